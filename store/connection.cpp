@@ -1,0 +1,125 @@
+#include "connection.h"
+
+#include "storeerror.h"
+
+#include <sqlite3.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace tessaly::store {
+
+Connection::Connection(const std::filesystem::path &file, bool readOnly, bool create) : m_file(file)
+{
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create && !readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw StoreError("The store could not be opened: " + message,
+                         "{path: " + file.string() + ", sqliteCode: " + std::to_string(rc) + "}", rc);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    // Readers and the importer share the file; a writer waits for another rather than failing.
+    sqlite3_busy_timeout(m_db, 60000);
+    registerTextFunctions(m_db);
+}
+
+Connection::~Connection()
+{
+    for (auto &[sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt *Connection::prepare(const std::string &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt *statement = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                                      nullptr);
+    if (rc != SQLITE_OK)
+        fail("preparing \"" + sql + "\"", rc);
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
+void Connection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(std::string("running \"") + sql + "\"", rc);
+}
+
+void Connection::fail(const std::string &action, int rc) const
+{
+    const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+    throw StoreError("The store failed while " + action + ": " + message,
+                     "{path: " + m_file.string() + ", sqliteCode: " + std::to_string(rc) + "}", rc);
+}
+
+std::u32string foldCase(std::string_view utf8)
+{
+    std::u32string out;
+    out.reserve(utf8.size());
+    const auto *bytes = reinterpret_cast<const uint8_t *>(utf8.data());
+    const int32_t length = int32_t(utf8.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(bytes, i, length, c);
+        out.push_back(char32_t(u_foldCase(c, U_FOLD_CASE_DEFAULT)));
+    }
+    return out;
+}
+
+namespace {
+
+void containsCaseInsensitive(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // The needle is the same for every row of one statement: fold it once.
+    auto *needle = static_cast<std::u32string *>(sqlite3_get_auxdata(context, 1));
+    if (!needle) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+        auto folded = std::make_unique<std::u32string>(foldCase({text, size_t(sqlite3_value_bytes(argv[1]))}));
+        needle = folded.get();
+        sqlite3_set_auxdata(context, 1, folded.release(),
+                            [](void *p) { delete static_cast<std::u32string *>(p); });
+        // sqlite3_set_auxdata may have freed it already when it could not keep it.
+        needle = static_cast<std::u32string *>(sqlite3_get_auxdata(context, 1));
+        if (!needle) {
+            const auto again = foldCase({text, size_t(sqlite3_value_bytes(argv[1]))});
+            const auto *hay = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+            const auto haystack = foldCase({hay, size_t(sqlite3_value_bytes(argv[0]))});
+            sqlite3_result_int(context, haystack.find(again) != std::u32string::npos);
+            return;
+        }
+    }
+    const auto *hay = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto haystack = foldCase({hay, size_t(sqlite3_value_bytes(argv[0]))});
+    sqlite3_result_int(context, haystack.find(*needle) != std::u32string::npos);
+}
+
+} // namespace
+
+void registerTextFunctions(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "tessaly_contains_ci", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               containsCaseInsensitive, nullptr, nullptr, nullptr);
+}
+
+} // namespace tessaly::store

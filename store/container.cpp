@@ -1,0 +1,89 @@
+#include "container.h"
+
+#include "connection.h"
+#include "schema.h"
+
+#include <QStandardPaths>
+
+#include <system_error>
+
+namespace tessaly::store {
+
+std::filesystem::path Container::defaultLocation()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return std::filesystem::path(folder.toStdString()) / "Tessaly.sqlite";
+}
+
+std::shared_ptr<Container> Container::open(const std::filesystem::path &file, OpenMode mode)
+{
+    if (mode == OpenMode::ReadWrite) {
+        std::error_code ec;
+        const auto folder = file.parent_path();
+        if (!folder.empty()) {
+            std::filesystem::create_directories(folder, ec);
+            if (ec || !std::filesystem::is_directory(folder))
+                throw StoreError("The store's folder could not be created: " +
+                                     (ec ? ec.message() : std::string("it exists and is not a folder")),
+                                 "{path: " + folder.string() + "}", ec.value());
+        }
+    } else if (!std::filesystem::exists(file)) {
+        throw StoreError("There is no store at " + file.string(), "{path: " + file.string() + "}");
+    }
+
+    std::shared_ptr<Container> container(new Container(file, mode));
+    auto first = container->openConnection();
+    if (mode == OpenMode::ReadWrite) {
+        first->exec("PRAGMA journal_mode = WAL");
+        first->exec(schema::createStatements());
+    } else {
+        // Touch the schema so that a file that is not a store fails here, not at the first fetch.
+        first->exec("SELECT count(*) FROM sqlite_master");
+    }
+    container->m_viewContext.reset(new Context(*container, std::move(first), true));
+    return container;
+}
+
+Container::Container(std::filesystem::path path, OpenMode mode) : m_path(std::move(path)), m_mode(mode) {}
+
+Container::~Container() = default;
+
+std::unique_ptr<Connection> Container::openConnection() const
+{
+    auto connection = std::make_unique<Connection>(m_path, m_mode == OpenMode::ReadOnly, true);
+    if (m_mode == OpenMode::ReadWrite)
+        connection->exec("PRAGMA synchronous = NORMAL");
+    return connection;
+}
+
+std::shared_ptr<Context> Container::newBackgroundContext()
+{
+    return std::shared_ptr<Context>(new Context(*this, openConnection(), false));
+}
+
+ObserverId Container::addChangeObserver(ChangeObserver observer)
+{
+    std::lock_guard lock(m_observerMutex);
+    const ObserverId id = m_nextObserverId++;
+    m_changeObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void Container::removeChangeObserver(ObserverId id)
+{
+    std::lock_guard lock(m_observerMutex);
+    m_changeObservers.erase(id);
+}
+
+void Container::announceChange(Entity entity, const Context *origin)
+{
+    std::map<ObserverId, ChangeObserver> observers;
+    {
+        std::lock_guard lock(m_observerMutex);
+        observers = m_changeObservers;
+    }
+    for (auto &[id, observer] : observers)
+        observer(entity, origin);
+}
+
+} // namespace tessaly::store

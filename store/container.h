@@ -1,0 +1,57 @@
+#pragma once
+
+#include "context.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tessaly::store {
+
+// The persistent container: one SQLite database file holding the three record types.
+// It hands out the main-thread view context and fresh background contexts, and announces every
+// commit (save or batch insert) to its change observers, on the committing thread.
+class Container : public std::enable_shared_from_this<Container> {
+public:
+    enum class OpenMode { ReadWrite, ReadOnly };
+
+    // Opens (and for ReadWrite creates) the store at `file`, creating its folder as needed.
+    // Throws StoreError when the folder or the database cannot be used.
+    static std::shared_ptr<Container> open(const std::filesystem::path &file, OpenMode mode = OpenMode::ReadWrite);
+    // "<AppDataLocation>/Tessaly.sqlite"
+    static std::filesystem::path defaultLocation();
+
+    ~Container();
+    Container(const Container &) = delete;
+    Container &operator=(const Container &) = delete;
+
+    const std::filesystem::path &path() const { return m_path; }
+    bool isReadOnly() const { return m_mode == OpenMode::ReadOnly; }
+
+    // The context the screens read; use it on the main thread only.
+    Context &viewContext() { return *m_viewContext; }
+    // A new, empty context with its own connection.
+    std::shared_ptr<Context> newBackgroundContext();
+
+    using ChangeObserver = std::function<void(Entity entity, const Context *origin)>;
+    ObserverId addChangeObserver(ChangeObserver observer);
+    void removeChangeObserver(ObserverId id);
+
+private:
+    friend class Context;
+    Container(std::filesystem::path path, OpenMode mode);
+    std::unique_ptr<Connection> openConnection() const;
+    void announceChange(Entity entity, const Context *origin);
+
+    std::filesystem::path m_path;
+    OpenMode m_mode;
+    std::unique_ptr<Context> m_viewContext;
+    std::mutex m_observerMutex;
+    std::map<ObserverId, ChangeObserver> m_changeObservers;
+    ObserverId m_nextObserverId = 1;
+};
+
+} // namespace tessaly::store

@@ -1,0 +1,424 @@
+#include "context.h"
+
+#include "connection.h"
+#include "container.h"
+#include "schema.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace tessaly::store {
+
+std::string_view entityName(Entity entity)
+{
+    return schema::table(entity).name;
+}
+
+std::string BatchInsertResult::description() const
+{
+    return "BatchInsertResult(entity: " + std::string(entityName(entity)) +
+           ", inserted: " + std::to_string(insertedCount) + ")";
+}
+
+namespace {
+
+// Longer lists travel as one JSON array parameter instead of one parameter per value.
+constexpr size_t kMaxInlineListValues = 200;
+
+std::string jsonArray(const std::vector<std::string> &values)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '"';
+        for (unsigned char c : values[i]) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 0xf];
+                } else {
+                    out += char(c);
+                }
+            }
+        }
+        out += '"';
+    }
+    out += ']';
+    return out;
+}
+
+void checkTextAttribute(const schema::Table &table, const std::string &attribute)
+{
+    if (!schema::hasTextColumn(table, attribute))
+        throw StoreError("Unknown text attribute \"" + attribute + "\" of " + std::string(table.name),
+                         "{entity: " + std::string(table.name) + "}");
+}
+
+void compilePredicate(const schema::Table &table, const Predicate::Node &node, std::string &sql,
+                      std::vector<std::string> &binds)
+{
+    using Kind = Predicate::Node::Kind;
+    switch (node.kind) {
+    case Kind::Contains:
+        checkTextAttribute(table, node.attribute);
+        sql += "tessaly_contains_ci(" + node.attribute + ", ?)";
+        binds.push_back(node.values.front());
+        break;
+    case Kind::Equals:
+        checkTextAttribute(table, node.attribute);
+        sql += node.attribute + " = ?";
+        binds.push_back(node.values.front());
+        break;
+    case Kind::In:
+        checkTextAttribute(table, node.attribute);
+        if (node.values.empty()) {
+            sql += "0";
+        } else if (node.values.size() <= kMaxInlineListValues) {
+            sql += node.attribute + " IN (";
+            for (size_t i = 0; i < node.values.size(); ++i) {
+                sql += i ? ", ?" : "?";
+                binds.push_back(node.values[i]);
+            }
+            sql += ")";
+        } else {
+            sql += node.attribute + " IN (SELECT value FROM json_each(?))";
+            binds.push_back(jsonArray(node.values));
+        }
+        break;
+    case Kind::And:
+        sql += "(";
+        compilePredicate(table, *node.lhs, sql, binds);
+        sql += ") AND (";
+        compilePredicate(table, *node.rhs, sql, binds);
+        sql += ")";
+        break;
+    }
+}
+
+std::string selectSql(const schema::Table &table, const FetchRequest &request, std::vector<std::string> &binds,
+                      bool countOnly)
+{
+    std::string columns;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (i)
+            columns += ", ";
+        columns += table.columns[i];
+    }
+    std::string sql = "SELECT " + columns + " FROM " + std::string(table.name);
+    if (request.predicate) {
+        sql += " WHERE ";
+        compilePredicate(table, request.predicate->node(), sql, binds);
+    }
+    if (!request.sortDescriptors.empty()) {
+        sql += " ORDER BY ";
+        for (size_t i = 0; i < request.sortDescriptors.size(); ++i) {
+            const auto &sort = request.sortDescriptors[i];
+            if (!schema::hasColumn(table, sort.attribute))
+                throw StoreError("Unknown sort attribute \"" + sort.attribute + "\" of " + std::string(table.name),
+                                 "{entity: " + std::string(table.name) + "}");
+            if (i)
+                sql += ", ";
+            sql += sort.attribute + (sort.ascending ? " ASC" : " DESC");
+        }
+    }
+    if (request.fetchLimit > 0)
+        sql += " LIMIT " + std::to_string(request.fetchLimit);
+    if (countOnly)
+        sql = "SELECT count(*) FROM (" + sql + ")";
+    return sql;
+}
+
+void bindText(sqlite3_stmt *statement, int index, const std::string &text)
+{
+    sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_STATIC);
+}
+
+std::string columnText(sqlite3_stmt *statement, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, size_t(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+void bindRecord(sqlite3_stmt *s, const AreaAgeDateCases &r)
+{
+    bindText(s, 1, r.age);
+    bindText(s, 2, r.areaCode);
+    sqlite3_bind_int(s, 3, r.cases);
+    bindText(s, 4, r.date);
+}
+
+void bindRecord(sqlite3_stmt *s, const AreaAgeDemographics &r)
+{
+    bindText(s, 1, r.age);
+    bindText(s, 2, r.areaCode);
+    sqlite3_bind_int(s, 3, r.population);
+}
+
+void bindRecord(sqlite3_stmt *s, const AreaCodeName &r)
+{
+    bindText(s, 1, r.areaCode);
+    bindText(s, 2, r.areaName);
+}
+
+class Transaction {
+public:
+    explicit Transaction(Connection &connection) : m_connection(connection)
+    {
+        m_connection.exec("BEGIN IMMEDIATE");
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit()
+    {
+        m_connection.exec("COMMIT");
+        m_done = true;
+    }
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+template <typename T>
+void writeAll(Connection &connection, const std::vector<T> &records, bool insertedValuesWin)
+{
+    sqlite3_stmt *statement = connection.prepare(schema::insertSql(EntityOf<T>::value, insertedValuesWin));
+    for (const T &record : records) {
+        bindRecord(statement, record);
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE)
+            connection.fail("saving " + std::string(T::entityName), rc);
+    }
+}
+
+} // namespace
+
+Context::Context(Container &container, std::unique_ptr<Connection> connection, bool isView)
+    : m_container(container), m_connection(std::move(connection)), m_isView(isView)
+{
+}
+
+Context::~Context() = default;
+
+void Context::setMergePolicy(MergePolicy policy)
+{
+    std::lock_guard lock(m_mutex);
+    m_mergePolicy = policy;
+}
+
+MergePolicy Context::mergePolicy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mergePolicy;
+}
+
+void Context::setAutomaticallyMergesChanges(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_automaticallyMerges = on;
+}
+
+bool Context::automaticallyMergesChanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_automaticallyMerges;
+}
+
+bool Context::hasChanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_pendingCases.empty() || !m_pendingDemographics.empty() || !m_pendingNames.empty();
+}
+
+void Context::save()
+{
+    std::lock_guard lock(m_mutex);
+    if (!hasChanges())
+        return;
+    if (m_container.isReadOnly())
+        throw StoreError("The store is open read-only", "{path: " + m_container.path().string() + "}");
+    const bool win = m_mergePolicy == MergePolicy::InsertedValuesWin;
+    {
+        Transaction transaction(*m_connection);
+        writeAll(*m_connection, m_pendingCases, win);
+        writeAll(*m_connection, m_pendingDemographics, win);
+        writeAll(*m_connection, m_pendingNames, win);
+        transaction.commit();
+    }
+    const bool cases = !m_pendingCases.empty();
+    const bool demographics = !m_pendingDemographics.empty();
+    const bool names = !m_pendingNames.empty();
+    m_pendingCases.clear();
+    m_pendingDemographics.clear();
+    m_pendingNames.clear();
+    if (cases)
+        m_container.announceChange(Entity::AreaAgeDateCases, this);
+    if (demographics)
+        m_container.announceChange(Entity::AreaAgeDemographics, this);
+    if (names)
+        m_container.announceChange(Entity::AreaCodeName, this);
+}
+
+std::size_t Context::count(Entity entity, const FetchRequest &request)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> binds;
+    sqlite3_stmt *statement = m_connection->prepare(selectSql(schema::table(entity), request, binds, true));
+    for (size_t i = 0; i < binds.size(); ++i)
+        sqlite3_bind_text(statement, int(i + 1), binds[i].data(), int(binds[i].size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(statement);
+        m_connection->fail("counting " + std::string(entityName(entity)), rc);
+    }
+    const auto n = std::size_t(sqlite3_column_int64(statement, 0));
+    sqlite3_reset(statement);
+    return n;
+}
+
+void Context::reset()
+{
+    std::map<ObserverId, std::function<void()>> observers;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendingCases.clear();
+        m_pendingDemographics.clear();
+        m_pendingNames.clear();
+        observers = m_resetObservers;
+    }
+    for (auto &[id, observer] : observers)
+        observer();
+}
+
+ObserverId Context::addResetObserver(std::function<void()> observer)
+{
+    std::lock_guard lock(m_mutex);
+    const ObserverId id = m_nextObserverId++;
+    m_resetObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void Context::removeResetObserver(ObserverId id)
+{
+    std::lock_guard lock(m_mutex);
+    m_resetObservers.erase(id);
+}
+
+// --- batch insert ---------------------------------------------------------------------------
+
+Context::BatchWriter::BatchWriter(Context &context, Entity entity) : m_context(context), m_entity(entity)
+{
+    if (context.m_container.isReadOnly())
+        throw StoreError("The store is open read-only", "{path: " + context.m_container.path().string() + "}");
+    m_statement = context.m_connection->prepare(schema::insertSql(entity, true));
+    context.m_connection->exec("BEGIN IMMEDIATE");
+    m_open = true;
+}
+
+Context::BatchWriter::~BatchWriter()
+{
+    if (m_open) {
+        sqlite3_reset(m_statement);
+        sqlite3_exec(m_context.m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+namespace {
+template <typename T> void stepRecord(Connection &connection, sqlite3_stmt *statement, const T &record)
+{
+    bindRecord(statement, record);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        connection.fail("batch-inserting " + std::string(T::entityName), rc);
+}
+} // namespace
+
+void Context::BatchWriter::add(const AreaAgeDateCases &record)
+{
+    stepRecord(*m_context.m_connection, m_statement, record);
+    ++m_count;
+}
+
+void Context::BatchWriter::add(const AreaAgeDemographics &record)
+{
+    stepRecord(*m_context.m_connection, m_statement, record);
+    ++m_count;
+}
+
+void Context::BatchWriter::add(const AreaCodeName &record)
+{
+    stepRecord(*m_context.m_connection, m_statement, record);
+    ++m_count;
+}
+
+BatchInsertResult Context::BatchWriter::finish()
+{
+    m_context.m_connection->exec("COMMIT");
+    m_open = false;
+    m_context.m_container.announceChange(m_entity, &m_context);
+    return {m_entity, m_count};
+}
+
+// --- fetch ----------------------------------------------------------------------------------
+
+Context::FetchCursor::FetchCursor(Context &context, Entity entity, const FetchRequest &request) : m_context(context)
+{
+    std::vector<std::string> binds;
+    m_statement = context.m_connection->prepare(selectSql(schema::table(entity), request, binds, false));
+    for (size_t i = 0; i < binds.size(); ++i)
+        sqlite3_bind_text(m_statement, int(i + 1), binds[i].data(), int(binds[i].size()), SQLITE_TRANSIENT);
+}
+
+Context::FetchCursor::~FetchCursor()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+bool Context::FetchCursor::next()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_context.m_connection->fail("fetching", rc);
+}
+
+void Context::FetchCursor::read(AreaAgeDateCases &r) const
+{
+    r.age = columnText(m_statement, 0);
+    r.areaCode = columnText(m_statement, 1);
+    r.cases = sqlite3_column_int(m_statement, 2);
+    r.date = columnText(m_statement, 3);
+}
+
+void Context::FetchCursor::read(AreaAgeDemographics &r) const
+{
+    r.age = columnText(m_statement, 0);
+    r.areaCode = columnText(m_statement, 1);
+    r.population = sqlite3_column_int(m_statement, 2);
+}
+
+void Context::FetchCursor::read(AreaCodeName &r) const
+{
+    r.areaCode = columnText(m_statement, 0);
+    r.areaName = columnText(m_statement, 1);
+}
+
+} // namespace tessaly::store

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "predicate.h"
+#include "records.h"
+#include "storeerror.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessaly::store {
+
+class Container;
+class Connection;
+
+using ObserverId = std::uint64_t;
+
+struct FetchRequest {
+    std::optional<Predicate> predicate;
+    std::vector<SortDescriptor> sortDescriptors;
+    std::size_t fetchLimit = 0; // 0: no limit
+};
+
+// What a save does when an inserted record's key is already stored.
+enum class MergePolicy {
+    Error,              // the save fails with a constraint error and nothing is written
+    InsertedValuesWin,  // the stored record takes the inserted values
+};
+
+struct BatchInsertResult {
+    Entity entity;
+    std::size_t insertedCount = 0;
+    std::string description() const;
+};
+
+// A scratchpad on the store with its own SQLite connection. A background context is used through
+// perform(), which serialises every caller; the view context belongs to the main thread.
+// Inserts stay pending until save(); batch inserts and fetches go straight to the store.
+class Context {
+public:
+    ~Context();
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+
+    // Runs `work` on this context, one caller at a time, and returns its result or rethrows its error.
+    template <typename F> auto perform(F &&work) -> std::invoke_result_t<F &>
+    {
+        std::lock_guard lock(m_mutex);
+        return work();
+    }
+
+    void setMergePolicy(MergePolicy policy);
+    MergePolicy mergePolicy() const;
+    // When on, a live query on this context follows commits made by other contexts.
+    void setAutomaticallyMergesChanges(bool on);
+    bool automaticallyMergesChanges() const;
+    bool isViewContext() const { return m_isView; }
+    Container &container() const { return m_container; }
+
+    template <Record T> void insert(T record)
+    {
+        std::lock_guard lock(m_mutex);
+        pending<T>().push_back(std::move(record));
+    }
+    bool hasChanges() const;
+    // Commits pending inserts in one transaction; with nothing pending it does nothing.
+    void save();
+
+    // Calls `fill` with a fresh record until it returns false; every filled record is upserted
+    // straight into the store in one transaction (inserted values win on a stored key).
+    template <Record T, typename Fill> BatchInsertResult batchInsert(Fill &&fill)
+    {
+        std::lock_guard lock(m_mutex);
+        BatchWriter writer(*this, EntityOf<T>::value);
+        for (;;) {
+            T record{};
+            if (!fill(record))
+                break;
+            writer.add(record);
+        }
+        return writer.finish();
+    }
+
+    template <Record T> std::vector<T> fetch(const FetchRequest &request = {})
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<T> out;
+        FetchCursor cursor(*this, EntityOf<T>::value, request);
+        while (cursor.next()) {
+            out.emplace_back();
+            cursor.read(out.back());
+        }
+        return out;
+    }
+
+    // Number of records matching `request` (its sort and limit are honoured).
+    std::size_t count(Entity entity, const FetchRequest &request = {});
+
+    // Drops pending inserts and tells reset observers, so cached results are read again.
+    void reset();
+    ObserverId addResetObserver(std::function<void()> observer);
+    void removeResetObserver(ObserverId id);
+
+private:
+    friend class Container;
+    Context(Container &container, std::unique_ptr<Connection> connection, bool isView);
+
+    class BatchWriter {
+    public:
+        BatchWriter(Context &context, Entity entity);
+        ~BatchWriter();
+        void add(const AreaAgeDateCases &record);
+        void add(const AreaAgeDemographics &record);
+        void add(const AreaCodeName &record);
+        BatchInsertResult finish();
+
+    private:
+        Context &m_context;
+        Entity m_entity;
+        sqlite3_stmt *m_statement = nullptr;
+        std::size_t m_count = 0;
+        bool m_open = false;
+    };
+
+    class FetchCursor {
+    public:
+        FetchCursor(Context &context, Entity entity, const FetchRequest &request);
+        ~FetchCursor();
+        bool next();
+        void read(AreaAgeDateCases &record) const;
+        void read(AreaAgeDemographics &record) const;
+        void read(AreaCodeName &record) const;
+
+    private:
+        Context &m_context;
+        sqlite3_stmt *m_statement = nullptr;
+    };
+
+    template <Record T> std::vector<T> &pending()
+    {
+        if constexpr (std::is_same_v<T, AreaAgeDateCases>)
+            return m_pendingCases;
+        else if constexpr (std::is_same_v<T, AreaAgeDemographics>)
+            return m_pendingDemographics;
+        else
+            return m_pendingNames;
+    }
+
+    Container &m_container;
+    std::unique_ptr<Connection> m_connection;
+    bool m_isView;
+    mutable std::recursive_mutex m_mutex;
+    MergePolicy m_mergePolicy = MergePolicy::Error;
+    bool m_automaticallyMerges = false;
+    std::vector<AreaAgeDateCases> m_pendingCases;
+    std::vector<AreaAgeDemographics> m_pendingDemographics;
+    std::vector<AreaCodeName> m_pendingNames;
+    std::map<ObserverId, std::function<void()>> m_resetObservers;
+    ObserverId m_nextObserverId = 1;
+};
+
+} // namespace tessaly::store

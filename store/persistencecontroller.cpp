@@ -1,0 +1,42 @@
+#include "persistencecontroller.h"
+
+#include "mainthread.h"
+#include "notificationcenter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace tessaly::store {
+
+namespace {
+PersistenceController openShared()
+{
+    try {
+        return PersistenceController(Container::open(Container::defaultLocation()));
+    } catch (const StoreError &error) {
+        std::cerr << PersistenceController::unresolvedErrorMessage(error) << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+}
+} // namespace
+
+const PersistenceController &PersistenceController::shared()
+{
+    static const PersistenceController controller = openShared();
+    return controller;
+}
+
+std::string PersistenceController::unresolvedErrorMessage(const StoreError &error)
+{
+    return "Unresolved error " + std::string(error.what()) + ", " + error.details();
+}
+
+void PersistenceController::reset() const
+{
+    auto container = m_container;
+    runOnMainThread([container] { container->viewContext().reset(); });
+    NotificationCenter::defaultCenter().post(resetNotification);
+}
+
+} // namespace tessaly::store

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessaly::store {
+
+// The three record types of the store. Records are plain values: a fetch returns copies, and
+// nothing a caller holds changes behind its back.
+
+// New cases for one specimen date, area and age band. Key: (date, areaCode, age).
+struct AreaAgeDateCases {
+    std::string age;
+    std::string areaCode;
+    std::int32_t cases = 0;
+    std::string date; // yyyy-MM-dd
+
+    static constexpr std::string_view entityName = "AreaAgeDateCases";
+    friend bool operator==(const AreaAgeDateCases &, const AreaAgeDateCases &) = default;
+};
+
+// Population of one area in one age band. Key: (areaCode, age).
+struct AreaAgeDemographics {
+    std::string age;
+    std::string areaCode;
+    std::int32_t population = 0;
+
+    static constexpr std::string_view entityName = "AreaAgeDemographics";
+    friend bool operator==(const AreaAgeDemographics &, const AreaAgeDemographics &) = default;
+};
+
+// Display name of an area. Key: (areaCode).
+struct AreaCodeName {
+    std::string areaCode;
+    std::string areaName;
+
+    static constexpr std::string_view entityName = "AreaCodeName";
+    friend bool operator==(const AreaCodeName &, const AreaCodeName &) = default;
+};
+
+enum class Entity { AreaAgeDateCases, AreaAgeDemographics, AreaCodeName };
+
+std::string_view entityName(Entity entity);
+
+template <typename T> struct EntityOf;
+template <> struct EntityOf<AreaAgeDateCases> {
+    static constexpr Entity value = Entity::AreaAgeDateCases;
+};
+template <> struct EntityOf<AreaAgeDemographics> {
+    static constexpr Entity value = Entity::AreaAgeDemographics;
+};
+template <> struct EntityOf<AreaCodeName> {
+    static constexpr Entity value = Entity::AreaCodeName;
+};
+
+template <typename T>
+concept Record = requires { EntityOf<T>::value; };
+
+} // namespace tessaly::store
