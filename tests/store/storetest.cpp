@@ -1,0 +1,436 @@
+#include "store/container.h"
+#include "store/mainthread.h"
+#include "store/notificationcenter.h"
+#include "store/persistencecontroller.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tessaly;
+using namespace tessaly::store;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { container = Container::open(dir.file()); }
+
+    std::vector<AreaCodeName> names(std::optional<Predicate> predicate = {})
+    {
+        return container->viewContext().fetch<AreaCodeName>(
+            {std::move(predicate), {{"areaName", true}}, 0});
+    }
+
+    void storeNames(const std::vector<AreaCodeName> &records)
+    {
+        auto context = container->newBackgroundContext();
+        size_t i = 0;
+        context->batchInsert<AreaCodeName>([&](AreaCodeName &r) {
+            if (i == records.size())
+                return false;
+            r = records[i++];
+            return true;
+        });
+    }
+
+    test::TempStoreDir dir;
+    std::shared_ptr<Container> container;
+};
+
+// --- keys ------------------------------------------------------------------------------------
+
+TEST_F(StoreTest, SavingAStoredKeyLeavesOneRecordWithTheNewValues)
+{
+    auto context = container->newBackgroundContext();
+    context->setMergePolicy(MergePolicy::InsertedValuesWin);
+    context->perform([&] {
+        context->insert(AreaAgeDateCases{"00_04", "E06000001", 3, "2021-01-01"});
+        context->insert(AreaAgeDemographics{"00_04", "E06000001", 1200});
+        context->insert(AreaCodeName{"E06000001", "Hartlepool"});
+        context->save();
+        context->insert(AreaAgeDateCases{"00_04", "E06000001", 7, "2021-01-01"});
+        context->insert(AreaAgeDemographics{"00_04", "E06000001", 1300});
+        context->insert(AreaCodeName{"E06000001", "Hartlepool, Town"});
+        // Same area and age on another date, or another age: distinct keys.
+        context->insert(AreaAgeDateCases{"00_04", "E06000001", 1, "2021-01-02"});
+        context->insert(AreaAgeDemographics{"05_09", "E06000001", 900});
+        context->save();
+    });
+
+    auto &view = container->viewContext();
+    EXPECT_EQ(view.fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}),
+              (std::vector<AreaAgeDateCases>{{"00_04", "E06000001", 7, "2021-01-01"},
+                                             {"00_04", "E06000001", 1, "2021-01-02"}}));
+    EXPECT_EQ(view.fetch<AreaAgeDemographics>({{}, {{"age", true}}, 0}),
+              (std::vector<AreaAgeDemographics>{{"00_04", "E06000001", 1300}, {"05_09", "E06000001", 900}}));
+    EXPECT_EQ(view.fetch<AreaCodeName>(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool, Town"}}));
+}
+
+TEST_F(StoreTest, BatchInsertOfAStoredKeyLeavesOneRecordWithTheNewValues)
+{
+    auto context = container->newBackgroundContext();
+    for (int round = 0; round < 2; ++round) {
+        int n = 0;
+        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+            if (n == 2)
+                return false;
+            r = {n == 0 ? "00_04" : "90+", "E09000001", 10 * round + n, "2021-02-03"};
+            ++n;
+            return true;
+        });
+        n = 0;
+        context->batchInsert<AreaAgeDemographics>([&](AreaAgeDemographics &r) {
+            r = {"90+", "E09000001", 100 + round};
+            return n++ == 0;
+        });
+    }
+    storeNames({{"E09000001", "City of London"}});
+    storeNames({{"E09000001", "City of London, The"}});
+
+    auto &view = container->viewContext();
+    EXPECT_EQ(view.fetch<AreaAgeDateCases>({{}, {{"age", true}}, 0}),
+              (std::vector<AreaAgeDateCases>{{"00_04", "E09000001", 10, "2021-02-03"},
+                                             {"90+", "E09000001", 11, "2021-02-03"}}));
+    EXPECT_EQ(view.fetch<AreaAgeDemographics>(), (std::vector<AreaAgeDemographics>{{"90+", "E09000001", 101}}));
+    EXPECT_EQ(names(), (std::vector<AreaCodeName>{{"E09000001", "City of London, The"}}));
+}
+
+TEST_F(StoreTest, WithoutTheInsertedValuesWinRuleAStoredKeyFailsTheSaveAndWritesNothing)
+{
+    storeNames({{"E06000001", "Hartlepool"}});
+    auto context = container->newBackgroundContext();
+    context->insert(AreaCodeName{"E06000002", "Middlesbrough"});
+    context->insert(AreaCodeName{"E06000001", "Elsewhere"});
+    EXPECT_THROW(context->save(), StoreError);
+    EXPECT_EQ(names(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool"}}));
+}
+
+TEST_F(StoreTest, AFailingBatchHandlerWritesNothing)
+{
+    auto context = container->newBackgroundContext();
+    int n = 0;
+    EXPECT_THROW(context->batchInsert<AreaCodeName>([&](AreaCodeName &r) {
+        if (n++ == 1)
+            throw std::runtime_error("row 2 is malformed");
+        r = {"E06000001", "Hartlepool"};
+        return true;
+    }),
+                 std::runtime_error);
+    EXPECT_TRUE(names().empty());
+    // The context is usable afterwards.
+    storeNames({{"E06000003", "Redcar and Cleveland"}});
+    EXPECT_EQ(names().size(), 1u);
+}
+
+TEST_F(StoreTest, SaveWithNothingPendingSucceedsAndAnnouncesNothing)
+{
+    int announcements = 0;
+    container->addChangeObserver([&](Entity, const Context *) { ++announcements; });
+    auto context = container->newBackgroundContext();
+    EXPECT_NO_THROW(context->save());
+    EXPECT_EQ(announcements, 0);
+}
+
+TEST_F(StoreTest, EveryCommitAnnouncesTheRecordTypeItChanged)
+{
+    std::vector<Entity> announced;
+    container->addChangeObserver([&](Entity entity, const Context *) { announced.push_back(entity); });
+    auto context = container->newBackgroundContext();
+    context->insert(AreaAgeDemographics{"00_04", "E06000001", 1});
+    context->insert(AreaCodeName{"E06000001", "Hartlepool"});
+    context->save();
+    int n = 0;
+    const auto result = context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+        r = {"00_04", "E06000001", n, "2021-01-0" + std::to_string(n + 1)};
+        return n++ < 3;
+    });
+    EXPECT_EQ(result.insertedCount, 3u);
+    EXPECT_EQ(result.description(), "BatchInsertResult(entity: AreaAgeDateCases, inserted: 3)");
+    EXPECT_EQ(announced, (std::vector<Entity>{Entity::AreaAgeDemographics, Entity::AreaCodeName,
+                                              Entity::AreaAgeDateCases}));
+}
+
+TEST_F(StoreTest, AnEmptyBatchInsertCommitsAndReportsNoRecords)
+{
+    auto context = container->newBackgroundContext();
+    const auto result = context->batchInsert<AreaAgeDateCases>([](AreaAgeDateCases &) { return false; });
+    EXPECT_EQ(result.insertedCount, 0u);
+    EXPECT_EQ(container->viewContext().count(Entity::AreaAgeDateCases), 0u);
+}
+
+TEST_F(StoreTest, RecordsWrittenByABatchInsertAreSeenByTheNextFetchOfAnotherContext)
+{
+    auto &view = container->viewContext();
+    storeNames({{"E06000001", "Hartlepool"}});
+    const auto before = names();
+    storeNames({{"E06000001", "Hartlepool (new)"}, {"E06000002", "Middlesbrough"}});
+    // What the view context already handed out is a copy and keeps its values...
+    EXPECT_EQ(before, (std::vector<AreaCodeName>{{"E06000001", "Hartlepool"}}));
+    // ...while the next fetch reads the store.
+    EXPECT_EQ(names(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool (new)"},
+                                                  {"E06000002", "Middlesbrough"}}));
+    EXPECT_FALSE(view.hasChanges());
+}
+
+TEST_F(StoreTest, ResetDropsPendingInsertsAndTellsItsObservers)
+{
+    auto context = container->newBackgroundContext();
+    int resets = 0;
+    context->addResetObserver([&] { ++resets; });
+    context->insert(AreaCodeName{"E06000001", "Hartlepool"});
+    context->reset();
+    EXPECT_FALSE(context->hasChanges());
+    context->save();
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(resets, 1);
+}
+
+// --- fetch: predicates, sort, limit -------------------------------------------------------------
+
+class FetchTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        storeNames({{"E1", "Hartlepool"},
+                    {"E2", "Bristol, City of"},
+                    {"E3", "école du Nord"},
+                    {"E4", "100% Area_One"},
+                    {"E5", "King's Lynn"},
+                    {"E6", "Back\\slash"},
+                    {"E7", "ÉCOLE SUD"},
+                    {"E8", "hartlepool east"}});
+    }
+
+    std::vector<std::string> codesContaining(const std::string &text)
+    {
+        std::vector<std::string> codes;
+        for (const auto &r : names(Predicate::containsCaseInsensitive("areaName", text)))
+            codes.push_back(r.areaCode);
+        return codes;
+    }
+};
+
+TEST_F(FetchTest, ContainsIgnoresLetterCaseButNotAccentsAndMatchesEveryCharacterLiterally)
+{
+    struct Case {
+        const char *text;
+        std::vector<std::string> codes; // in areaName order (byte order)
+    };
+    const Case cases[] = {
+        {"HARTLE", {"E1", "E8"}},            // start of the name, any case
+        {"TLEPO", {"E1", "E8"}},             // middle
+        {"POOL", {"E1", "E8"}},              // end
+        {"ÉCOLE", {"E7", "E3"}},             // non-ASCII letters fold too
+        {"école", {"E7", "E3"}},
+        {"ecole", {}},                       // an accent is not ignored
+        {"%", {"E4"}},                       // wildcards of LIKE mean nothing here
+        {"_", {"E4"}},
+        {"a_o", {"E4"}},
+        {"'", {"E5"}},
+        {"\\", {"E6"}},
+        {", c", {"E2"}},
+        {"", {"E4", "E6", "E2", "E1", "E5", "E8", "E7", "E3"}}, // empty text is in every name
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(codesContaining(c.text), c.codes) << "search text: " << c.text;
+}
+
+TEST_F(FetchTest, SortsByTextInByteOrder)
+{
+    std::vector<std::string> ordered;
+    for (const auto &r : names())
+        ordered.push_back(r.areaName);
+    EXPECT_EQ(ordered, (std::vector<std::string>{"100% Area_One", "Back\\slash", "Bristol, City of", "Hartlepool",
+                                                 "King's Lynn", "hartlepool east", "ÉCOLE SUD", "école du Nord"}));
+}
+
+TEST_F(FetchTest, InEqualsAndConjunctionSelectTheMatchingRecords)
+{
+    auto context = container->newBackgroundContext();
+    int day = 0;
+    const std::vector<std::string> ages = {"00_04", "05_09", "90+"};
+    context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+        if (day == 3 * 3 * 2)
+            return false;
+        r.areaCode = (day / 9) ? "E2" : "E1";
+        r.age = ages[day % 3];
+        r.date = "2021-03-0" + std::to_string(1 + (day / 3) % 3);
+        r.cases = day;
+        ++day;
+        return true;
+    });
+    auto &view = container->viewContext();
+    auto fetch = [&](Predicate p, size_t limit = 0) {
+        return view.fetch<AreaAgeDateCases>({p, {{"date", false}, {"areaCode", true}, {"age", true}}, limit});
+    };
+
+    EXPECT_EQ(fetch(Predicate::equals("areaCode", "E2")).size(), 9u);
+    EXPECT_EQ(fetch(Predicate::in("age", {"90+"})).size(), 6u);
+    EXPECT_EQ(fetch(Predicate::in("age", {})).size(), 0u);
+
+    const auto rows = fetch(Predicate::equals("areaCode", "E1") && Predicate::in("age", {"00_04", "90+"}), 3);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (AreaAgeDateCases{"00_04", "E1", 6, "2021-03-03"}));
+    EXPECT_EQ(rows[1], (AreaAgeDateCases{"90+", "E1", 8, "2021-03-03"}));
+    EXPECT_EQ(rows[2], (AreaAgeDateCases{"00_04", "E1", 3, "2021-03-02"}));
+
+    // A list too long for one parameter per value takes another path; the answer is the same.
+    std::vector<std::string> many = {"E2"};
+    for (int i = 0; i < 1000; ++i)
+        many.push_back("X" + std::to_string(i) + "\"\\");
+    EXPECT_EQ(fetch(Predicate::in("areaCode", many)).size(), 9u);
+    EXPECT_EQ(fetch(Predicate::in("areaCode", many) && Predicate::in("age", {"05_09"})).size(), 3u);
+}
+
+TEST_F(FetchTest, UnknownAttributesAreRejectedNotSpliced)
+{
+    auto &view = container->viewContext();
+    EXPECT_THROW(view.fetch<AreaCodeName>({Predicate::equals("areaName = '' OR 1", "x"), {}, 0}), StoreError);
+    EXPECT_THROW(view.fetch<AreaCodeName>({{}, {{"areaName; DROP TABLE AreaCodeName", true}}, 0}), StoreError);
+    EXPECT_EQ(names().size(), 8u);
+}
+
+// --- reset notification --------------------------------------------------------------------------
+
+TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheViewContextWasReset)
+{
+    PersistenceController controller(container);
+    std::vector<std::string> events;
+    container->viewContext().addResetObserver([&] { events.push_back("view reset"); });
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        PersistenceController::resetNotification, [&] { events.push_back("notification"); });
+
+    controller.reset();
+    EXPECT_EQ(events, (std::vector<std::string>{"view reset", "notification"}));
+    controller.reset();
+    EXPECT_EQ(events.size(), 4u);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(StoreTest, AResetFromAWorkerResetsTheViewContextOnTheMainThreadAndNotifiesOnTheWorker)
+{
+    PersistenceController controller(container);
+    std::atomic<bool> viewResetOnMain{false};
+    std::atomic<int> notified{0};
+    std::thread::id notifiedOn;
+    container->viewContext().addResetObserver([&] { viewResetOnMain = isMainThread(); });
+    const auto token = NotificationCenter::defaultCenter().addObserver(PersistenceController::resetNotification, [&] {
+        notifiedOn = std::this_thread::get_id();
+        ++notified;
+    });
+    std::thread::id workerId;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        workerId = std::this_thread::get_id();
+        controller.reset();
+        done = true;
+    });
+    ASSERT_TRUE(test::waitFor([&] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(viewResetOnMain);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(notifiedOn, workerId);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// --- concurrency ---------------------------------------------------------------------------------
+
+TEST_F(StoreTest, WritersAndTheViewContextWorkSideBySideWithoutBusyErrors)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> errors{0};
+    auto writer = [&](int which) {
+        auto context = container->newBackgroundContext();
+        int batch = 0;
+        try {
+            while (!stop && batch < 200) {
+                int n = 0;
+                if (which == 0) {
+                    context->perform([&] {
+                        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+                            r = {"00_04", "E" + std::to_string(n), batch, "2021-" + std::to_string(batch)};
+                            return n++ < 500;
+                        });
+                    });
+                } else {
+                    context->setMergePolicy(MergePolicy::InsertedValuesWin);
+                    context->perform([&] {
+                        for (n = 0; n < 100; ++n)
+                            context->insert(AreaAgeDemographics{"00_04", "E" + std::to_string(n), batch});
+                        context->save();
+                    });
+                }
+                ++batch;
+            }
+        } catch (const StoreError &) {
+            ++errors;
+        }
+    };
+    std::thread cases(writer, 0), population(writer, 1);
+    auto &view = container->viewContext();
+    int reads = 0;
+    try {
+        while (reads < 300) {
+            view.fetch<AreaAgeDateCases>({Predicate::equals("areaCode", "E7"), {{"date", false}}, 14});
+            view.count(Entity::AreaAgeDemographics);
+            ++reads;
+        }
+    } catch (const StoreError &) {
+        ++errors;
+    }
+    stop = true;
+    cases.join();
+    population.join();
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(reads, 300);
+}
+
+// --- opening -------------------------------------------------------------------------------------
+
+TEST(StoreOpenTest, AStoreOpensAgainWithItsRecords)
+{
+    test::TempStoreDir dir;
+    {
+        auto container = Container::open(dir.file());
+        auto context = container->newBackgroundContext();
+        context->insert(AreaCodeName{"E06000001", "Hartlepool"});
+        context->save();
+    }
+    auto container = Container::open(dir.file());
+    EXPECT_EQ(container->viewContext().fetch<AreaCodeName>().size(), 1u);
+    auto readOnly = Container::open(dir.file(), Container::OpenMode::ReadOnly);
+    EXPECT_EQ(readOnly->viewContext().fetch<AreaCodeName>().size(), 1u);
+    readOnly->viewContext().insert(AreaCodeName{"E06000002", "Middlesbrough"});
+    EXPECT_THROW(readOnly->viewContext().save(), StoreError);
+}
+
+TEST(StoreOpenTest, UnusableLocationsFailWithADescriptionAndDetails)
+{
+    test::TempStoreDir dir;
+    // A file where the folder should be.
+    {
+        QFile blocker(QString::fromStdString((dir.path() / "blocked").string()));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    try {
+        Container::open(dir.path() / "blocked" / "Tessaly.sqlite");
+        FAIL() << "opened a store below a file";
+    } catch (const StoreError &error) {
+        EXPECT_NE(std::string(error.details()).find("blocked"), std::string::npos) << error.details();
+    }
+    // A file that is not a database.
+    {
+        QFile garbage(QString::fromStdString(dir.file("garbage.sqlite").string()));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_THROW(Container::open(dir.file("garbage.sqlite")), StoreError);
+    // No store to read.
+    EXPECT_THROW(Container::open(dir.file("missing.sqlite"), Container::OpenMode::ReadOnly), StoreError);
+}
+
+} // namespace
