@@ -1,0 +1,117 @@
+// Runs the real program binary: how it fails when the store cannot be opened, and that it starts
+// offscreen and quits cleanly when asked to.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString standardError;
+};
+
+QProcessEnvironment environmentFor(const QString &home)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    // Nothing answers here, so the first update fails quickly and quietly.
+    QDir(home).mkpath("config/Tessaly");
+    QFile settings(home + "/config/Tessaly/Tessaly.conf");
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[General]\ncaseDataEndpoint=http://127.0.0.1:9\n");
+    return env;
+}
+
+QString storeFolder(const QString &home)
+{
+    return home + "/data/Tessaly/Tessaly";
+}
+
+Run runToEnd(const QString &home)
+{
+    QProcess process;
+    process.setProcessEnvironment(environmentFor(home));
+    process.start(TESSALY_APP_BINARY, {});
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.status = process.exitStatus();
+    run.standardError = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class ProcessTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void unusableStoreStopsTheProgram_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("data folder is a file") << "folder-is-file";
+        QTest::newRow("store file is not a database") << "not-a-database";
+        QTest::newRow("folder is not writable") << "read-only-folder";
+    }
+
+    void unusableStoreStopsTheProgram()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir home;
+        const QString folder = storeFolder(home.path());
+        if (damage == "folder-is-file") {
+            QDir().mkpath(QFileInfo(folder).path());
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (damage == "not-a-database") {
+            QDir().mkpath(folder);
+            QFile file(folder + "/Tessaly.sqlite");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'z'));
+        } else {
+            if (geteuid() == 0)
+                QSKIP("root writes into read-only folders");
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+
+        const Run run = runToEnd(home.path());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.exitCode != 0, "the program went on without a store");
+        QVERIFY2(run.standardError.contains("Unresolved error "), qPrintable(run.standardError));
+        const QString line = run.standardError.mid(run.standardError.indexOf("Unresolved error "));
+        QVERIFY2(line.contains(", {"), qPrintable(line)); // description, then its details
+    }
+
+    void startsOffscreenAndQuitsCleanlyWhenAsked()
+    {
+        QTemporaryDir home;
+        QProcess process;
+        process.setProcessEnvironment(environmentFor(home.path()));
+        process.start(TESSALY_APP_BINARY, {});
+        QVERIFY(process.waitForStarted());
+        // The store is opened before the window exists; once it is there the program is running.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(storeFolder(home.path()) + "/Tessaly.sqlite"), 30000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ProcessTest)
+#include "processtest.moc"
