@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessaly::ages {
+
+// One age band and whether it counts in the figures. Identified by `age`.
+struct AgeOption {
+    std::string age;
+    bool isEnabled = false;
+
+    friend bool operator==(const AgeOption &, const AgeOption &) = default;
+};
+
+using AgeOptionList = std::vector<AgeOption>;
+
+// The nineteen band texts in order, "00_04" to "90+", exactly as the stored records write them.
+const std::vector<std::string> &ageBands();
+// True when `age` is one of ageBands().
+bool isAgeBand(std::string_view age);
+// Every band in order, only "10_14" enabled.
+const AgeOptionList &defaultOptions();
+// The `age` of every enabled option, in list order.
+std::vector<std::string> enabledAges(const AgeOptionList &options);
+// The enabled ages joined with ", ", or "No ages selected" when none is enabled.
+std::string ageSummary(const AgeOptionList &options);
+
+// A subscription to AgeOptions' change stream; destroying (or cancel()ing) it ends the deliveries.
+class Cancellable {
+public:
+    Cancellable() = default;
+    explicit Cancellable(QMetaObject::Connection connection) : m_connection(std::move(connection)) {}
+    Cancellable(Cancellable &&other) noexcept : m_connection(std::exchange(other.m_connection, {})) {}
+    Cancellable &operator=(Cancellable &&other) noexcept
+    {
+        if (this != &other) {
+            cancel();
+            m_connection = std::exchange(other.m_connection, {});
+        }
+        return *this;
+    }
+    Cancellable(const Cancellable &) = delete;
+    Cancellable &operator=(const Cancellable &) = delete;
+    ~Cancellable() { cancel(); }
+
+    void cancel()
+    {
+        if (m_connection)
+            QObject::disconnect(m_connection);
+        m_connection = {};
+    }
+    explicit operator bool() const { return bool(m_connection); }
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+// The user's choice of age bands: the nineteen bands in fixed order, each with an enabled flag.
+// Lives on the main thread. It is also a list model for a grid of toggles: one row per band with
+// the roles `age` (text) and `isEnabled` (settable through setData). Every assignment of the list,
+// whole or one flag, first emits optionsAboutToChange(newList) (the change stream; the stored list
+// still holds the old value then), then stores it and emits optionsChanged().
+class AgeOptions : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QStringList enabledAges READ enabledAgesList NOTIFY optionsChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY optionsChanged)
+    Q_PROPERTY(int count READ count CONSTANT)
+
+public:
+    enum Role { AgeRole = Qt::UserRole + 1, IsEnabledRole };
+    Q_ENUM(Role)
+
+    explicit AgeOptions(QObject *parent = nullptr);
+
+    const AgeOptionList &options() const { return m_options; }
+    // Assigns the whole list. Only the flags may differ from the fixed bands: a list with other
+    // ages or another order is refused (returns false, nothing announced).
+    bool setOptions(const AgeOptionList &options);
+    // Assigns one option's flag; out-of-range indexes are ignored (returns false).
+    Q_INVOKABLE bool setEnabled(int index, bool enabled);
+    Q_INVOKABLE bool toggle(int index);
+
+    std::vector<std::string> enabledAges() const { return ages::enabledAges(m_options); }
+    QStringList enabledAgesList() const;
+    QString summary() const;
+    int count() const { return int(m_options.size()); }
+
+    // Calls `handler` with the current list at once, then with every new list before it is stored.
+    [[nodiscard]] Cancellable subscribe(std::function<void(const AgeOptionList &)> handler);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    // The will-change signal and the change stream: carries the list about to be stored.
+    void optionsAboutToChange(const tessaly::ages::AgeOptionList &newOptions);
+    // Sent after the new list is stored.
+    void optionsChanged();
+
+private:
+    void assign(AgeOptionList options);
+
+    AgeOptionList m_options;
+};
+
+} // namespace tessaly::ages

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "stats/area.h"
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tessaly::store {
+class Context;
+}
+
+namespace tessaly::stats {
+
+// The areas whose name contains `searchText` (letter case ignored, accents not; every character
+// literal), in name order, each with its populations per age band and no rates. Empty text: all.
+// Throws store::StoreError when a fetch fails.
+std::vector<Area> fetchAreas(store::Context &context, const std::string &searchText);
+
+struct RatedAreas {
+    std::vector<Area> areas;
+    // The newest case date of the last area in the list that has case rows.
+    std::optional<std::string> lastDate;
+};
+
+// Rates and growth of every area for `ages` (at least one), reading at most 14 rows per band per
+// area. Returns nothing when `stop` is requested before it is done. Throws store::StoreError when
+// a fetch fails.
+std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
+                                       const std::vector<std::string> &ages, std::stop_token stop = {});
+
+// The growth values of `areas` that have one, in list order.
+std::vector<double> growthValues(const std::vector<Area> &areas);
+
+} // namespace tessaly::stats

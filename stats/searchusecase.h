@@ -1,0 +1,105 @@
+#pragma once
+
+#include "stats/area.h"
+#include "stats/distributionstats.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly::store {
+class Container;
+}
+
+namespace tessaly::stats {
+
+class SearchRun;
+
+// The model behind the area list: finds the areas whose name contains `searchString`, and for the
+// selected `ages` gives each its weekly case rate and growth, plus statistics of the growth values
+// and the newest case date met. Lives on the main thread; every run reads the store on a worker
+// thread with a background context of its own and hands plain copies back. Starting a run cancels
+// the one before, and a cancelled run publishes nothing more. A run that fails writes the error to
+// standard error and leaves the last good run's values published.
+class SearchUseCase : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString searchString READ searchStringText WRITE setSearchStringText NOTIFY searchStringChanged)
+    Q_PROPERTY(QStringList ages READ agesList WRITE setAgesList NOTIFY agesChanged)
+    Q_PROPERTY(QString lastDate READ lastDateText NOTIFY lastDateChanged)
+    Q_PROPERTY(bool hasGrowthStats READ hasGrowthStats NOTIFY growthStatsChanged)
+
+public:
+    // Runs updateResults() once and re-runs on every "PersistenceControllerReset" notification.
+    explicit SearchUseCase(std::shared_ptr<store::Container> container, QObject *parent = nullptr);
+    // Cancels the runs still going and waits for their threads.
+    ~SearchUseCase() override;
+
+    const std::string &searchString() const { return m_searchString; }
+    // Every assignment starts a run, also with the same text.
+    void setSearchString(std::string text);
+    const std::vector<std::string> &ages() const { return m_ages; }
+    // Starts a run only when the list differs from the current one.
+    void setAges(std::vector<std::string> ages);
+
+    // Published on the main thread, in the order of a run.
+    const std::vector<Area> &areas() const { return m_areas; }
+    const std::optional<DistributionStats> &growthStats() const { return m_growthStats; }
+    const std::optional<std::string> &lastDate() const { return m_lastDate; }
+
+    // Cancels the current run and starts a new one with the current text and ages; returns at once.
+    Q_INVOKABLE void updateResults();
+
+    // Number of runs started so far (observability for tests and tools).
+    std::uint64_t runsStarted() const { return m_generation; }
+
+    QString searchStringText() const { return QString::fromStdString(m_searchString); }
+    void setSearchStringText(const QString &text) { setSearchString(text.toStdString()); }
+    QStringList agesList() const;
+    void setAgesList(const QStringList &ages);
+    QString lastDateText() const { return m_lastDate ? QString::fromStdString(*m_lastDate) : QString(); }
+    bool hasGrowthStats() const { return m_growthStats.has_value(); }
+
+signals:
+    // Sent before each published field is assigned.
+    void aboutToChange();
+    void areasChanged();
+    void growthStatsChanged();
+    void lastDateChanged();
+    void searchStringChanged();
+    void agesChanged();
+    // A run finished all its steps (also when no age was selected).
+    void runFinished();
+    // A run ended on an error; the published values stay those of the last good run.
+    void runFailed(const QString &description);
+
+private:
+    friend class SearchRun;
+    void publishAreas(std::uint64_t generation, std::vector<Area> areas);
+    void publishClearedStats(std::uint64_t generation);
+    void publishStats(std::uint64_t generation, std::optional<DistributionStats> stats,
+                      std::optional<std::string> lastDate);
+    void finishRun(std::uint64_t generation);
+    void failRun(std::uint64_t generation, const std::string &description);
+    void reapFinishedRuns();
+
+    std::shared_ptr<store::Container> m_container;
+    std::string m_searchString;
+    std::vector<std::string> m_ages;
+    std::vector<Area> m_areas;
+    std::optional<DistributionStats> m_growthStats;
+    std::optional<std::string> m_lastDate;
+
+    std::uint64_t m_generation = 0;
+    std::vector<std::unique_ptr<SearchRun>> m_runs;
+    struct ResetGuard;
+    std::shared_ptr<ResetGuard> m_resetGuard;
+    std::uint64_t m_resetToken = 0;
+};
+
+} // namespace tessaly::stats

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "stats/area.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly::stats {
+
+// The bucket boundaries of the growth histogram: 0 %, 20 %, 50 %, 100 %, 150 %, 200 %, 300 %.
+inline const std::vector<double> growthBucketBoundaries = {0.0, 0.2, 0.5, 1.0, 1.5, 2.0, 3.0};
+
+// Cases of the newest week and of the week before, each a 32-bit sum.
+struct WeekSums {
+    std::int32_t thisWeek = 0;
+    std::int32_t previousWeek = 0;
+    friend bool operator==(const WeekSums &, const WeekSums &) = default;
+};
+
+// `cases` holds one area's rows newest first (at most two weeks of them). This week sums the first
+// `rowsPerWeek` rows, the previous week the last `rowsPerWeek` rows; with fewer rows the windows
+// overlap. Absent when there are no rows or a sum leaves the 32-bit range.
+std::optional<WeekSums> weekSums(const std::vector<std::int32_t> &cases, std::size_t rowsPerWeek);
+
+// (this - previous) / previous when previous > 0; otherwise +infinity when this > 0, else 0.
+// Absent when the difference leaves the 32-bit range.
+std::optional<double> weekGrowth(WeekSums sums);
+
+// Cases per 100,000 people; absent when the population is not positive.
+std::optional<double> caseRate(std::int32_t cases, std::optional<std::int32_t> population);
+
+// One stored case row as the rate step reads it.
+struct CaseRow {
+    std::int32_t cases = 0;
+    std::string date;
+};
+
+// The rate and growth of `area` from its rows for `ages` (newest first, at most 14 per band).
+// An area without rows keeps both absent; an area whose population over `ages` is missing or not
+// positive gets its growth but no rate.
+Area withWeeklyRates(Area area, const std::vector<CaseRow> &rows, const std::vector<std::string> &ages);
+
+} // namespace tessaly::stats
