@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly::series {
+
+// A plain copy of one stored case record, safe to hand between threads.
+struct AreaAgeCasesEntity {
+    std::string date; // yyyy-MM-dd
+    std::string areaCode;
+    std::string age;
+    std::int32_t cases = 0;
+
+    friend bool operator==(const AreaAgeCasesEntity &, const AreaAgeCasesEntity &) = default;
+};
+
+// One row of the series: the total of one date and its rolling sum over up to seven rows.
+struct DateCaseValue {
+    std::int32_t cases = 0;
+    std::int32_t lastWeekCases = 0;
+    // Per 100,000 of the selected population; infinite or NaN when that population is 0.
+    std::optional<double> lastWeekCaseRate;
+    std::string date;
+
+    // Rows are identified by their date: a series has at most one row per date.
+    const std::string &id() const { return date; }
+    friend bool operator==(const DateCaseValue &, const DateCaseValue &) = default;
+};
+
+struct CasesSince {
+    std::int32_t casesMar2020 = 0;
+    std::int32_t casesJun2021 = 0;
+    double proportionMar2020 = 0;
+    double proportionJun2021 = 0;
+
+    friend bool operator==(const CasesSince &, const CasesSince &) = default;
+};
+
+// The published series, dates ascending.
+struct BrevantGroupViewModel {
+    std::vector<DateCaseValue> cases;
+
+    friend bool operator==(const BrevantGroupViewModel &, const BrevantGroupViewModel &) = default;
+};
+
+// The first date that counts towards the June 2021 figure.
+inline constexpr const char *kJune2021Date = "2021-06-01";
+
+// Builds one row per date from records sorted by date (all records of a date adjacent), each with
+// its total, the sum of that total and up to six preceding rows, and that sum per 100,000 of
+// `population` (divided first, then multiplied; no guard against a population of 0).
+std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEntity> &entities,
+                                              std::int64_t population);
+
+// Totals over all rows and over the rows from 2021-06-01 on (0 without such a row), and their
+// share of `population`, which is taken as 1 when it is not positive.
+CasesSince makeCasesSince(const std::vector<DateCaseValue> &values, std::int64_t population);
+
+} // namespace tessaly::series
