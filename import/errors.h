@@ -1,0 +1,48 @@
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace tessaly::importer {
+
+// The importer's own failures. Values compare equal by kind.
+class DataUpdateError : public std::exception {
+public:
+    enum class Kind {
+        unexpectedColumnHeaders, // the first line is not the expected header
+        unexpectedValueCount,    // a data row does not hold the values it must
+    };
+
+    explicit DataUpdateError(Kind kind) : m_kind(kind) {}
+    static DataUpdateError unexpectedColumnHeaders() { return DataUpdateError(Kind::unexpectedColumnHeaders); }
+    static DataUpdateError unexpectedValueCount() { return DataUpdateError(Kind::unexpectedValueCount); }
+
+    Kind kind() const { return m_kind; }
+    // A user-facing description naming the kind.
+    const char *what() const noexcept override;
+
+    friend bool operator==(const DataUpdateError &a, const DataUpdateError &b) { return a.m_kind == b.m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// A failure to fetch a page: the endpoint is refused, the connection fails or breaks off, or the
+// body cannot be read. what() says what failed and names the URL.
+class TransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A local file (the population resource) that is missing or cannot be read.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A user-facing description of any error the importer passes on (its own, the transport's, the
+// store's, or anything else thrown); "Unknown error" for a non-standard exception.
+std::string describe(std::exception_ptr error);
+
+} // namespace tessaly::importer

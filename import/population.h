@@ -1,0 +1,26 @@
+#pragma once
+
+#include "store/context.h"
+#include "store/records.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaly::importer {
+
+inline constexpr std::string_view populationHeader = "category,areaCode,gender,age,population";
+
+// The record one population row describes: nothing for a row of another category than "AGE_ONLY"
+// or another gender than "ALL". Throws DataUpdateError::unexpectedValueCount for a row without
+// exactly five fields or whose population is not a 32-bit integer (checked before the filter).
+std::optional<store::AreaAgeDemographics> parsePopulationLine(std::string_view line);
+
+// parsePopulationLine, inserting the record into `context` (pending until it is saved).
+std::optional<store::AreaAgeDemographics> insertFromPopulationLine(std::string_view line, store::Context &context);
+
+// Location of the bundled population file "ONS-population_2021-08-05.csv" (a Qt resource path),
+// looked up once.
+const std::string &populationFileURL();
+
+} // namespace tessaly::importer
