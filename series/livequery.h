@@ -17,10 +17,8 @@ template <store::Record T> class LiveQuery;
 // Told on the main thread after a live query's result set has changed.
 template <store::Record T> class LiveQueryDelegate {
 public:
+    virtual ~LiveQueryDelegate() = default;
     virtual void controllerDidChangeContent(LiveQuery<T> &controller) = 0;
-
-protected:
-    ~LiveQueryDelegate() = default;
 };
 
 // A fetch request kept live on the view context: after its first explicit fetch it re-runs

@@ -1,0 +1,202 @@
+#include "series/dateseries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <cstdio>
+#include <random>
+
+using namespace tessaly::series;
+
+namespace {
+
+// One entity per (date, cases) pair, all in one area and band unless given.
+std::vector<AreaAgeCasesEntity> entities(std::initializer_list<std::pair<const char *, int>> rows)
+{
+    std::vector<AreaAgeCasesEntity> out;
+    for (const auto &[date, cases] : rows)
+        out.push_back({date, "E06000001", "00_04", cases});
+    return out;
+}
+
+std::vector<DateCaseValue> rows(std::initializer_list<std::pair<const char *, int>> list)
+{
+    std::vector<DateCaseValue> out;
+    for (const auto &[date, cases] : list)
+        out.push_back({cases, 0, 0.0, date});
+    return out;
+}
+
+struct SeriesCase {
+    const char *name;
+    std::vector<AreaAgeCasesEntity> input;
+    std::vector<std::string> dates;
+    std::vector<std::int32_t> cases;
+    std::vector<std::int32_t> lastWeekCases;
+};
+
+class RollingSums : public ::testing::TestWithParam<SeriesCase> {};
+
+TEST_P(RollingSums, RowsTotalsAndSevenRowSums)
+{
+    const SeriesCase &c = GetParam();
+    const auto values = makeDateCaseValues(c.input, 100000);
+    std::vector<std::string> dates;
+    std::vector<std::int32_t> cases, lastWeek;
+    for (const auto &v : values) {
+        dates.push_back(v.date);
+        cases.push_back(v.cases);
+        lastWeek.push_back(v.lastWeekCases);
+        // With a population of 100,000 the rate is the sum itself.
+        ASSERT_TRUE(v.lastWeekCaseRate.has_value());
+        EXPECT_DOUBLE_EQ(*v.lastWeekCaseRate, v.lastWeekCases) << v.date;
+    }
+    EXPECT_EQ(dates, c.dates);
+    EXPECT_EQ(cases, c.cases);
+    EXPECT_EQ(lastWeek, c.lastWeekCases);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, RollingSums,
+    ::testing::Values(
+        SeriesCase{"EightDaysOneToEight",
+                   entities({{"2021-01-01", 1}, {"2021-01-02", 2}, {"2021-01-03", 3}, {"2021-01-04", 4},
+                             {"2021-01-05", 5}, {"2021-01-06", 6}, {"2021-01-07", 7}, {"2021-01-08", 8}}),
+                   {"2021-01-01", "2021-01-02", "2021-01-03", "2021-01-04", "2021-01-05", "2021-01-06",
+                    "2021-01-07", "2021-01-08"},
+                   {1, 2, 3, 4, 5, 6, 7, 8},
+                   {1, 3, 6, 10, 15, 21, 28, 35}},
+        SeriesCase{"FewerThanSevenDatesGiveRunningTotals",
+                   entities({{"2021-03-01", 5}, {"2021-03-02", 0}, {"2021-03-03", 2}}),
+                   {"2021-03-01", "2021-03-02", "2021-03-03"},
+                   {5, 0, 2},
+                   {5, 5, 7}},
+        SeriesCase{"AreasAndBandsOfOneDateMakeOneRow",
+                   {{"2021-01-01", "E1", "90+", 1},
+                    {"2021-01-01", "E1", "00_04", 2},
+                    {"2021-01-01", "E0", "90+", 4},
+                    {"2021-01-02", "E1", "00_04", 8},
+                    {"2021-01-02", "E0", "05_09", 16}},
+                   {"2021-01-01", "2021-01-02"},
+                   {7, 24},
+                   {7, 31}},
+        // 01-03 and 01-10 have no records: no zero rows, and the last row's seven rows reach back
+        // to 01-02, ten days earlier.
+        SeriesCase{"MissingDaysAreNotFilled",
+                   entities({{"2021-01-01", 100}, {"2021-01-02", 1}, {"2021-01-04", 1}, {"2021-01-05", 1},
+                             {"2021-01-06", 1}, {"2021-01-07", 1}, {"2021-01-08", 1}, {"2021-01-09", 1},
+                             {"2021-01-11", 1}}),
+                   {"2021-01-01", "2021-01-02", "2021-01-04", "2021-01-05", "2021-01-06", "2021-01-07",
+                    "2021-01-08", "2021-01-09", "2021-01-11"},
+                   {100, 1, 1, 1, 1, 1, 1, 1, 1},
+                   {100, 101, 102, 103, 104, 105, 106, 7, 7}},
+        SeriesCase{"EmptySnapshot", {}, {}, {}, {}},
+        SeriesCase{"OneRecord", entities({{"2020-03-01", 9}}), {"2020-03-01"}, {9}, {9}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Compares long random series against a direct sum of each row and its six predecessors.
+TEST(RollingSums, MatchAnIndependentSumOverSevenRows)
+{
+    std::mt19937 random(20210601);
+    std::uniform_int_distribution<int> cases(0, 500), perDate(1, 4), gap(0, 3);
+    std::vector<AreaAgeCasesEntity> input;
+    std::vector<int> totals;
+    int day = 0;
+    for (int row = 0; row < 300; ++row) {
+        day += 1 + (gap(random) == 0 ? 2 : 0);
+        // Dates are compared as text only, so any increasing labels will do.
+        char date[16];
+        std::snprintf(date, sizeof date, "day-%05d", day);
+        int total = 0;
+        for (int n = perDate(random); n > 0; --n) {
+            const int c = cases(random);
+            total += c;
+            input.push_back({date, "E" + std::to_string(n), "00_04", c});
+        }
+        totals.push_back(total);
+    }
+    const auto values = makeDateCaseValues(input, 123456);
+    ASSERT_EQ(values.size(), totals.size());
+    for (size_t i = 0; i < totals.size(); ++i) {
+        int expected = 0;
+        for (size_t j = i >= 6 ? i - 6 : 0; j <= i; ++j)
+            expected += totals[j];
+        EXPECT_EQ(values[i].cases, totals[i]) << i;
+        EXPECT_EQ(values[i].lastWeekCases, expected) << i;
+        EXPECT_EQ(*values[i].lastWeekCaseRate, double(expected) / 123456.0 * 100000.0) << i;
+    }
+}
+
+TEST(RollingSums, RateDividesBeforeMultiplying)
+{
+    const auto values = makeDateCaseValues(entities({{"2021-01-01", 28}}), 50000);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(*values[0].lastWeekCaseRate, 55.99999999999999);
+    EXPECT_NE(*values[0].lastWeekCaseRate, 56.0);
+}
+
+TEST(RollingSums, PopulationZeroGivesNonFiniteRates)
+{
+    const auto values = makeDateCaseValues(entities({{"2021-01-01", 0}, {"2021-01-02", 3}}), 0);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_TRUE(std::isnan(*values[0].lastWeekCaseRate));
+    EXPECT_EQ(*values[1].lastWeekCaseRate, std::numeric_limits<double>::infinity());
+}
+
+TEST(RollingSums, PopulationBeyondThirtyTwoBitsIsUsedWhole)
+{
+    const std::int64_t population = 5'000'000'000;
+    const auto values = makeDateCaseValues(entities({{"2021-01-01", 50000}}), population);
+    EXPECT_EQ(*values[0].lastWeekCaseRate, 50000.0 / 5e9 * 100000.0);
+}
+
+struct SinceCase {
+    const char *name;
+    std::vector<DateCaseValue> values;
+    std::int64_t population;
+    CasesSince expected;
+};
+
+class CasesSinceFigures : public ::testing::TestWithParam<SinceCase> {};
+
+TEST_P(CasesSinceFigures, TotalsAndShares)
+{
+    const SinceCase &c = GetParam();
+    const CasesSince got = makeCasesSince(c.values, c.population);
+    EXPECT_EQ(got.casesMar2020, c.expected.casesMar2020);
+    EXPECT_EQ(got.casesJun2021, c.expected.casesJun2021);
+    EXPECT_DOUBLE_EQ(got.proportionMar2020, c.expected.proportionMar2020);
+    EXPECT_DOUBLE_EQ(got.proportionJun2021, c.expected.proportionJun2021);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, CasesSinceFigures,
+    ::testing::Values(
+        SinceCase{"AroundTheFirstOfJune",
+                  rows({{"2021-05-31", 3}, {"2021-06-01", 4}, {"2021-06-02", 6}}),
+                  1000,
+                  {13, 10, 0.013, 0.01}},
+        SinceCase{"NoRowOnTheFirstOfJune",
+                  rows({{"2021-05-30", 3}, {"2021-06-02", 4}, {"2021-06-03", 6}}),
+                  1000,
+                  {13, 0, 0.013, 0.0}},
+        SinceCase{"DataStartingLater", rows({{"2021-07-01", 5}, {"2021-07-02", 5}}), 100, {10, 0, 0.1, 0.0}},
+        SinceCase{"OnlyTheFirstOfJune", rows({{"2021-06-01", 7}}), 70, {7, 7, 0.1, 0.1}},
+        SinceCase{"PopulationZeroDividesByOne",
+                  rows({{"2021-05-31", 3}, {"2021-06-01", 4}}),
+                  0,
+                  {7, 4, 7.0, 4.0}},
+        SinceCase{"NegativePopulationDividesByOne", rows({{"2021-06-01", 2}}), -5, {2, 2, 2.0, 2.0}},
+        SinceCase{"EmptySeries", {}, 1000, {0, 0, 0.0, 0.0}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The weekly rate is not guarded against a population of 0; the shares are.
+TEST(CasesSinceFigures, OnlyTheSharesGuardTheDivisor)
+{
+    const auto values = makeDateCaseValues(entities({{"2021-06-01", 4}}), 0);
+    EXPECT_TRUE(std::isinf(*values[0].lastWeekCaseRate));
+    EXPECT_EQ(makeCasesSince(values, 0).proportionMar2020, 4.0);
+}
+
+} // namespace
