@@ -20,6 +20,7 @@ class Container;
 namespace tessaly::stats {
 
 class SearchRun;
+struct PublishedValues;
 
 // The model behind the area list: finds the areas whose name contains `searchString`, and for the
 // selected `ages` gives each its weekly case rate and growth, plus statistics of the growth values
@@ -80,11 +81,11 @@ signals:
 
 private:
     friend class SearchRun;
+    void publishClearedValues(std::uint64_t generation);
     void publishAreas(std::uint64_t generation, std::vector<Area> areas);
-    void publishClearedStats(std::uint64_t generation);
     void publishStats(std::uint64_t generation, std::optional<DistributionStats> stats,
                       std::optional<std::string> lastDate);
-    void finishRun(std::uint64_t generation);
+    void finishRun(std::uint64_t generation, PublishedValues values);
     void failRun(std::uint64_t generation, const std::string &description);
     void reapFinishedRuns();
 
@@ -94,6 +95,7 @@ private:
     std::vector<Area> m_areas;
     std::optional<DistributionStats> m_growthStats;
     std::optional<std::string> m_lastDate;
+    std::unique_ptr<PublishedValues> m_lastGood;
 
     std::uint64_t m_generation = 0;
     std::vector<std::unique_ptr<SearchRun>> m_runs;

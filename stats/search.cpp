@@ -1,0 +1,90 @@
+#include "stats/search.h"
+
+#include "stats/weeklyrates.h"
+#include "store/context.h"
+
+#include <unordered_map>
+
+namespace tessaly::stats {
+
+using store::AreaAgeDateCases;
+using store::AreaAgeDemographics;
+using store::AreaCodeName;
+using store::FetchRequest;
+using store::Predicate;
+
+std::vector<Area> fetchAreas(store::Context &context, const std::string &searchText)
+{
+    FetchRequest namesRequest;
+    if (!searchText.empty())
+        namesRequest.predicate = Predicate::containsCaseInsensitive("areaName", searchText);
+    namesRequest.sortDescriptors = {{"areaName", true}};
+    const auto names = context.fetch<AreaCodeName>(namesRequest);
+
+    std::vector<std::string> codes;
+    codes.reserve(names.size());
+    for (const auto &name : names)
+        if (!name.areaCode.empty())
+            codes.push_back(name.areaCode);
+
+    FetchRequest populationRequest;
+    populationRequest.predicate = Predicate::in("areaCode", codes);
+    const auto populations = context.fetch<AreaAgeDemographics>(populationRequest);
+    std::unordered_map<std::string, std::map<std::string, std::int32_t>> populationsByArea;
+    for (const auto &record : populations)
+        populationsByArea[record.areaCode][record.age] = record.population;
+
+    std::vector<Area> areas;
+    areas.reserve(codes.size());
+    for (const auto &name : names) {
+        // An area without a code cannot be told apart from others in a list, nor have rates.
+        if (name.areaCode.empty())
+            continue;
+        Area area;
+        area.name = name.areaName;
+        area.id = name.areaCode;
+        if (auto it = populationsByArea.find(name.areaCode); it != populationsByArea.end())
+            area.populationsForAges = std::move(it->second);
+        areas.push_back(std::move(area));
+    }
+    return areas;
+}
+
+std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
+                                       const std::vector<std::string> &ages, std::stop_token stop)
+{
+    RatedAreas result;
+    result.areas.reserve(areas.size());
+    const Predicate agePredicate = Predicate::in("age", ages);
+    FetchRequest request;
+    // Newest first; the age order only settles ties within one date, which the key serves as well.
+    request.sortDescriptors = {{"date", false}, {"age", false}};
+    request.fetchLimit = 14 * ages.size();
+
+    std::vector<CaseRow> rows;
+    for (auto &area : areas) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        request.predicate = Predicate::equals("areaCode", area.id) && agePredicate;
+        const auto records = context.fetch<AreaAgeDateCases>(request);
+        rows.clear();
+        for (const auto &record : records)
+            rows.push_back({record.cases, record.date});
+        if (!rows.empty() && !rows.front().date.empty())
+            result.lastDate = rows.front().date;
+        result.areas.push_back(withWeeklyRates(std::move(area), rows, ages));
+    }
+    return result;
+}
+
+std::vector<double> growthValues(const std::vector<Area> &areas)
+{
+    std::vector<double> values;
+    values.reserve(areas.size());
+    for (const auto &area : areas)
+        if (area.lastWeekCaseGrowth)
+            values.push_back(*area.lastWeekCaseGrowth);
+    return values;
+}
+
+} // namespace tessaly::stats
