@@ -1,0 +1,170 @@
+#include "stats/weeklyrates.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <numeric>
+
+using tessaly::stats::Area;
+using tessaly::stats::CaseRow;
+using tessaly::stats::WeekSums;
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
+
+// Rows numbered 1, 2, 3, ... newest first, each row's cases equal to a power of two so that every
+// window's sum says exactly which rows it took.
+std::vector<std::int32_t> powersOfTwo(int rows)
+{
+    std::vector<std::int32_t> cases;
+    for (int i = 0; i < rows; ++i)
+        cases.push_back(std::int32_t(1) << i);
+    return cases;
+}
+
+std::int32_t rowsSum(int first, int last) // 1-based, inclusive
+{
+    std::int32_t sum = 0;
+    for (int i = first; i <= last; ++i)
+        sum += std::int32_t(1) << (i - 1);
+    return sum;
+}
+
+} // namespace
+
+TEST(WeekSums, WindowsCountRowsNewestFirst)
+{
+    struct Case {
+        const char *name;
+        int rows;
+        std::size_t rowsPerWeek;
+        WeekSums expected;
+    };
+    const Case cases[] = {
+        {"14 rows: 1-7 and 8-14", 14, 7, {rowsSum(1, 7), rowsSum(8, 14)}},
+        {"10 rows: 1-7 and 4-10", 10, 7, {rowsSum(1, 7), rowsSum(4, 10)}},
+        {"7 rows: the same rows twice", 7, 7, {rowsSum(1, 7), rowsSum(1, 7)}},
+        {"3 rows: all rows twice", 3, 7, {rowsSum(1, 3), rowsSum(1, 3)}},
+        {"two bands, 28 rows: 1-14 and 15-28", 28, 14, {rowsSum(1, 14), rowsSum(15, 28)}},
+        {"two bands, 20 rows: 1-14 and 7-20", 20, 14, {rowsSum(1, 14), rowsSum(7, 20)}},
+    };
+    for (const auto &c : cases) {
+        const auto sums = tessaly::stats::weekSums(powersOfTwo(c.rows), c.rowsPerWeek);
+        ASSERT_TRUE(sums) << c.name;
+        EXPECT_EQ(*sums, c.expected) << c.name;
+    }
+    EXPECT_FALSE(tessaly::stats::weekSums({}, 7)) << "no rows, no weeks";
+}
+
+TEST(WeekSums, SumsOutsideThe32BitRangeGiveNoWeeks)
+{
+    EXPECT_FALSE(tessaly::stats::weekSums({int32Max, 1}, 7));
+    EXPECT_FALSE(tessaly::stats::weekSums({std::numeric_limits<std::int32_t>::min(), -1}, 7));
+    const auto atLimit = tessaly::stats::weekSums({int32Max - 1, 1}, 7);
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->thisWeek, int32Max);
+}
+
+TEST(WeekGrowth, FractionOfThePreviousWeek)
+{
+    struct Case {
+        const char *name;
+        WeekSums sums;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"rise by half", {30, 20}, 0.5},
+        {"fall by half", {10, 20}, -0.5},
+        {"from nothing", {5, 0}, inf},
+        {"nothing both weeks", {0, 0}, 0.0},
+        {"negative previous week counts as nothing", {5, -3}, inf},
+        {"nothing after a negative week", {0, -3}, 0.0},
+        {"negative this week", {-4, 8}, -1.5},
+        {"difference outside the 32-bit range", {std::numeric_limits<std::int32_t>::min(), 1}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tessaly::stats::weekGrowth(c.sums), c.expected) << c.name;
+}
+
+TEST(CaseRate, PerHundredThousandPeople)
+{
+    struct Case {
+        const char *name;
+        std::int32_t cases;
+        std::optional<std::int32_t> population;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"50 over 250,000", 50, 250000, 20.0},
+        {"30,000 cases: the product leaves 32 bits", 30000, 1000, 3000000.0},
+        {"largest week", int32Max, 1, double(int32Max) * 100000.0},
+        {"no cases", 0, 5000, 0.0},
+        {"population 0", 50, 0, std::nullopt},
+        {"negative population", 50, -10, std::nullopt},
+        {"population unknown", 50, std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tessaly::stats::caseRate(c.cases, c.population), c.expected) << c.name;
+}
+
+TEST(Area, PopulationForAges)
+{
+    Area area;
+    area.populationsForAges = {{"05_09", 1000}, {"10_14", 2500}, {"90+", int32Max}};
+    struct Case {
+        const char *name;
+        std::vector<std::string> ages;
+        std::optional<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {"no ages", {}, 0},
+        {"one band", {"10_14"}, 2500},
+        {"two bands", {"05_09", "10_14"}, 3500},
+        {"a band without a record", {"10_14", "15_19"}, std::nullopt},
+        {"sum outside the 32-bit range", {"05_09", "90+"}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(area.population(c.ages), c.expected) << c.name;
+}
+
+TEST(WithWeeklyRates, RateAndGrowthFromTheRows)
+{
+    Area base;
+    base.name = "Avon";
+    base.id = "E1";
+    base.populationsForAges = {{"10_14", 250000}, {"15_19", 0}};
+    base.lastWeekCaseRate = 99; // stale values from an earlier run must not survive
+    base.lastWeekCaseGrowth = 99;
+
+    auto rows = [](std::vector<std::int32_t> cases) {
+        std::vector<CaseRow> out;
+        for (auto c : cases)
+            out.push_back({c, "2021-01-01"});
+        return out;
+    };
+    // 14 rows: this week 50 (rows 1-7), previous week 25.
+    const auto twoWeeks = rows({10, 10, 10, 10, 5, 5, 0, 5, 5, 5, 5, 5, 0, 0});
+
+    struct Case {
+        const char *name;
+        std::vector<CaseRow> rows;
+        std::vector<std::string> ages;
+        std::optional<double> rate, growth;
+    };
+    const Case cases[] = {
+        {"two weeks", twoWeeks, {"10_14"}, 20.0, 1.0},
+        {"no rows: nothing", {}, {"10_14"}, std::nullopt, std::nullopt},
+        {"population 0: growth only", twoWeeks, {"15_19"}, std::nullopt, 1.0},
+        {"population missing: growth only", twoWeeks, {"20_24"}, std::nullopt, 1.0},
+    };
+    for (const auto &c : cases) {
+        const Area area = tessaly::stats::withWeeklyRates(base, c.rows, c.ages);
+        EXPECT_EQ(area.lastWeekCaseRate, c.rate) << c.name;
+        EXPECT_EQ(area.lastWeekCaseGrowth, c.growth) << c.name;
+        EXPECT_EQ(area.name, base.name);
+        EXPECT_EQ(area.id, base.id);
+        EXPECT_EQ(area.populationsForAges, base.populationsForAges);
+    }
+}
