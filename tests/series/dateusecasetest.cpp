@@ -1,0 +1,287 @@
+#include "series/dateusecase.h"
+#include "store/container.h"
+#include "store/persistencecontroller.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+using namespace tessaly;
+using namespace tessaly::series;
+using store::AreaAgeDateCases;
+using stats::Area;
+
+namespace {
+
+std::size_t threadCount()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+Area area(std::string code, std::map<std::string, std::int32_t> populations)
+{
+    return Area{"Area " + code, std::move(code), std::move(populations), std::nullopt, std::nullopt};
+}
+
+std::vector<std::int32_t> lastWeekCases(const BrevantGroupViewModel &model)
+{
+    std::vector<std::int32_t> out;
+    for (const auto &row : model.cases)
+        out.push_back(row.lastWeekCases);
+    return out;
+}
+
+std::vector<std::string> dates(const BrevantGroupViewModel &model)
+{
+    std::vector<std::string> out;
+    for (const auto &row : model.cases)
+        out.push_back(row.date);
+    return out;
+}
+
+class DateUseCaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { container = store::Container::open(dir.file()); }
+
+    static void insertInto(store::Container &target, const std::vector<AreaAgeDateCases> &records)
+    {
+        auto context = target.newBackgroundContext();
+        size_t i = 0;
+        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+            if (i == records.size())
+                return false;
+            r = records[i++];
+            return true;
+        });
+    }
+    void insertCases(const std::vector<AreaAgeDateCases> &records) { insertInto(*container, records); }
+
+    // Two areas with two bands each, a third area and a third band that are never selected.
+    void storeSample()
+    {
+        insertCases({
+            {"00_04", "E1", 1, "2021-05-31"}, {"05_09", "E1", 2, "2021-05-31"}, {"00_04", "E2", 4, "2021-05-31"},
+            {"10_14", "E1", 100, "2021-05-31"}, {"00_04", "E3", 100, "2021-05-31"},
+            {"00_04", "E1", 8, "2021-06-01"}, {"05_09", "E2", 16, "2021-06-01"},
+            {"05_09", "E1", 32, "2021-06-03"},
+        });
+    }
+    std::vector<Area> sampleAreas() const
+    {
+        return {area("E1", {{"00_04", 1000}, {"05_09", 1000}, {"10_14", 7}}),
+                area("E2", {{"00_04", 500}, {"05_09", 500}})};
+    }
+
+    test::TempStoreDir dir;
+    std::shared_ptr<store::Container> container;
+};
+
+TEST_F(DateUseCaseTest, ConstructionAndPartialSelectionsStartNothing)
+{
+    const auto threadsBefore = threadCount();
+    DateUseCase useCase(container->viewContext());
+    useCase.setAreas(sampleAreas());
+    useCase.setAges({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(useCase.viewModel().cases.empty());
+    EXPECT_FALSE(useCase.casesSince().has_value());
+}
+
+TEST_F(DateUseCaseTest, PublishesTheSeriesOfTheSelectedAreasAndAges)
+{
+    storeSample();
+    DateUseCase useCase(container->viewContext());
+    QSignalSpy viewModelSpy(&useCase, &DateUseCase::viewModelChanged);
+    useCase.setAreas(sampleAreas());
+    useCase.setAges({"00_04", "05_09"});
+    EXPECT_EQ(useCase.selectedPopulation(), 3000);
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value() && !useCase.viewModel().cases.empty(); }));
+
+    const auto &rows = useCase.viewModel().cases;
+    EXPECT_EQ(dates(useCase.viewModel()), std::vector<std::string>({"2021-05-31", "2021-06-01", "2021-06-03"}));
+    EXPECT_EQ(rows[0].cases, 7);
+    EXPECT_EQ(rows[1].cases, 24);
+    EXPECT_EQ(rows[2].cases, 32);
+    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({7, 31, 63}));
+    EXPECT_EQ(*rows[2].lastWeekCaseRate, 63.0 / 3000.0 * 100000.0);
+    EXPECT_EQ(*useCase.casesSince(), (CasesSince{63, 56, 63.0 / 3000.0, 56.0 / 3000.0}));
+    EXPECT_EQ(viewModelSpy.count(), 1);
+}
+
+TEST_F(DateUseCaseTest, EmptyingTheAgesClearsAtOnceAndLaterChangesBringOnlyCasesSinceBack)
+{
+    storeSample();
+    DateUseCase useCase(container->viewContext());
+    useCase.setAreas(sampleAreas());
+    useCase.setAges({"00_04"});
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value(); }));
+    ASSERT_FALSE(useCase.viewModel().cases.empty());
+
+    useCase.setAges({});
+    EXPECT_TRUE(useCase.viewModel().cases.empty());
+    EXPECT_FALSE(useCase.casesSince().has_value());
+
+    // The query still follows its last selection (E1, E2 in 00_04); with no ages selected the
+    // population is 0, so the shares divide by 1.
+    insertCases({{"00_04", "E1", 5, "2021-06-04"}});
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value(); }));
+    EXPECT_EQ(*useCase.casesSince(), (CasesSince{18, 13, 18.0, 13.0}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(useCase.viewModel().cases.empty());
+}
+
+TEST_F(DateUseCaseTest, ChangingTheAreasRepointsTheSeries)
+{
+    storeSample();
+    DateUseCase useCase(container->viewContext());
+    useCase.setAges({"00_04", "05_09"});
+    useCase.setAreas({sampleAreas()[0]});
+    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
+    useCase.setAreas({sampleAreas()[1]});
+    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 2; }));
+    EXPECT_EQ(dates(useCase.viewModel()), std::vector<std::string>({"2021-05-31", "2021-06-01"}));
+    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({4, 20}));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 20; }));
+    EXPECT_DOUBLE_EQ(useCase.casesSince()->proportionMar2020, 20.0 / 1000.0);
+}
+
+TEST_F(DateUseCaseTest, AssigningTheSameAreasAgainFetchesAgain)
+{
+    storeSample();
+    DateUseCase useCase(container->viewContext());
+    useCase.setAges({"00_04"});
+    useCase.setAreas(sampleAreas());
+    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 2; }));
+
+    // Stored through a second container on the same file, so no change announcement reaches
+    // the use case's own store: only a new fetch can see it.
+    auto other = store::Container::open(dir.file());
+    insertInto(*other, {{"00_04", "E2", 1, "2021-06-09"}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(useCase.viewModel().cases.size(), 2u);
+
+    useCase.setAreas(sampleAreas());
+    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
+}
+
+TEST_F(DateUseCaseTest, NewDaysStoredByAnImportUpdateTheOpenSeries)
+{
+    storeSample();
+    DateUseCase useCase(container->viewContext());
+    useCase.setAreas(sampleAreas());
+    useCase.setAges({"00_04", "05_09"});
+    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
+
+    // What a case import does per page, from its own thread: batch insert, then reset.
+    auto import = std::async(std::launch::async, [&] {
+        insertCases({{"00_04", "E1", 10, "2021-06-04"}, {"05_09", "E2", 20, "2021-06-05"}});
+        store::PersistenceController(container).reset();
+    });
+    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 5; }));
+    import.get();
+    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({7, 31, 63, 73, 93}));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 93; }));
+}
+
+struct PopulationCase {
+    const char *name;
+    std::vector<Area> areas;
+    std::vector<std::string> ages;
+    std::int64_t expected;
+};
+
+class SelectedPopulation : public DateUseCaseTest, public ::testing::WithParamInterface<PopulationCase> {};
+
+TEST_P(SelectedPopulation, SumsTheSelectedBandsOverTheSelectedAreas)
+{
+    DateUseCase useCase(container->viewContext());
+    // Ages first, so that no query starts while the areas are still empty.
+    useCase.setAges(GetParam().ages);
+    useCase.setAreas(GetParam().areas);
+    EXPECT_EQ(useCase.selectedPopulation(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DateUseCase, SelectedPopulation,
+    ::testing::Values(
+        PopulationCase{"NoAges", {area("E1", {{"00_04", 5}})}, {}, 0},
+        PopulationCase{"NoAreas", {}, {"00_04"}, 0},
+        PopulationCase{"TwoAreasTwoBands",
+                       {area("E1", {{"00_04", 5}, {"05_09", 6}, {"90+", 100}}), area("E2", {{"00_04", 7}, {"05_09", 8}})},
+                       {"00_04", "05_09"},
+                       26},
+        PopulationCase{"AnAreaLackingABandCountsZero",
+                       {area("E1", {{"00_04", 5}}), area("E2", {{"00_04", 7}, {"05_09", 8}})},
+                       {"00_04", "05_09"},
+                       15},
+        // Each area stays within 32 bits; their sum does not need to.
+        PopulationCase{"SumBeyondThirtyTwoBits",
+                       {area("E1", {{"00_04", 2'000'000'000}}), area("E2", {{"00_04", 2'000'000'000}})},
+                       {"00_04"},
+                       4'000'000'000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The results loop reads the selection while the main thread assigns it.
+TEST_F(DateUseCaseTest, ThePopulationCanBeReadWhileTheSelectionChanges)
+{
+    DateUseCase useCase(container->viewContext());
+    std::atomic<bool> done = false;
+    auto reader = std::async(std::launch::async, [&] {
+        std::int64_t seen = 0;
+        while (!done)
+            seen = std::max(seen, useCase.selectedPopulation());
+        return seen;
+    });
+    std::vector<Area> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(area("E" + std::to_string(i), {{"00_04", 1}}));
+    for (int round = 0; round < 200; ++round) {
+        useCase.setAges({});
+        useCase.setAreas(round % 2 ? many : std::vector<Area>{});
+        useCase.setAges({"00_04"});
+    }
+    done = true;
+    const auto seen = reader.get();
+    EXPECT_GE(seen, 0);
+    EXPECT_LE(seen, 200);
+}
+
+// Opening and closing a details screen many times must leave no loop, query or stream behind.
+TEST_F(DateUseCaseTest, CreatingAndDestroyingLeavesNoThreadOrQueryBehind)
+{
+    storeSample();
+    const auto threadsBefore = threadCount();
+    std::vector<std::weak_ptr<void>> leftovers;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        auto useCase = std::make_unique<DateUseCase>(container->viewContext());
+        useCase->setAreas(sampleAreas());
+        useCase->setAges({"00_04", "05_09"});
+        leftovers.push_back(useCase->fetchedResultsController());
+        leftovers.push_back(useCase->frcSequence());
+        leftovers.push_back(useCase->frcSequence()->makeAsyncIterator());
+        // Every other cycle the screen closes before its first series arrived.
+        if (cycle % 2 == 0) {
+            ASSERT_TRUE(test::waitFor([&] { return useCase->casesSince().has_value(); }));
+        }
+        if (cycle % 50 == 0)
+            insertCases({{"00_04", "E1", cycle, "2021-07-01"}});
+    }
+    for (const auto &weak : leftovers)
+        ASSERT_TRUE(weak.expired());
+    // Announcements queued for the closed screens find nothing to do.
+    insertCases({{"00_04", "E1", 1, "2021-07-02"}});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::waitFor([&] { return threadCount() == threadsBefore; }));
+}
+
+} // namespace
