@@ -134,6 +134,7 @@ void DateUseCase::observeResults(std::stop_token stop)
     const auto iterator = frcSequence()->makeAsyncIterator();
     while (auto snapshot = iterator->next(stop)) {
         auto values = makeDateCaseValues(*snapshot, selectedPopulation());
+        ++m_recomputeCount;
         QMetaObject::invokeMethod(
             this, [this, values] { publishViewModel(values); }, Qt::QueuedConnection);
         updateCasesSince(values);

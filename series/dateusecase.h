@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,9 @@ public:
     std::shared_ptr<LiveQuery<store::AreaAgeDateCases>> fetchedResultsController();
     std::shared_ptr<Sequence> frcSequence();
 
+    // How many snapshots the results loop has turned into a series so far. Safe from any thread.
+    std::size_t recomputeCount() const { return m_recomputeCount.load(); }
+
     // Converts one stored record into the value the series is built from.
     static AreaAgeCasesEntity entity(const store::AreaAgeDateCases &record);
 
@@ -81,6 +85,7 @@ private:
     std::vector<stats::Area> m_areas;
     std::vector<std::string> m_ages;
 
+    std::atomic<std::size_t> m_recomputeCount{0};
     std::once_flag m_queryOnce;
     std::shared_ptr<LiveQuery<store::AreaAgeDateCases>> m_fetchedResultsController;
     std::once_flag m_sequenceOnce;
