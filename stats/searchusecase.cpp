@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <mutex>
@@ -180,6 +181,12 @@ void SearchUseCase::updateResults()
     // The run's first steps: the current list without rates, then no statistics and no date.
     QMetaObject::invokeMethod(this, [this, generation] { publishClearedValues(generation); }, Qt::QueuedConnection);
     m_runs.push_back(std::make_unique<SearchRun>(this, generation, m_searchString, m_ages));
+}
+
+std::size_t SearchUseCase::runsInFlight() const
+{
+    return std::size_t(std::count_if(m_runs.begin(), m_runs.end(),
+                                     [](const std::unique_ptr<SearchRun> &run) { return !run->isDone(); }));
 }
 
 void SearchUseCase::reapFinishedRuns()

@@ -58,6 +58,8 @@ public:
 
     // Number of runs started so far (observability for tests and tools).
     std::uint64_t runsStarted() const { return m_generation; }
+    // Runs whose worker has not yet handed over all it will publish (cancelled ones included).
+    std::size_t runsInFlight() const;
 
     QString searchStringText() const { return QString::fromStdString(m_searchString); }
     void setSearchStringText(const QString &text) { setSearchString(text.toStdString()); }

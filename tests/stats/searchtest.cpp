@@ -1,0 +1,181 @@
+#include "stats/search.h"
+#include "stats/weeklyrates.h"
+#include "storefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using tessaly::stats::Area;
+using tessaly::test::StatsStore;
+
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<Area> &areas)
+{
+    std::vector<std::string> names;
+    for (const auto &area : areas)
+        names.push_back(area.name);
+    return names;
+}
+
+std::vector<Area> search(StatsStore &store, const std::string &text)
+{
+    auto context = store.container()->newBackgroundContext();
+    return context->perform([&] { return tessaly::stats::fetchAreas(*context, text); });
+}
+
+tessaly::stats::RatedAreas rates(StatsStore &store, std::vector<Area> areas, const std::vector<std::string> &ages)
+{
+    auto context = store.container()->newBackgroundContext();
+    auto rated = context->perform([&] { return tessaly::stats::computeRates(*context, std::move(areas), ages); });
+    EXPECT_TRUE(rated);
+    return rated ? *rated : tessaly::stats::RatedAreas{};
+}
+
+const Area &byId(const std::vector<Area> &areas, const std::string &id)
+{
+    auto it = std::find_if(areas.begin(), areas.end(), [&](const Area &a) { return a.id == id; });
+    if (it == areas.end())
+        throw std::runtime_error("no area " + id);
+    return *it;
+}
+
+} // namespace
+
+TEST(FetchAreas, SearchTextMatchesNamesLiterallyIgnoringCaseOnly)
+{
+    StatsStore store;
+    const std::vector<std::string> names = {
+        "Hull",        "Kingston upon Hull", "East Hull Central", "Solihull", "Hüllhorst", "100% Town",
+        "10 Town",     "Under_score",        "Underscore",        "O'Hara",   "Quote \"Q\" Town", "Ashford",
+    };
+    for (size_t i = 0; i < names.size(); ++i)
+        store.name("E" + std::to_string(100 + i), names[i]);
+
+    struct Case {
+        const char *text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"HULL", {"East Hull Central", "Hull", "Kingston upon Hull", "Solihull"}},
+        {"hULl", {"East Hull Central", "Hull", "Kingston upon Hull", "Solihull"}},
+        {"HÜLL", {"Hüllhorst"}},
+        {"%", {"100% Town"}},
+        {"0%", {"100% Town"}},
+        {"_", {"Under_score"}},
+        {"r_s", {"Under_score"}},
+        {"'", {"O'Hara"}},
+        {"\"Q\"", {"Quote \"Q\" Town"}},
+        {"nowhere", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(namesOf(search(store, c.text)), c.expected) << c.text;
+
+    std::vector<std::string> all = names;
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(namesOf(search(store, "")), all) << "empty text lists every area in name order";
+}
+
+TEST(FetchAreas, AttachesEachAreasPopulations)
+{
+    StatsStore store;
+    store.name("E1", "Avon");
+    store.name("E2", "Bath");
+    store.name("E3", "Cheddar");
+    store.populations("E1", {{"10_14", 500}, {"90+", 7}});
+    store.populations("E2", {{"10_14", 800}});
+    store.populations("E9", {{"10_14", 900}}); // no name: never listed
+
+    const auto areas = search(store, "");
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas[0].id, "E1");
+    EXPECT_EQ(areas[0].populationsForAges, (std::map<std::string, std::int32_t>{{"10_14", 500}, {"90+", 7}}));
+    EXPECT_EQ(areas[1].populationsForAges, (std::map<std::string, std::int32_t>{{"10_14", 800}}));
+    EXPECT_TRUE(areas[2].populationsForAges.empty());
+    for (const auto &area : areas) {
+        EXPECT_FALSE(area.lastWeekCaseRate);
+        EXPECT_FALSE(area.lastWeekCaseGrowth);
+    }
+}
+
+TEST(ComputeRates, ReadsTwoWeeksOfRowsPerBandNewestFirst)
+{
+    StatsStore store;
+    store.name("E1", "Avon");
+    store.populations("E1", {{"05_09", 100000}, {"10_14", 150000}});
+    // Days 1-7 hold 2 and 3 cases, days 8-14 hold 1 and 1; days 15 on hold huge counts that would
+    // change both weeks if the fetch read past two weeks per band.
+    std::vector<std::int32_t> young(40, 100000), older(40, 100000);
+    std::fill_n(young.begin(), 7, 2);
+    std::fill_n(young.begin() + 7, 7, 1);
+    std::fill_n(older.begin(), 7, 3);
+    std::fill_n(older.begin() + 7, 7, 1);
+    store.cases("E1", "05_09", young);
+    store.cases("E1", "10_14", older);
+    store.cases("E1", "50_54", std::vector<std::int32_t>(40, 7777)); // a band not selected
+
+    const auto rated = rates(store, search(store, ""), {"05_09", "10_14"});
+    ASSERT_EQ(rated.areas.size(), 1u);
+    // This week 35 cases, the week before 14: a rise of 150 %, 14 per 100,000 of 250,000 people.
+    EXPECT_EQ(rated.areas[0].lastWeekCaseRate, 35 * 100000.0 / 250000.0);
+    EXPECT_EQ(rated.areas[0].lastWeekCaseGrowth, 1.5);
+    EXPECT_EQ(rated.lastDate, "2021-11-30");
+}
+
+TEST(ComputeRates, MissingRowsShiftTheWindowsBack)
+{
+    StatsStore store;
+    store.name("E1", "Avon");
+    store.populations("E1", {{"10_14", 1000}});
+    // Ten rows only: this week rows 1-7, the previous week rows 4-10.
+    store.cases("E1", "10_14", {1, 2, 4, 8, 16, 32, 64, 128, 256, 512});
+    const auto rated = rates(store, search(store, ""), {"10_14"});
+    const double thisWeek = 127, previousWeek = 8 + 16 + 32 + 64 + 128 + 256 + 512;
+    EXPECT_EQ(rated.areas[0].lastWeekCaseGrowth, (thisWeek - previousWeek) / previousWeek);
+    EXPECT_EQ(rated.areas[0].lastWeekCaseRate, thisWeek * 100000 / 1000);
+}
+
+TEST(ComputeRates, AreasWithoutRowsOrPopulationKeepWhatCanBeComputed)
+{
+    StatsStore store;
+    store.name("E1", "Avon");            // rows and population
+    store.name("E2", "Bath");            // rows, no population record for the band
+    store.name("E3", "Cheddar");         // rows, population 0
+    store.name("E4", "Zennor");          // population, no rows: last in the list
+    store.populations("E1", {{"10_14", 250000}});
+    store.populations("E2", {{"05_09", 1000}});
+    store.populations("E3", {{"10_14", 0}});
+    store.populations("E4", {{"10_14", 5000}});
+    const std::vector<std::int32_t> rows = {10, 10, 10, 5, 5, 5, 5, 0, 0, 0, 0, 0, 0, 0};
+    store.cases("E1", "10_14", rows, "2021-11-30");
+    store.cases("E2", "10_14", rows, "2021-11-29");
+    store.cases("E3", "10_14", rows, "2021-11-28");
+    store.cases("E4", "05_09", rows, "2021-12-25"); // a band that is not selected
+
+    const auto rated = rates(store, search(store, ""), {"10_14"});
+    ASSERT_EQ(rated.areas.size(), 4u);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(byId(rated.areas, "E1").lastWeekCaseRate, 20.0);
+    EXPECT_EQ(byId(rated.areas, "E1").lastWeekCaseGrowth, inf);
+    EXPECT_FALSE(byId(rated.areas, "E2").lastWeekCaseRate);
+    EXPECT_EQ(byId(rated.areas, "E2").lastWeekCaseGrowth, inf);
+    EXPECT_FALSE(byId(rated.areas, "E3").lastWeekCaseRate);
+    EXPECT_EQ(byId(rated.areas, "E3").lastWeekCaseGrowth, inf);
+    EXPECT_FALSE(byId(rated.areas, "E4").lastWeekCaseRate);
+    EXPECT_FALSE(byId(rated.areas, "E4").lastWeekCaseGrowth);
+    EXPECT_EQ(rated.lastDate, "2021-11-28") << "the last area with rows sets the date";
+    EXPECT_EQ(tessaly::stats::growthValues(rated.areas).size(), 3u);
+}
+
+TEST(ComputeRates, StopsWhenAsked)
+{
+    StatsStore store;
+    store.name("E1", "Avon");
+    std::stop_source stop;
+    stop.request_stop();
+    auto context = store.container()->newBackgroundContext();
+    auto areas = search(store, "");
+    EXPECT_FALSE(context->perform(
+        [&] { return tessaly::stats::computeRates(*context, areas, {"10_14"}, stop.get_token()); }));
+}

@@ -1,0 +1,291 @@
+#include "stats/searchusecase.h"
+#include "stats/weeklyrates.h"
+#include "storefixture.h"
+#include "store/notificationcenter.h"
+#include "store/persistencecontroller.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+using tessaly::stats::Area;
+using tessaly::stats::SearchUseCase;
+using tessaly::test::StatsStore;
+using tessaly::test::waitFor;
+
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<Area> &areas)
+{
+    std::vector<std::string> names;
+    for (const auto &area : areas)
+        names.push_back(area.name);
+    return names;
+}
+
+// Three areas with two weeks of rows for "10_14": against 20 cases the week before, "Avon" has 10
+// (-50 %), "Bath" 30 (+50 %) and "Bristol" 50 (+150 %, 20 per 100,000 of 250,000 people).
+void fillThreeAreas(StatsStore &store)
+{
+    store.name("E1", "Avon");
+    store.name("E2", "Bath");
+    store.name("E3", "Bristol");
+    for (const char *code : {"E1", "E2", "E3"})
+        store.populations(code, {{"05_09", 100000}, {"10_14", 250000}});
+    store.cases("E1", "10_14", {2, 2, 2, 2, 1, 1, 0, 4, 4, 4, 4, 2, 2, 0}, "2021-11-29");
+    store.cases("E2", "10_14", {6, 6, 6, 6, 3, 3, 0, 4, 4, 4, 4, 2, 2, 0}, "2021-11-30");
+    store.cases("E3", "10_14", {10, 10, 10, 10, 5, 5, 0, 4, 4, 4, 4, 2, 2, 0}, "2021-11-28");
+}
+
+// Waits until the newest run has finished or failed.
+bool settle(SearchUseCase &search)
+{
+    QSignalSpy finished(&search, &SearchUseCase::runFinished);
+    QSignalSpy failed(&search, &SearchUseCase::runFailed);
+    return waitFor([&] { return finished.count() + failed.count() > 0; });
+}
+
+} // namespace
+
+TEST(SearchUseCase, FirstRunListsEveryAreaWithoutRates)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    SearchUseCase search(store.container());
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(namesOf(search.areas()), (std::vector<std::string>{"Avon", "Bath", "Bristol"}));
+    for (const auto &area : search.areas()) {
+        EXPECT_FALSE(area.lastWeekCaseRate);
+        EXPECT_FALSE(area.lastWeekCaseGrowth);
+        EXPECT_EQ(area.populationsForAges.at("10_14"), 250000);
+    }
+    EXPECT_FALSE(search.growthStats());
+    EXPECT_FALSE(search.lastDate());
+}
+
+TEST(SearchUseCase, RunPublishesInItsOrderAndEndsWithStatistics)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    SearchUseCase search(store.container());
+    ASSERT_TRUE(settle(search));
+
+    std::vector<std::string> events;
+    auto record = [&](const char *what) {
+        return [&events, &search, what] {
+            std::string event = what;
+            if (event == "areas") {
+                const bool rated = !search.areas().empty() && search.areas().front().lastWeekCaseRate;
+                event += rated ? "+rates" : "";
+            } else if (event == "stats") {
+                event += search.growthStats() ? "+" : "-";
+            } else if (event == "date") {
+                event += search.lastDate() ? "+" : "-";
+            }
+            events.push_back(event);
+        };
+    };
+    QObject::connect(&search, &SearchUseCase::areasChanged, record("areas"));
+    QObject::connect(&search, &SearchUseCase::growthStatsChanged, record("stats"));
+    QObject::connect(&search, &SearchUseCase::lastDateChanged, record("date"));
+    QObject::connect(&search, &SearchUseCase::runFinished, record("finished"));
+
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(events, (std::vector<std::string>{"areas", "stats-", "date-", "areas", "areas+rates", "stats+",
+                                                "date+", "finished"}));
+
+    ASSERT_EQ(search.areas().size(), 3u);
+    EXPECT_EQ(search.areas()[0].lastWeekCaseGrowth, -0.5);
+    EXPECT_EQ(search.areas()[1].lastWeekCaseGrowth, 0.5);
+    EXPECT_EQ(search.areas()[2].lastWeekCaseGrowth, 1.5);
+    EXPECT_EQ(search.areas()[2].lastWeekCaseRate, 20.0);
+    const auto expected = tessaly::stats::DistributionStats::compute({-0.5, 0.5, 1.5},
+                                                                     tessaly::stats::growthBucketBoundaries);
+    EXPECT_EQ(search.growthStats(), expected);
+    EXPECT_EQ(search.lastDate(), "2021-11-28") << "the newest date of the last listed area";
+}
+
+TEST(SearchUseCase, OnlyTheNewestRunPublishesAfterItStarts)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    for (int i = 0; i < 200; ++i)
+        store.name("X" + std::to_string(i), "Avonmouth " + std::to_string(i));
+    SearchUseCase search(store.container());
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+
+    std::vector<std::vector<std::string>> published;
+    QObject::connect(&search, &SearchUseCase::areasChanged, [&] { published.push_back(namesOf(search.areas())); });
+    const auto before = namesOf(search.areas());
+    for (int round = 0; round < 20; ++round) {
+        published.clear();
+        search.setSearchString("avon");
+        search.setSearchString("BRI");
+        ASSERT_TRUE(settle(search));
+        for (const auto &list : published)
+            EXPECT_TRUE(list == before || list == std::vector<std::string>{"Bristol"})
+                << "round " << round << ": a list of " << list.size() << " areas from a cancelled run";
+        EXPECT_EQ(namesOf(search.areas()), std::vector<std::string>{"Bristol"});
+        search.setSearchString("");
+        ASSERT_TRUE(settle(search));
+    }
+}
+
+TEST(SearchUseCase, ResultsQueuedByACancelledRunAreDropped)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    SearchUseCase search(store.container());
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+
+    std::vector<std::vector<std::string>> published;
+    QObject::connect(&search, &SearchUseCase::areasChanged, [&] { published.push_back(namesOf(search.areas())); });
+    search.setSearchString("avon");
+    // Without letting the main thread take any of it, wait until the first run has queued all its
+    // results; the second assignment then cancels a run whose results are already on their way.
+    QDeadlineTimer deadline(20000);
+    while (search.runsInFlight() > 0 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(search.runsInFlight(), 0u);
+    search.setSearchString("BRI");
+    ASSERT_TRUE(settle(search));
+    for (const auto &list : published)
+        EXPECT_NE(list, std::vector<std::string>{"Avon"});
+    EXPECT_EQ(namesOf(search.areas()), std::vector<std::string>{"Bristol"});
+}
+
+TEST(SearchUseCase, TextAlwaysReRunsAgesOnlyWhenDifferent)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    SearchUseCase search(store.container());
+    const auto runs = search.runsStarted();
+    EXPECT_EQ(runs, 1u) << "construction runs once";
+
+    search.setSearchString("");
+    EXPECT_EQ(search.runsStarted(), runs + 1) << "the same text re-runs";
+    search.setAges({});
+    EXPECT_EQ(search.runsStarted(), runs + 1) << "the same (empty) ages do not";
+    search.setAges({"05_09", "10_14"});
+    EXPECT_EQ(search.runsStarted(), runs + 2);
+    search.setAges({"05_09", "10_14"});
+    EXPECT_EQ(search.runsStarted(), runs + 2);
+    search.setAges({"10_14", "05_09"});
+    EXPECT_EQ(search.runsStarted(), runs + 3) << "order counts";
+    ASSERT_TRUE(settle(search));
+}
+
+TEST(SearchUseCase, StoreResetStartsARunWithTheCurrentTextAndAges)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    SearchUseCase search(store.container());
+    search.setSearchString("b");
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    ASSERT_EQ(namesOf(search.areas()), (std::vector<std::string>{"Bath", "Bristol"}));
+
+    // An import on a worker thread stores a new area and resets the store, as the importer does.
+    const auto runs = search.runsStarted();
+    std::thread importer([&] {
+        store.name("E4", "Barnstaple");
+        store.populations("E4", {{"10_14", 1000}});
+        store.cases("E4", "10_14", {1}, "2021-12-01");
+        tessaly::store::PersistenceController(store.container()).reset();
+    });
+    ASSERT_TRUE(waitFor([&] { return search.runsStarted() > runs; }));
+    importer.join();
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(namesOf(search.areas()), (std::vector<std::string>{"Barnstaple", "Bath", "Bristol"}));
+    EXPECT_EQ(search.areas()[0].lastWeekCaseRate, 100.0);
+}
+
+TEST(SearchUseCase, NoAgesMeansNoRatesAndNoStatistics)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    SearchUseCase search(store.container());
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    ASSERT_TRUE(search.growthStats());
+
+    search.setAges({});
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(search.areas().size(), 3u);
+    for (const auto &area : search.areas())
+        EXPECT_FALSE(area.lastWeekCaseRate || area.lastWeekCaseGrowth) << area.name;
+    EXPECT_FALSE(search.growthStats());
+    EXPECT_FALSE(search.lastDate());
+}
+
+TEST(SearchUseCase, AreasWithoutRowsStayOutOfTheStatistics)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    store.name("E9", "Zennor"); // last in name order, no case rows, no population
+    SearchUseCase search(store.container());
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    ASSERT_EQ(search.areas().size(), 4u);
+    EXPECT_FALSE(search.areas()[3].lastWeekCaseRate);
+    EXPECT_FALSE(search.areas()[3].lastWeekCaseGrowth);
+    ASSERT_TRUE(search.growthStats());
+    EXPECT_EQ(search.growthStats()->count, 3);
+    EXPECT_EQ(search.lastDate(), "2021-11-28");
+}
+
+TEST(SearchUseCase, FailedFetchKeepsTheLastGoodFiguresAndCarriesOn)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    SearchUseCase search(store.container());
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    const auto goodAreas = search.areas();
+    const auto goodStats = search.growthStats();
+    const auto goodDate = search.lastDate();
+    ASSERT_TRUE(goodStats);
+
+    // Another program breaks the store under the search: the rate step's fetch now fails.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE AreaAgeDateCases", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    QSignalSpy failed(&search, &SearchUseCase::runFailed);
+    testing::internal::CaptureStderr();
+    search.setSearchString("");
+    const bool sawFailure = waitFor([&] { return failed.count() > 0; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(sawFailure);
+    EXPECT_NE(err.find("AreaAgeDateCases"), std::string::npos) << err;
+    EXPECT_EQ(search.areas(), goodAreas);
+    EXPECT_EQ(search.growthStats(), goodStats);
+    EXPECT_EQ(search.lastDate(), goodDate);
+
+    // The next run still works as far as the store allows.
+    search.setAges({});
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(search.areas().size(), 3u);
+}
+
+TEST(SearchUseCase, GoesAwayWhileRunsAreInFlight)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    for (int i = 0; i < 5; ++i) {
+        auto search = std::make_unique<SearchUseCase>(store.container());
+        search->setAges({"10_14"});
+        search->setSearchString("a");
+        search->setSearchString("b");
+        search.reset(); // joins its runs; their queued results must be dropped
+        tessaly::NotificationCenter::defaultCenter().post(tessaly::store::PersistenceController::resetNotification);
+        QCoreApplication::processEvents();
+    }
+}
