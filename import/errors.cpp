@@ -1,0 +1,35 @@
+#include "errors.h"
+
+#include "store/storeerror.h"
+
+namespace tessaly::importer {
+
+const char *DataUpdateError::what() const noexcept
+{
+    switch (m_kind) {
+    case Kind::unexpectedColumnHeaders:
+        return "The imported data does not begin with the expected column headers "
+               "(DataUpdateError.unexpectedColumnHeaders)";
+    case Kind::unexpectedValueCount:
+        return "A row of the imported data does not hold the expected values "
+               "(DataUpdateError.unexpectedValueCount)";
+    }
+    return "DataUpdateError";
+}
+
+std::string describe(std::exception_ptr error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const store::StoreError &e) {
+        return e.what();
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+} // namespace tessaly::importer

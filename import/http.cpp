@@ -1,0 +1,175 @@
+#include "http.h"
+
+#include "errors.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+namespace tessaly::importer {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool isLoopbackHost(std::string host)
+{
+    host = lowercase(std::move(host));
+    if (host == "localhost")
+        return true;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) == 1)
+        return std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0;
+    return false;
+}
+
+struct UrlParts {
+    std::string scheme;
+    std::string host;
+};
+
+UrlParts parseUrl(const std::string &url)
+{
+    CURLU *handle = curl_url();
+    if (!handle)
+        throw TransportError("Cannot parse the URL " + url);
+    UrlParts parts;
+    char *scheme = nullptr;
+    char *host = nullptr;
+    const bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                    curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                    curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    if (ok) {
+        parts.scheme = lowercase(scheme);
+        parts.host = host;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(handle);
+    if (!ok)
+        throw TransportError("The case data endpoint URL " + url + " is not a valid URL");
+    return parts;
+}
+
+} // namespace
+
+std::string percentEncode(std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+void checkEndpointAllowed(const std::string &url)
+{
+    const UrlParts parts = parseUrl(url);
+    if (parts.scheme == "https")
+        return;
+    if (parts.scheme == "http" && isLoopbackHost(parts.host))
+        return;
+    if (parts.scheme == "http")
+        throw TransportError("Refusing to fetch " + url +
+                             ": plain http is only allowed for a loopback host; use an https endpoint");
+    throw TransportError("Refusing to fetch " + url + ": the scheme \"" + parts.scheme +
+                         "\" is not supported; use an https endpoint");
+}
+
+struct HttpClient::Impl {
+    CURL *curl = nullptr;
+    LineReader reader;
+    const LineSink *sink = nullptr;
+    std::exception_ptr sinkError;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    static size_t write(char *data, size_t size, size_t count, void *user)
+    {
+        auto *self = static_cast<Impl *>(user);
+        const size_t bytes = size * count;
+        try {
+            self->reader.feed(data, bytes, *self->sink);
+        } catch (...) {
+            self->sinkError = std::current_exception();
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return bytes;
+    }
+};
+
+HttpClient::HttpClient() : m_impl(std::make_unique<Impl>())
+{
+    initCurlOnce();
+}
+
+HttpClient::~HttpClient()
+{
+    if (m_impl->curl)
+        curl_easy_cleanup(m_impl->curl);
+}
+
+void HttpClient::getLines(const std::string &url, const LineSink &sink)
+{
+    checkEndpointAllowed(url);
+    Impl &d = *m_impl;
+    if (!d.curl) {
+        d.curl = curl_easy_init();
+        if (!d.curl)
+            throw TransportError("Cannot start an HTTP transfer for " + url);
+    }
+    CURL *curl = d.curl;
+    curl_easy_reset(curl);
+    d.reader = LineReader();
+    d.sink = &sink;
+    d.sinkError = nullptr;
+    d.errorBuffer[0] = '\0';
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, d.errorBuffer);
+
+    const CURLcode rc = curl_easy_perform(curl);
+    d.sink = nullptr;
+    if (d.sinkError)
+        std::rethrow_exception(d.sinkError);
+    if (rc != CURLE_OK) {
+        std::string message = d.errorBuffer[0] ? d.errorBuffer : curl_easy_strerror(rc);
+        throw TransportError("The request for " + url + " failed: " + message);
+    }
+    d.reader.finish(sink);
+}
+
+} // namespace tessaly::importer

@@ -1,0 +1,23 @@
+#include "progresspublisher.h"
+
+namespace tessaly::importer {
+
+ProgressPublisher::ProgressPublisher(QObject *parent) : QObject(parent) {}
+
+void ProgressPublisher::setProgress(std::optional<Progress> progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    Q_EMIT progressChanged();
+}
+
+void ProgressPublisher::setNumerator(double numerator)
+{
+    if (!m_progress || m_progress->numerator == numerator)
+        return;
+    m_progress->numerator = numerator;
+    Q_EMIT progressChanged();
+}
+
+} // namespace tessaly::importer

@@ -1,0 +1,413 @@
+// Case-data updates over real loopback HTTP against the sample service.
+
+#include "import/dataupdater.h"
+#include "import/http.h"
+#include "store/container.h"
+#include "store/notificationcenter.h"
+#include "support/testsupport.h"
+#include "tools/sampleservice/sampleservice.h"
+
+#include <gtest/gtest.h>
+
+
+#include <map>
+#include <sstream>
+#include <tuple>
+
+using namespace tessaly;
+using namespace tessaly::importer;
+using sampleservice::Fault;
+using sampleservice::SampleService;
+using sampleservice::ServiceOptions;
+using sampleservice::World;
+
+namespace {
+
+// 6 areas over 16 days: 96 rows, in pages of 40 lines by default.
+ServiceOptions smallWorld(std::size_t pageSize = 40)
+{
+    ServiceOptions options;
+    options.world = {.seed = 7, .firstDate = "2021-07-20", .lastDate = "2021-08-04", .areaCount = 6};
+    options.pageSize = pageSize;
+    options.slowPause = std::chrono::milliseconds(2);
+    return options;
+}
+
+using CaseKey = std::tuple<std::string, std::string, std::string>; // date, area code, age
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+class Update : public ::testing::Test {
+protected:
+    void start(ServiceOptions options = smallWorld())
+    {
+        service = std::make_unique<SampleService>(options);
+        service->start();
+        updater = makeUpdater(controller, "settings.ini");
+        updater->setCaseDataEndpoint(service->endpoint());
+    }
+
+    std::unique_ptr<DataUpdater> makeUpdater(const store::PersistenceController &c, const char *settings)
+    {
+        return std::make_unique<DataUpdater>(
+            c, DataUpdaterOptions{QString::fromStdString((dir.path() / settings).string()), {}, &log});
+    }
+
+    // Runs one update on the updater's worker while the main thread keeps serving the event loop.
+    std::exception_ptr runUpdate(DataUpdater &u)
+    {
+        log.str({});
+        bool finished = false;
+        std::exception_ptr error;
+        u.startUpdate([&](std::exception_ptr e) {
+            error = e;
+            finished = true;
+        });
+        EXPECT_TRUE(test::waitFor([&] { return finished; }, 120000)) << "the update did not finish";
+        return error;
+    }
+    std::exception_ptr runUpdate() { return runUpdate(*updater); }
+
+    template <typename E> void expectError(std::exception_ptr error)
+    {
+        ASSERT_TRUE(error) << "the update succeeded";
+        try {
+            std::rethrow_exception(error);
+        } catch (const E &) {
+        } catch (...) {
+            FAIL() << "unexpected error: " << describe(error);
+        }
+    }
+
+    static std::map<CaseKey, int> storedCases(const store::PersistenceController &c)
+    {
+        std::map<CaseKey, int> out;
+        for (const auto &r : c.container()->viewContext().fetch<store::AreaAgeDateCases>())
+            out[{r.date, r.areaCode, r.age}] = r.cases;
+        return out;
+    }
+    std::map<CaseKey, int> storedCases() { return storedCases(controller); }
+
+    // What the store must hold after importing the world's rows for dates after `after` (or the
+    // newest `rowLimit` rows).
+    std::map<CaseKey, int> expectedCases(const std::string &after = {}, std::size_t rowLimit = SIZE_MAX)
+    {
+        const World &world = service->world();
+        std::map<CaseKey, int> out;
+        std::size_t rows = 0;
+        for (std::size_t d = world.dates().size(); d-- > 0 && world.dates()[d] > after;) {
+            for (std::size_t a = 0; a < world.areas().size() && rows < rowLimit; ++a, ++rows)
+                for (const std::string &label : World::caseLabels())
+                    out[{world.dates()[d], world.areas()[a].code, label}] = world.cases(a, d, label);
+        }
+        return out;
+    }
+
+    std::vector<std::string> requestedPages() const
+    {
+        std::vector<std::string> pages;
+        for (const auto &r : service->requests())
+            pages.push_back(r.param("page"));
+        return pages;
+    }
+
+    test::TempStoreDir dir;
+    store::PersistenceController controller{store::Container::open(dir.file())};
+    std::unique_ptr<SampleService> service;
+    std::ostringstream log;
+    std::unique_ptr<DataUpdater> updater;
+};
+
+TEST_F(Update, FirstUpdateImportsEveryRowOfEveryPage)
+{
+    start();
+    ASSERT_FALSE(runUpdate());
+
+    const auto requests = service->requests();
+    ASSERT_EQ(requests.size(), 4u); // 40 + 40 + 16 lines, then an empty page
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        std::vector<std::string> names;
+        for (const auto &[name, value] : requests[i].params)
+            names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::string>{"format", "structure", "filters", "page"}));
+        EXPECT_EQ(requests[i].param("format"), "csv");
+        EXPECT_EQ(requests[i].param("structure"), DataUpdater::structure);
+        EXPECT_EQ(requests[i].param("filters"), "areaType=ltla");
+        EXPECT_EQ(requests[i].param("page"), std::to_string(i + 1));
+    }
+    EXPECT_EQ(DataUpdater::structure.size(), 107u);
+
+    EXPECT_EQ(storedCases(), expectedCases());
+    EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+
+    std::map<std::string, std::string> names;
+    for (const auto &r : controller.container()->viewContext().fetch<store::AreaCodeName>())
+        names[r.areaCode] = r.areaName;
+    ASSERT_EQ(names.size(), 6u);
+    EXPECT_EQ(names.at("E06000001"), "\"Bristol, City of\"");
+    EXPECT_EQ(names.at("E07000008"), "King's Lynn and West Norfolk");
+
+    EXPECT_EQ(updater->areaCodesInCurrentUpdate().size(), 6u);
+    EXPECT_FALSE(updater->progressPublisher().progress());
+    EXPECT_EQ(lines(log.str()).front(), "Requesting page 1- " + updater->makeRequestURL(std::nullopt, 1));
+}
+
+TEST_F(Update, StoredDateFiltersEveryPageAndAdvances)
+{
+    start(smallWorld(10));
+    updater->setNewestCasesDate("2021-08-01");
+    ASSERT_FALSE(runUpdate());
+
+    // 3 newer dates x 6 areas = 18 lines: pages of 10, 8 and an empty one.
+    EXPECT_EQ(requestedPages(), (std::vector<std::string>{"1", "2", "3"}));
+    for (const auto &r : service->requests())
+        EXPECT_EQ(r.param("filters"), "areaType=ltla;date>2021-08-01");
+    EXPECT_EQ(storedCases(), expectedCases("2021-08-01"));
+    EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+
+    // The next update asks only for what is newer still, finds nothing and keeps the date.
+    service->clearRequests();
+    ASSERT_FALSE(runUpdate());
+    ASSERT_EQ(service->requests().size(), 1u);
+    EXPECT_EQ(service->requests()[0].param("filters"), "areaType=ltla;date>2021-08-04");
+}
+
+TEST_F(Update, PageOneWithDataAndAnEmptyPageTwo)
+{
+    start(smallWorld(200));
+    ASSERT_FALSE(runUpdate());
+    EXPECT_EQ(requestedPages(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(updater->newestCasesDate(), service->world().dates().back());
+}
+
+TEST_F(Update, StopsAfterPage29)
+{
+    start(smallWorld(2)); // 48 full pages
+    ASSERT_FALSE(runUpdate());
+    std::vector<std::string> expected;
+    for (int page = 1; page <= 29; ++page)
+        expected.push_back(std::to_string(page));
+    EXPECT_EQ(requestedPages(), expected);
+    EXPECT_EQ(storedCases(), expectedCases({}, 58));
+    EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+}
+
+TEST_F(Update, NothingNewerMakesOneRequestAndOneReset)
+{
+    start();
+    updater->setNewestCasesDate("2021-08-04");
+    int resets = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(store::PersistenceController::resetNotification,
+                                                                        [&] { ++resets; });
+    std::atomic<int> nameCommits = 0;
+    const auto observer = controller.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
+        if (entity == store::Entity::AreaCodeName)
+            ++nameCommits;
+    });
+    std::vector<std::optional<Progress>> seen;
+    QObject::connect(&updater->progressPublisher(), &ProgressPublisher::progressChanged, [&] {
+        seen.push_back(updater->progressPublisher().progress());
+    });
+
+    const auto error = runUpdate();
+    NotificationCenter::defaultCenter().removeObserver(token);
+    controller.container()->removeChangeObserver(observer);
+
+    ASSERT_FALSE(error) << describe(error);
+    EXPECT_EQ(service->requests().size(), 1u);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(nameCommits, 0);
+    EXPECT_TRUE(storedCases().empty());
+    EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+    EXPECT_EQ(seen, (std::vector<std::optional<Progress>>{Progress{0, 315}, std::nullopt}));
+}
+
+TEST_F(Update, PageOfExactly1024LinesMakesAFullAndAnEmptyBatch)
+{
+    ServiceOptions options;
+    options.world = {.seed = 5, .firstDate = "2021-03-30", .lastDate = "2021-08-04", .areaCount = 8}; // 128 days
+    options.pageSize = 1024;
+    start(options);
+    ASSERT_EQ(service->world().rowCount(), 1024u);
+    ASSERT_FALSE(runUpdate());
+
+    const std::vector<std::string> expected = {
+        "Requesting page 1- " + updater->makeRequestURL(std::nullopt, 1),
+        "Batch insert result: BatchInsertResult(entity: AreaAgeDateCases, inserted: 22528)",
+        "1024",
+        "Batch insert result: BatchInsertResult(entity: AreaAgeDateCases, inserted: 0)",
+        "Cases insert complete: 1024 case numbers",
+        "Batch insert result: BatchInsertResult(entity: AreaCodeName, inserted: 8)",
+        "Data import complete. Count: 1024",
+        "Requesting page 2- " + updater->makeRequestURL(std::nullopt, 2),
+        "Batch insert result: BatchInsertResult(entity: AreaAgeDateCases, inserted: 0)",
+        "Cases insert complete: 0 case numbers",
+        "Data import complete. Count: 0",
+    };
+    EXPECT_EQ(lines(log.str()), expected);
+    EXPECT_EQ(storedCases(), expectedCases());
+}
+
+TEST_F(Update, ProgressCountsDistinctAreasAndEndsAbsent)
+{
+    start(smallWorld(4)); // areas recur on many pages
+    std::vector<std::optional<Progress>> seen;
+    QObject::connect(&updater->progressPublisher(), &ProgressPublisher::progressChanged, [&] {
+        seen.push_back(updater->progressPublisher().progress());
+    });
+    EXPECT_FALSE(updater->progressPublisher().progress());
+    ASSERT_FALSE(runUpdate());
+
+    std::vector<std::optional<Progress>> expected;
+    for (int n = 0; n <= 6; ++n)
+        expected.push_back(Progress{double(n), 315});
+    expected.push_back(std::nullopt);
+    EXPECT_EQ(seen, expected);
+
+    // A second update starts again from zero.
+    seen.clear();
+    ASSERT_FALSE(runUpdate());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), (Progress{0, 315}));
+}
+
+struct FailureCase {
+    const char *name;
+    Fault fault;
+    bool transportError; // else unexpectedColumnHeaders / unexpectedValueCount
+    DataUpdateError::Kind kind;
+};
+
+class UpdateFailure : public Update, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdateFailure, KeepsEarlierPagesAndConvergesOnTheNextUpdate)
+{
+    start();
+    service->setFaults({GetParam().fault});
+    const auto error = runUpdate();
+    if (GetParam().transportError) {
+        expectError<TransportError>(error);
+    } else {
+        expectError<DataUpdateError>(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const DataUpdateError &e) {
+            EXPECT_EQ(e.kind(), GetParam().kind);
+        }
+    }
+    EXPECT_EQ(storedCases(), expectedCases({}, 40)); // page 1 only
+    EXPECT_FALSE(updater->newestCasesDate());
+    EXPECT_FALSE(updater->progressPublisher().progress());
+
+    // Once the service behaves, the next update gives what an update that never failed gives.
+    service->setFaults({});
+    ASSERT_FALSE(runUpdate());
+    test::TempStoreDir otherDir;
+    const store::PersistenceController clean(store::Container::open(otherDir.file()));
+    auto cleanUpdater = makeUpdater(clean, "clean.ini");
+    cleanUpdater->setCaseDataEndpoint(service->endpoint());
+    ASSERT_FALSE(runUpdate(*cleanUpdater));
+    EXPECT_EQ(storedCases(), storedCases(clean));
+    EXPECT_EQ(storedCases(), expectedCases());
+    EXPECT_EQ(updater->newestCasesDate(), cleanUpdater->newestCasesDate());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdateFailure,
+    ::testing::Values(
+        FailureCase{"ErrorPage", {Fault::Kind::ErrorPage, 2}, false, DataUpdateError::Kind::unexpectedColumnHeaders},
+        FailureCase{"CutOff", {Fault::Kind::CutOff, 2}, true, {}},
+        FailureCase{"ShortRow", {Fault::Kind::ShortRow, 2}, false, DataUpdateError::Kind::unexpectedValueCount}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Update, CrLfAndSlowBodiesReadLikeNormalOnes)
+{
+    start();
+    service->setFaults({{Fault::Kind::CrLf, 0}, {Fault::Kind::Slow, 0}});
+    const auto error = runUpdate();
+    ASSERT_FALSE(error) << describe(error);
+    EXPECT_EQ(storedCases(), expectedCases());
+}
+
+TEST_F(Update, InsecureOrUnreachableEndpointFails)
+{
+    start();
+    for (const std::string endpoint : {"http://example.com", "ftp://127.0.0.1", "http://127.0.0.1:1"}) {
+        updater->setCaseDataEndpoint(endpoint);
+        service->clearRequests();
+        expectError<TransportError>(runUpdate());
+        EXPECT_FALSE(updater->progressPublisher().progress()) << endpoint;
+        EXPECT_TRUE(service->requests().empty());
+        EXPECT_FALSE(updater->newestCasesDate());
+    }
+}
+
+TEST(Endpoint, PlainHttpOnlyForLoopbackHosts)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://api.coronavirus.data.gov.uk/v1/data", true},
+        {"HTTPS://example.com", true},
+        {"http://127.0.0.1:8080/v1/data", true},
+        {"http://127.45.6.7", true},
+        {"http://localhost:9/x", true},
+        {"http://LOCALHOST", true},
+        {"http://[::1]:8080/", true},
+        {"http://example.com/v1/data", false},
+        {"http://128.0.0.1", false},
+        {"http://10.0.0.1", false},
+        {"http://[::2]", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://localhost.example.com", false},
+        {"ftp://localhost", false},
+        {"file:///etc/passwd", false},
+        {"not a url", false},
+    };
+    for (const auto &[url, allowed] : cases) {
+        if (allowed)
+            EXPECT_NO_THROW(checkEndpointAllowed(url)) << url;
+        else
+            EXPECT_THROW(checkEndpointAllowed(url), TransportError) << url;
+    }
+}
+
+TEST(RequestUrl, EncodesTheQuery)
+{
+    const std::string structure = "%7B%22date%22%3A%22date%22%2C%22areaName%22%3A%22areaName%22%2C%22areaCode%22%3A%22"
+                                  "areaCode%22%2C%22cases%22%3A%22newCasesBySpecimenDateAgeDemographics%22%7D";
+    EXPECT_EQ(DataUpdater::makeRequestURL("https://api.coronavirus.data.gov.uk", std::nullopt, 1),
+              "https://api.coronavirus.data.gov.uk/v1/data?format=csv&structure=" + structure +
+                  "&filters=areaType%3Dltla&page=1");
+    EXPECT_EQ(DataUpdater::makeRequestURL("http://127.0.0.1:8080/", "2021-08-01", 29),
+              "http://127.0.0.1:8080/v1/data?format=csv&structure=" + structure +
+                  "&filters=areaType%3Dltla%3Bdate%3E2021-08-01&page=29");
+}
+
+TEST(Describe, NamesEveryKindOfError)
+{
+    EXPECT_NE(describe(std::make_exception_ptr(DataUpdateError::unexpectedColumnHeaders())).find("unexpectedColumnHeaders"),
+              std::string::npos);
+    EXPECT_EQ(describe(std::make_exception_ptr(store::StoreError("disk full", "{}"))), "disk full");
+    EXPECT_EQ(describe(std::make_exception_ptr(TransportError("no route"))), "no route");
+    EXPECT_EQ(describe(std::make_exception_ptr(42)), "Unknown error");
+    EXPECT_EQ(describe(nullptr), "");
+}
+
+TEST(Settings, DefaultEndpointAndDate)
+{
+    test::TempStoreDir dir;
+    DataUpdater updater(store::PersistenceController(store::Container::open(dir.file())),
+                        {QString::fromStdString((dir.path() / "s.ini").string()), {}, nullptr});
+    EXPECT_EQ(updater.caseDataEndpoint(), "https://api.coronavirus.data.gov.uk");
+    EXPECT_FALSE(updater.newestCasesDate());
+    updater.setNewestCasesDate("2021-01-01");
+    EXPECT_EQ(updater.newestCasesDate(), "2021-01-01");
+}
+
+} // namespace

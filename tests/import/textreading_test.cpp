@@ -1,0 +1,282 @@
+// The line reader, the field splitter and the case row parser.
+
+#include "import/casesparser.h"
+#include "import/csv.h"
+#include "import/errors.h"
+#include "import/linereader.h"
+#include "tools/sampleservice/world.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+using namespace tessaly::importer;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines readChunks(const std::vector<std::string> &chunks)
+{
+    Lines lines;
+    LineReader reader;
+    const LineSink sink = [&](std::string_view line) { lines.emplace_back(line); };
+    for (const std::string &chunk : chunks)
+        reader.feed(chunk, sink);
+    reader.finish(sink);
+    return lines;
+}
+
+struct LineCase {
+    const char *name;
+    std::string input;
+    Lines expected;
+};
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+const std::vector<LineCase> kLineCases = {
+    {"empty input", "", {}},
+    {"one line without terminator", "abc", {"abc"}},
+    {"LF", "a\nb\n", {"a", "b"}},
+    {"CR", "a\rb\r", {"a", "b"}},
+    {"CR LF is one break", "a\r\nb\r\n", {"a", "b"}},
+    {"LF CR makes no empty line", "a\n\rb", {"a", "b"}},
+    {"VT and FF", "a\vb\fc", {"a", "b", "c"}},
+    {"NEL", "a\xC2\x85" "b", {"a", "b"}},
+    {"LINE SEPARATOR", "a\xE2\x80\xA8" "b", {"a", "b"}},
+    {"PARAGRAPH SEPARATOR", "a\xE2\x80\xA9" "b", {"a", "b"}},
+    {"empty lines are skipped, spaces are kept", "\n\n a \n\r\n\n", {" a "}},
+    {"tab and other controls stay", "a\tb\x01" "c", {"a\tb\x01" "c"}},
+    {"two-byte character", "caf\xC3\xA9\n", {"caf\xC3\xA9"}},
+    {"four-byte character", "\xF0\x9F\x98\x80!", {"\xF0\x9F\x98\x80!"}},
+    {"stray continuation byte", "a\x85" "b", {"a" + kReplacement + "b"}},
+    {"invalid lead byte", "a\xFF" "b\n", {"a" + kReplacement + "b"}},
+    {"overlong form is two bad bytes", "\xC0\xAF", {kReplacement + kReplacement}},
+    {"surrogate is three bad bytes", "\xED\xA0\x80" "x", {kReplacement + kReplacement + kReplacement + "x"}},
+    {"truncated sequence before text", "\xE2\x80x", {kReplacement + "x"}},
+    {"truncated sequence before a break", "a\xE2\x80\nb", {"a" + kReplacement, "b"}},
+    {"truncated sequence at the end", "ab\xF0\x9F\x98", {"ab" + kReplacement}},
+    {"a lone bad byte is a line", "\n\xFE\n", {kReplacement}},
+};
+
+class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineReaderTest, OneChunk)
+{
+    EXPECT_EQ(readChunks({GetParam().input}), GetParam().expected);
+}
+
+TEST_P(LineReaderTest, EverySplitIntoTwoAndThreeChunks)
+{
+    const std::string &input = GetParam().input;
+    for (std::size_t i = 0; i <= input.size(); ++i) {
+        EXPECT_EQ(readChunks({input.substr(0, i), input.substr(i)}), GetParam().expected) << "split at " << i;
+        for (std::size_t j = i; j <= input.size(); ++j)
+            EXPECT_EQ(readChunks({input.substr(0, i), input.substr(i, j - i), input.substr(j)}), GetParam().expected)
+                << "split at " << i << " and " << j;
+    }
+}
+
+TEST_P(LineReaderTest, ByteByByte)
+{
+    std::vector<std::string> bytes;
+    for (char c : GetParam().input)
+        bytes.emplace_back(1, c);
+    EXPECT_EQ(readChunks(bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineReaderTest, ::testing::ValuesIn(kLineCases),
+                         [](const auto &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST(LineReader, ReaderIsReusableAfterFinish)
+{
+    Lines lines;
+    LineReader reader;
+    const LineSink sink = [&](std::string_view line) { lines.emplace_back(line); };
+    reader.feed("a\xE2\x80", sink);
+    reader.finish(sink);
+    reader.feed("b", sink);
+    reader.finish(sink);
+    EXPECT_EQ(lines, (Lines{"a" + kReplacement, "b"}));
+}
+
+TEST(LineReader, MissingFileIsAReadError)
+{
+    EXPECT_THROW(readFileLines("/nonexistent/ONS-population.csv", [](std::string_view) {}), ReadError);
+}
+
+// --- splitFields ---
+
+struct SplitCase {
+    std::string line;
+    std::vector<std::string> fields;
+};
+
+TEST(SplitFields, Table)
+{
+    const std::vector<SplitCase> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {",", {","}},
+        {"a,b", {"a", "b"}},
+        {"a,,b", {"a", "", "b"}},
+        {",a", {"", "a"}},
+        {"a,b,", {"a", "b,"}},
+        {"\"x,y\",z", {"\"x,y\"", "z"}},
+        {"\"x,y", {"\"x,y"}},
+        {"a\"\"b,c", {"a\"\"b", "c"}},
+        {"a,\"", {"a", "\""}},
+        {"   ", {"   "}},
+        {"caf\xC3\xA9,\xC3\xA9", {"caf\xC3\xA9", "\xC3\xA9"}},
+    };
+    for (const SplitCase &c : cases) {
+        const auto fields = splitFields(c.line, ",", "\"");
+        EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields) << "line: " << c.line;
+    }
+}
+
+TEST(SplitFields, FieldsAreViewsIntoTheLine)
+{
+    const std::string line = "ab,cd";
+    const auto fields = splitFields(line);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].data(), line.data());
+    EXPECT_EQ(fields[1].data(), line.data() + 3);
+}
+
+TEST(SplitFields, ServiceRowHasFourFields)
+{
+    const tessaly::sampleservice::World world({.seed = 3, .firstDate = "2021-01-01", .lastDate = "2021-01-01", .areaCount = 4});
+    for (std::size_t i = 0; i < world.rowCount(); ++i) {
+        const std::string row = world.row(i);
+        const auto fields = splitFields(row);
+        ASSERT_EQ(fields.size(), 4u) << row;
+        EXPECT_EQ(fields[3].front(), '"');
+        EXPECT_EQ(fields[3].back(), '"');
+    }
+}
+
+TEST(ParseInt32, Limits)
+{
+    const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+        {"0", 0}, {"+7", 7}, {"-5", -5}, {"007", 7}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"12x", std::nullopt}, {" 1", std::nullopt},
+        {"1 ", std::nullopt}, {"1.0", std::nullopt}, {"+-1", std::nullopt}, {"0x10", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases) {
+        int value = 12345;
+        const bool ok = parseInt32(text, value);
+        EXPECT_EQ(ok, expected.has_value()) << "\"" << text << "\"";
+        if (ok && expected) {
+            EXPECT_EQ(value, *expected) << "\"" << text << "\"";
+        }
+    }
+}
+
+// --- case rows ---
+
+std::string element(const std::string &age, const std::string &cases)
+{
+    return "{'age': '" + age + "', 'cases': " + cases + ", 'rollingSum': 21, 'rollingRate': 37.7}";
+}
+
+TEST(ParseCasesLine, TwoElementsInOrder)
+{
+    const std::string line =
+        "2021-08-01,Hartlepool,E06000001,\"[" + element("00_04", "3") + ", " + element("90+", "0") + "]\"";
+    const auto values = parseCasesLine(line);
+    const std::vector<CasesStruct> expected = {{"2021-08-01", "Hartlepool", "E06000001", 3, "00_04"},
+                                               {"2021-08-01", "Hartlepool", "E06000001", 0, "90+"}};
+    EXPECT_EQ(values, expected);
+}
+
+TEST(ParseCasesLine, RowsWithoutValues)
+{
+    for (const std::string line : {"2021-08-01,Hartlepool,E06000001,\"[]\"", "2021-08-01,Hartlepool,E06000001,x",
+                                   "2021-08-01,Hartlepool,E06000001,{{{", "2021-08-01,Hartlepool,E06000001,x{"})
+        EXPECT_TRUE(parseCasesLine(line).empty()) << line;
+}
+
+TEST(ParseCasesLine, QuotedNameKeepsItsQuotes)
+{
+    const std::string line = "2021-08-01,\"Bristol, City of\",E06000023,\"[" + element("00_04", "3") + ", " +
+                             element("05_09", "+4") + "]\"";
+    const auto values = parseCasesLine(line);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].areaName, "\"Bristol, City of\"");
+    EXPECT_EQ(values[0].areaCode, "E06000023");
+    EXPECT_EQ(values[1].cases, 4);
+}
+
+TEST(ParseCasesLine, FieldsAfterTheFourthAreIgnored)
+{
+    const std::string line = "2021-08-01,A,E1,\"[" + element("00_04", "3") + "]\",extra,more";
+    EXPECT_EQ(parseCasesLine(line).size(), 1u);
+}
+
+TEST(ParseCasesLine, MalformedRowsFailWithUnexpectedValueCount)
+{
+    const std::string prefix = "2021-08-01,A,E1,\"[";
+    const std::vector<std::pair<const char *, std::string>> cases = {
+        {"three fields", "2021-08-01,A,E1"},
+        {"trailing comma stays in the third field", "2021-08-01,A,E1,"},
+        {"a lone brace makes an element", "2021-08-01,A,E1,\"[{\""},
+        {"spaces only", "    "},
+        {"one field", "2021-08-01"},
+        {"no apostrophe after the label", prefix + "{'age': '00_04}]\""},
+        {"nothing after the label", prefix + "{'age': '00_04'}]\""},
+        {"nothing at all after the skip", prefix + "{'a'}]\""},
+        {"no comma after the count", prefix + "{'age': '00_04', 'cases': 3}]\""},
+        {"empty count", prefix + element("00_04", "") + "]\""},
+        {"count with letters", prefix + element("00_04", "3x") + "]\""},
+        {"decimal count", prefix + element("00_04", "3.5") + "]\""},
+        {"count out of range", prefix + element("00_04", "2147483648") + "]\""},
+        {"bad second element", prefix + element("00_04", "1") + ", {'age'}]\""},
+        {"multi-byte characters in the skip", prefix + "{\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9}]\""},
+    };
+    for (const auto &[name, line] : cases) {
+        try {
+            parseCasesLine(line);
+            ADD_FAILURE() << name << ": no error";
+        } catch (const DataUpdateError &error) {
+            EXPECT_EQ(error, DataUpdateError::unexpectedValueCount()) << name;
+        }
+    }
+}
+
+TEST(ParseCasesElement, NegativeAndExtremeCounts)
+{
+    const CasesStruct row{"d", "n", "c", 0, ""};
+    EXPECT_EQ(parseCasesElement("'age': 'x', 'cases': -2147483648, ", row).cases, INT_MIN);
+    EXPECT_EQ(parseCasesElement("'age': '', 'cases': 1, ", row).ages, "");
+}
+
+// Every row the sample world writes parses back into the world's own numbers.
+TEST(ParseCasesLine, AgreesWithTheSampleWorld)
+{
+    using tessaly::sampleservice::World;
+    const World world({.seed = 11, .firstDate = "2020-12-25", .lastDate = "2021-01-05", .areaCount = 12});
+    for (std::size_t area = 0; area < world.areas().size(); ++area) {
+        for (std::size_t date = 0; date < world.dates().size(); ++date) {
+            const auto values = parseCasesLine(world.row(area, date));
+            ASSERT_EQ(values.size(), World::caseLabels().size());
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                EXPECT_EQ(values[i].ages, World::caseLabels()[i]);
+                EXPECT_EQ(values[i].cases, world.cases(area, date, values[i].ages));
+                EXPECT_EQ(values[i].date, world.dates()[date]);
+                EXPECT_EQ(values[i].areaCode, world.areas()[area].code);
+            }
+        }
+    }
+}
+
+} // namespace
