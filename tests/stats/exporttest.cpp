@@ -1,0 +1,160 @@
+#include "stats/searchusecase.h"
+#include "storefixture.h"
+#include "tools/export/exportcsv.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <limits>
+#include <sstream>
+
+using tessaly::exporter::ExportOptions;
+using tessaly::exporter::UsageError;
+using tessaly::test::StatsStore;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+ToolRun runExport(const QStringList &arguments)
+{
+    const QString binary = QProcessEnvironment::systemEnvironment().value(QStringLiteral("TESSALY_BINARY_DIR")) +
+                           QStringLiteral("/tools/export/tessaly-export");
+    QProcess process;
+    process.start(binary, arguments);
+    ToolRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+} // namespace
+
+TEST(ExportCsv, FieldsAndNumbers)
+{
+    EXPECT_EQ(tessaly::exporter::csvField("Avon"), "Avon");
+    EXPECT_EQ(tessaly::exporter::csvField("Bristol, City of"), "\"Bristol, City of\"");
+    EXPECT_EQ(tessaly::exporter::csvField("The \"Q\""), "\"The \"\"Q\"\"\"");
+    EXPECT_EQ(tessaly::exporter::csvField("two\nlines"), "\"two\nlines\"");
+
+    EXPECT_EQ(tessaly::exporter::numberText(std::numeric_limits<double>::infinity()), "Infinity");
+    EXPECT_EQ(tessaly::exporter::numberText(20.0), "20");
+    EXPECT_EQ(tessaly::exporter::numberText(-0.5), "-0.5");
+    for (double value : {0.1 + 0.2, 1.0 / 3, 123456.789e10, 5e-324}) {
+        const std::string text = tessaly::exporter::numberText(value);
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, value) << text << " does not read back";
+    }
+}
+
+TEST(ExportCsv, Arguments)
+{
+    auto parse = [](QStringList args) {
+        args.prepend(QStringLiteral("tessaly-export"));
+        return tessaly::exporter::parseArguments(args);
+    };
+    struct Good {
+        QStringList args;
+        std::vector<std::string> ages;
+        std::string search;
+    };
+    const Good good[] = {
+        {{}, {"10_14"}, ""},
+        {{"--ages", "05_09,10_14"}, {"05_09", "10_14"}, ""},
+        {{"--ages", "90+,00_04", "--search", "Hull"}, {"00_04", "90+"}, "Hull"},
+        {{"--ages=", "--search=a,b"}, {}, "a,b"},
+    };
+    for (const auto &c : good) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<ExportOptions>(parsed)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(std::get<ExportOptions>(parsed).ages, c.ages);
+        EXPECT_EQ(std::get<ExportOptions>(parsed).search, c.search);
+    }
+    const QStringList bad[] = {
+        {"--ages", "10-14"}, {"--ages", "10_14,10_14"}, {"--ages", "90"}, {"--colour"}, {"extra"}, {"--store="},
+    };
+    for (const auto &args : bad)
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << args.join(' ').toStdString();
+    EXPECT_TRUE(std::get<ExportOptions>(parse({"--store", "/tmp/x.sqlite"})).store == "/tmp/x.sqlite");
+}
+
+TEST(ExportTool, WritesTheSearchResultsAndTheirStatistics)
+{
+    StatsStore store;
+    store.name("E1", "Avon");
+    store.name("E2", "Bristol, City of");
+    store.name("E3", "Bath");
+    store.name("E4", "Bude"); // no case rows
+    for (const char *code : {"E1", "E2", "E3"})
+        store.populations(code, {{"05_09", 150000}, {"10_14", 100000}});
+    store.cases("E1", "10_14", {10, 10, 10, 0, 0, 0, 0, 5, 5, 5, 5, 0, 0, 0});
+    store.cases("E1", "05_09", {5, 5, 5, 5, 0, 0, 0, 10, 10, 10, 10, 0, 0, 0});
+    store.cases("E2", "10_14", {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    store.cases("E2", "05_09", std::vector<std::int32_t>(14, 0));
+    store.cases("E3", "10_14", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    store.cases("E3", "05_09", std::vector<std::int32_t>(14, 1));
+
+    const ToolRun run = runExport({"--store", QString::fromStdString(store.file().string()), "--ages", "10_14,05_09",
+                               "--search", "B"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Bath: this week (1..7 and seven ones) 35, previous 77 + 7 = 84; Bristol: 3 against 0.
+    const std::string bathGrowth = tessaly::exporter::numberText((35.0 - 84.0) / 84.0);
+    const std::string expected = "name,code,rate,growth\n"
+                                 "Bath,E3,14," + bathGrowth + "\n"
+                                 "\"Bristol, City of\",E2,1.2,Infinity\n"
+                                 "Bude,E4,,\n"
+                                 "\n"
+                                 "statistic,value\n"
+                                 "count,2\n"
+                                 "median,Infinity\n" // the mean of the two
+                                 "min," + bathGrowth + "\n"
+                                 "max,Infinity\n"
+                                 "secondQuintileLower,0\n"
+                                 "thirdQuintileLower,0\n"
+                                 "fourthQuintileLower,0\n"
+                                 "topQuintileLower,0\n"
+                                 "Below 0,1\n"
+                                 "0 to 0.2,0\n"
+                                 "0.2 to 0.5,0\n"
+                                 "0.5 to 1,0\n"
+                                 "1 to 1.5,0\n"
+                                 "1.5 to 2,0\n"
+                                 "2 to 3,0\n"
+                                 "Above 3,1\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(ExportTool, RefusesBadBandsAndMissingStores)
+{
+    StatsStore store;
+    const QString path = QString::fromStdString(store.file().string());
+    struct Case {
+        const char *name;
+        QStringList args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"bad band", {"--store", path, "--ages", "10_15"}, "unknown age band \"10_15\""},
+        {"missing store", {"--store", path + "-missing"}, "cannot open the store"},
+        {"unknown option", {"--store", path, "--sort", "rate"}, "sort"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = runExport(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << c.name;
+    }
+    const ToolRun help = runExport({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--ages"), std::string::npos);
+}

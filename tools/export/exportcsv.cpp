@@ -1,0 +1,138 @@
+#include "tools/export/exportcsv.h"
+
+#include "ages/ageoptions.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace tessaly::exporter {
+
+namespace {
+
+QList<QCommandLineOption> options()
+{
+    return {
+        {{QStringLiteral("a"), QStringLiteral("ages")},
+         QStringLiteral("Comma-separated age bands to count, e.g. 05_09,10_14 (default: 10_14)."),
+         QStringLiteral("bands")},
+        {{QStringLiteral("s"), QStringLiteral("search")},
+         QStringLiteral("List only areas whose name contains TEXT (letter case ignored)."), QStringLiteral("TEXT")},
+        {QStringLiteral("store"), QStringLiteral("Read the store at PATH instead of the application's own."),
+         QStringLiteral("PATH")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
+    };
+}
+
+} // namespace
+
+std::string helpText()
+{
+    QCommandLineParser parser;
+    parser.addOptions(options());
+    std::string text = "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--store PATH]\n\n"
+                       "Writes the areas of Tessaly's area list as CSV to standard output: one line per\n"
+                       "area with its cases over the newest week per 100,000 people and its growth\n"
+                       "against the week before (a fraction, 0.25 = +25 %), for the chosen age bands.\n"
+                       "Then, after a blank line, statistics of the growth values and their histogram.\n"
+                       "Empty fields have no value; growth from a week without cases is Infinity.\n"
+                       "The store is opened read-only, so the application may run at the same time.\n\n"
+                       "Age bands: ";
+    for (const auto &band : ages::ageBands())
+        text += band + (band == ages::ageBands().back() ? "\n\n" : " ");
+    text += parser.helpText().toStdString().substr(parser.helpText().indexOf(QLatin1String("Options:")));
+    text += "\nExit status: 0 on success, 1 when reading the store fails, 2 for a bad argument or a\n"
+            "missing store.\n";
+    return text;
+}
+
+std::variant<ExportOptions, UsageError> parseArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options());
+    if (!parser.parse(arguments))
+        return UsageError{parser.errorText().toStdString()};
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError{"unexpected argument \"" + parser.positionalArguments().front().toStdString() + "\""};
+
+    ExportOptions result;
+    result.help = parser.isSet(QStringLiteral("help"));
+    result.search = parser.value(QStringLiteral("search")).toStdString();
+    result.store = parser.value(QStringLiteral("store")).toStdString();
+    if (parser.isSet(QStringLiteral("store")) && result.store.empty())
+        return UsageError{"--store needs a path"};
+
+    if (!parser.isSet(QStringLiteral("ages"))) {
+        result.ages = ages::enabledAges(ages::defaultOptions());
+        return result;
+    }
+    std::vector<std::string> chosen;
+    const QString list = parser.value(QStringLiteral("ages"));
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::string band = part.trimmed().toStdString();
+        if (!ages::isAgeBand(band))
+            return UsageError{"unknown age band \"" + band + "\"; the bands are 00_04, 05_09, ... 85_89, 90+"};
+        if (std::find(chosen.begin(), chosen.end(), band) != chosen.end())
+            return UsageError{"age band \"" + band + "\" is given twice"};
+        chosen.push_back(band);
+    }
+    // The screens pass the bands in band order; so does the export.
+    for (const auto &band : ages::ageBands())
+        if (std::find(chosen.begin(), chosen.end(), band) != chosen.end())
+            result.ages.push_back(band);
+    return result;
+}
+
+std::string csvField(const std::string &text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string numberText(double value)
+{
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void writeAreas(std::ostream &out, const std::vector<stats::Area> &areas)
+{
+    out << "name,code,rate,growth\n";
+    for (const auto &area : areas) {
+        out << csvField(area.name) << ',' << csvField(area.id) << ','
+            << (area.lastWeekCaseRate ? numberText(*area.lastWeekCaseRate) : "") << ','
+            << (area.lastWeekCaseGrowth ? numberText(*area.lastWeekCaseGrowth) : "") << '\n';
+    }
+}
+
+void writeStatistics(std::ostream &out, const std::optional<stats::DistributionStats> &stats)
+{
+    const stats::DistributionStats s = stats.value_or(stats::DistributionStats{});
+    out << "statistic,value\n";
+    out << "count," << s.count << '\n';
+    out << "median," << numberText(s.median) << '\n';
+    out << "min," << numberText(s.min) << '\n';
+    out << "max," << numberText(s.max) << '\n';
+    out << "secondQuintileLower," << numberText(s.secondQuintileLower) << '\n';
+    out << "thirdQuintileLower," << numberText(s.thirdQuintileLower) << '\n';
+    out << "fourthQuintileLower," << numberText(s.fourthQuintileLower) << '\n';
+    out << "topQuintileLower," << numberText(s.topQuintileLower) << '\n';
+    for (const auto &bucket : s.bucketCounts)
+        out << csvField(bucket.group.label(numberText)) << ',' << bucket.count << '\n';
+}
+
+} // namespace tessaly::exporter

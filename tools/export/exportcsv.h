@@ -1,0 +1,45 @@
+#pragma once
+
+#include "stats/area.h"
+#include "stats/distributionstats.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QStringList>
+
+namespace tessaly::exporter {
+
+// What the command line asked for.
+struct ExportOptions {
+    std::filesystem::path store;    // empty: the application's own store
+    std::vector<std::string> ages;  // in band order, no repeats
+    std::string search;
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// Reads the arguments (the program name first). Unknown options, bad or repeated band names and
+// stray arguments are usage errors.
+std::variant<ExportOptions, UsageError> parseArguments(const QStringList &arguments);
+std::string helpText();
+
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string csvField(const std::string &text);
+// A double with every digit needed to read it back exactly; "Infinity" for +infinity.
+std::string numberText(double value);
+
+// The header line and one line per area: name, code, rate, growth (empty where absent).
+void writeAreas(std::ostream &out, const std::vector<stats::Area> &areas);
+// One line per figure, then one per bucket with its caption and count. No statistics are written
+// as the empty statistics (count 0).
+void writeStatistics(std::ostream &out, const std::optional<stats::DistributionStats> &stats);
+
+} // namespace tessaly::exporter

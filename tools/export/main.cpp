@@ -1,0 +1,52 @@
+#include "store/container.h"
+#include "stats/searchusecase.h"
+#include "tools/export/exportcsv.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+// tessaly-export: the area list's figures as CSV, computed by the list's own search code over the
+// application's store, opened read-only.
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaly"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QCoreApplication app(argc, argv);
+
+    const auto parsed = tessaly::exporter::parseArguments(QCoreApplication::arguments());
+    if (const auto *error = std::get_if<tessaly::exporter::UsageError>(&parsed)) {
+        std::cerr << "tessaly-export: " << error->message << "\nTry \"tessaly-export --help\".\n";
+        return 2;
+    }
+    auto options = std::get<tessaly::exporter::ExportOptions>(parsed);
+    if (options.help) {
+        std::cout << tessaly::exporter::helpText();
+        return 0;
+    }
+    if (options.store.empty())
+        options.store = tessaly::store::Container::defaultLocation();
+
+    std::shared_ptr<tessaly::store::Container> container;
+    try {
+        container = tessaly::store::Container::open(options.store, tessaly::store::Container::OpenMode::ReadOnly);
+    } catch (const tessaly::store::StoreError &error) {
+        std::cerr << "tessaly-export: cannot open the store at " << options.store.string() << ": " << error.what()
+                  << '\n';
+        return 2;
+    }
+
+    tessaly::stats::SearchUseCase search(container);
+    QObject::connect(&search, &tessaly::stats::SearchUseCase::runFinished, &app, [&] {
+        tessaly::exporter::writeAreas(std::cout, search.areas());
+        std::cout << '\n';
+        tessaly::exporter::writeStatistics(std::cout, search.growthStats());
+        std::cout.flush();
+        app.exit(std::cout ? 0 : 1);
+    });
+    // The search has already written what failed to standard error.
+    QObject::connect(&search, &tessaly::stats::SearchUseCase::runFailed, &app, [&] { app.exit(1); });
+    search.setAges(options.ages);
+    search.setSearchString(options.search);
+    return app.exec();
+}
