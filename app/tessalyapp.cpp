@@ -1,8 +1,24 @@
 #include "tessalyapp.h"
 
+#include "import/dataupdater.h"
+#include "store/mainthread.h"
+#include "ui/appservices.h"
+
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
+#include <QThreadPool>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdlib>
+#include <iostream>
+
+// The QML module is linked in statically.
+Q_IMPORT_QML_PLUGIN(TessalyPlugin)
 
 namespace tessaly {
 
@@ -11,7 +27,11 @@ TessalyApp::TessalyApp(QObject *parent)
 {
 }
 
-TessalyApp::~TessalyApp() = default;
+TessalyApp::~TessalyApp()
+{
+    // The window goes before the services it shows.
+    m_engine.reset();
+}
 
 void TessalyApp::setApplicationIdentity()
 {
@@ -21,13 +41,36 @@ void TessalyApp::setApplicationIdentity()
 
 QUrl TessalyApp::mainQmlUrl()
 {
-    return QUrl(QStringLiteral("qrc:/Tessaly/qml/Main.qml"));
+    return QUrl(QStringLiteral("qrc:/Tessaly/Main.qml"));
+}
+
+void TessalyApp::setUpLook()
+{
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // Some platforms default to a small font; keep text readable without overriding a larger choice.
+    QFont font = QGuiApplication::font();
+    if (font.pointSizeF() > 0 && font.pointSizeF() < 10.5) {
+        font.setPointSizeF(10.5);
+        QGuiApplication::setFont(font);
+    }
+}
+
+ui::AppServices &TessalyApp::services()
+{
+    if (!m_services) {
+        m_services = std::make_unique<ui::AppServices>(persistenceController, importer::DataUpdater::shared());
+        ui::AppServices::install(m_services.get());
+    }
+    return *m_services;
 }
 
 QQmlApplicationEngine &TessalyApp::engine()
 {
-    if (!m_engine)
+    if (!m_engine) {
+        services();
         m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+    }
     return *m_engine;
 }
 
@@ -56,8 +99,28 @@ bool TessalyApp::load()
 
 void TessalyApp::runStartupTask()
 {
-    // The population import runs here once the importer exists.
-    Q_EMIT startupTaskFinished();
+    // The population import runs off the main thread; a failure stops the program with its
+    // description, since the application cannot work without its population file.
+    QPointer<TessalyApp> self(this);
+    QThreadPool::globalInstance()->start(
+        [self] {
+            std::exception_ptr error;
+            try {
+                importer::DataUpdater::shared().importPopulation();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            postToMainThread([self, error] {
+                if (error) {
+                    std::cerr << importer::describe(error) << std::endl;
+                    QCoreApplication::exit(EXIT_FAILURE);
+                    return;
+                }
+                if (self)
+                    Q_EMIT self->startupTaskFinished();
+            });
+        },
+        QThread::HighPriority);
 }
 
 } // namespace tessaly
