@@ -21,6 +21,9 @@ QList<QCommandLineOption> options()
          QStringLiteral("bands")},
         {{QStringLiteral("s"), QStringLiteral("search")},
          QStringLiteral("List only areas whose name contains TEXT (letter case ignored)."), QStringLiteral("TEXT")},
+        {QStringLiteral("area"),
+         QStringLiteral("Write the daily series of the area with this code instead of the area list."),
+         QStringLiteral("CODE")},
         {QStringLiteral("store"), QStringLiteral("Read the store at PATH instead of the application's own."),
          QStringLiteral("PATH")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
@@ -33,12 +36,17 @@ std::string helpText()
 {
     QCommandLineParser parser;
     parser.addOptions(options());
-    std::string text = "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--store PATH]\n\n"
+    std::string text = "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--store PATH]\n"
+                       "       tessaly-export --area CODE [--ages BANDS] [--store PATH]\n\n"
                        "Writes the areas of Tessaly's area list as CSV to standard output: one line per\n"
                        "area with its cases over the newest week per 100,000 people and its growth\n"
                        "against the week before (a fraction, 0.25 = +25 %), for the chosen age bands.\n"
                        "Then, after a blank line, statistics of the growth values and their histogram.\n"
                        "Empty fields have no value; growth from a week without cases is Infinity.\n"
+                       "With --area: the area's daily series instead, oldest first, with each day's\n"
+                       "cases, the sum over that row and up to six rows before it and that sum per\n"
+                       "100,000 people; then the cases since March 2020 and since June 2021 and their\n"
+                       "share of the population.\n"
                        "The store is opened read-only, so the application may run at the same time.\n\n"
                        "Age bands: ";
     for (const auto &band : ages::ageBands())
@@ -65,6 +73,11 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
     result.store = parser.value(QStringLiteral("store")).toStdString();
     if (parser.isSet(QStringLiteral("store")) && result.store.empty())
         return UsageError{"--store needs a path"};
+    result.area = parser.value(QStringLiteral("area")).toStdString();
+    if (parser.isSet(QStringLiteral("area")) && result.area.empty())
+        return UsageError{"--area needs an area code"};
+    if (!result.area.empty() && parser.isSet(QStringLiteral("search")))
+        return UsageError{"--area and --search cannot be used together"};
 
     if (!parser.isSet(QStringLiteral("ages"))) {
         result.ages = ages::enabledAges(ages::defaultOptions());

@@ -19,6 +19,7 @@ struct ExportOptions {
     std::filesystem::path store;    // empty: the application's own store
     std::vector<std::string> ages;  // in band order, no repeats
     std::string search;
+    std::string area;               // set: the date series of this area instead of the area list
     bool help = false;
 };
 

@@ -1,6 +1,7 @@
 #include "store/container.h"
 #include "stats/searchusecase.h"
 #include "tools/export/exportcsv.h"
+#include "tools/export/seriesexport.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +36,9 @@ int main(int argc, char *argv[])
                   << '\n';
         return 2;
     }
+
+    if (!options.area.empty())
+        return tessaly::exporter::exportSeries(*container, options, std::cout, std::cerr);
 
     tessaly::stats::SearchUseCase search(container);
     QObject::connect(&search, &tessaly::stats::SearchUseCase::runFinished, &app, [&] {

@@ -1,0 +1,96 @@
+#include "tools/export/seriesexport.h"
+
+#include "series/dateusecase.h"
+
+#include <QEventLoop>
+
+#include <cmath>
+
+namespace tessaly::exporter {
+
+namespace {
+
+std::string rateText(const std::optional<double> &rate)
+{
+    if (!rate)
+        return {};
+    return std::isnan(*rate) ? "NaN" : numberText(*rate);
+}
+
+} // namespace
+
+void writeSeries(std::ostream &out, const series::BrevantGroupViewModel &model)
+{
+    out << "date,cases,lastWeekCases,lastWeekCaseRate\n";
+    for (const auto &row : model.cases)
+        out << csvField(row.date) << ',' << row.cases << ',' << row.lastWeekCases << ','
+            << rateText(row.lastWeekCaseRate) << '\n';
+}
+
+void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> &casesSince)
+{
+    out << "statistic,value\n";
+    if (!casesSince)
+        return;
+    out << "casesMar2020," << casesSince->casesMar2020 << '\n';
+    out << "casesJun2021," << casesSince->casesJun2021 << '\n';
+    out << "proportionMar2020," << numberText(casesSince->proportionMar2020) << '\n';
+    out << "proportionJun2021," << numberText(casesSince->proportionJun2021) << '\n';
+}
+
+std::optional<stats::Area> loadArea(store::Context &context, const std::string &areaCode)
+{
+    store::FetchRequest request;
+    request.predicate = store::Predicate::equals("areaCode", areaCode);
+    const auto names = context.fetch<store::AreaCodeName>(request);
+    const auto populations = context.fetch<store::AreaAgeDemographics>(request);
+    if (names.empty() && populations.empty())
+        return std::nullopt;
+    stats::Area area;
+    area.id = areaCode;
+    if (!names.empty())
+        area.name = names.front().areaName;
+    for (const auto &record : populations)
+        area.populationsForAges[record.age] = record.population;
+    return area;
+}
+
+int exportSeries(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err)
+{
+    auto &context = container.viewContext();
+    std::optional<stats::Area> area;
+    try {
+        area = loadArea(context, options.area);
+    } catch (const store::StoreError &error) {
+        err << "tessaly-export: reading the store failed: " << error.what() << '\n';
+        return 1;
+    }
+    if (!area) {
+        err << "tessaly-export: the store has no area with the code \"" << options.area << "\"\n";
+        return 2;
+    }
+
+    series::DateUseCase useCase(context);
+    useCase.setAreas({*area});
+    useCase.setAges(options.ages);
+    if (!options.ages.empty()) {
+        // The use case drops a failed fetch; this one reports it. Its snapshot is the first the
+        // results loop turns into a series, and the cases-since figures come last.
+        QEventLoop loop;
+        QObject::connect(&useCase, &series::DateUseCase::casesSinceChanged, &loop, &QEventLoop::quit);
+        try {
+            useCase.refetch();
+        } catch (const store::StoreError &error) {
+            err << "tessaly-export: reading the store failed: " << error.what() << '\n';
+            return 1;
+        }
+        loop.exec();
+    }
+    writeSeries(out, useCase.viewModel());
+    out << '\n';
+    writeCasesSince(out, useCase.casesSince());
+    out.flush();
+    return out ? 0 : 1;
+}
+
+} // namespace tessaly::exporter
