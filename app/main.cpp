@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
     tessaly::TessalyApp::setApplicationIdentity();
     QGuiApplication app(argc, argv);
     quitOnTerminationSignals(app);
+    tessaly::TessalyApp::setUpLook();
 
     tessaly::TessalyApp tessaly;
     if (!tessaly.load())

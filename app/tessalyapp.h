@@ -12,6 +12,10 @@ class QQuickWindow;
 
 namespace tessaly {
 
+namespace ui {
+class AppServices;
+}
+
 // The application: takes the shared store controller on construction (so the store is open before
 // any window exists), builds the QML engine with the one window, and runs the start-up task when
 // the root view is first shown.
@@ -24,10 +28,14 @@ public:
     // Sets the application's names, which place the store and the settings.
     static void setApplicationIdentity();
     static QUrl mainQmlUrl();
+    // The controls style and a readable default font; call after the application object exists.
+    static void setUpLook();
 
     // Loads the window; returns false when the QML does not load.
     bool load();
     QQmlApplicationEngine &engine();
+    // The services handed to QML, built on first use and installed for the screens.
+    ui::AppServices &services();
     QQuickWindow *window() const;
 
     const store::PersistenceController persistenceController;
@@ -38,6 +46,7 @@ Q_SIGNALS:
 private:
     void runStartupTask();
 
+    std::unique_ptr<ui::AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_startupTaskStarted = false;
 };

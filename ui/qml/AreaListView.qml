@@ -1,17 +1,351 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
 
-// The list of areas; filled in as the search and import arrive.
+// The main screen: the areas with their weekly rate and growth, the growth summary, the age
+// choice, the search field and the case-data update.
 Page {
     id: root
+    readonly property alias controller: controller
+    // True for three seconds after a header press, while rows move to their new places.
+    property bool sortAnimating: false
+
+    title: controller.title
+
+    AreaListController {
+        id: controller
+    }
+
     header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: ""
+        RowLayout {
+            anchors.fill: parent
+            spacing: Theme.spacing
+
+            ToolButton {
+                id: updateButton
+                objectName: "updateButton"
+                text: "Update"
+                icon.source: "icons/download.svg"
+                icon.color: enabled ? Theme.accent : Theme.gray
+                display: AbstractButton.TextBesideIcon
+                enabled: !controller.isLoading
+                onClicked: controller.startUpdate()
+            }
+            Label {
+                objectName: "title"
+                text: controller.title
+                font.bold: true
+                font.pointSize: Theme.headlineSize
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Item {
+                Layout.preferredWidth: updateButton.implicitWidth
+            }
         }
     }
-    ListView {
+
+    ColumnLayout {
         anchors.fill: parent
-        model: []
+        spacing: Theme.spacing
+
+        ProgressView {
+            objectName: "progressView"
+            visible: controller.hasProgress
+            numerator: controller.progressNumerator
+            denominator: controller.progressDenominator
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+        }
+
+        AgeSummaryButton {
+            objectName: "ageSummaryButton"
+            text: controller.ageSummary
+            expanded: controller.showAges
+            onClicked: controller.showAges = !controller.showAges
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: controller.hasProgress ? 0 : Theme.spacing
+        }
+
+        AgeOptionsView {
+            objectName: "ageOptionsView"
+            visible: controller.showAges
+            ageOptions: controller.ageOptions
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+        }
+
+        Item {
+            Layout.minimumHeight: 8
+        }
+
+        RowLayout {
+            spacing: Theme.margin
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+
+            ProminentButton {
+                objectName: "statsButton"
+                text: "Change since previous week"
+                onClicked: controller.navigation = "StatsView"
+            }
+            StatSummaryView {
+                objectName: "statSummary"
+                stats: controller.growthStats
+                Layout.fillWidth: true
+            }
+        }
+
+        Rectangle {
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.accent
+            implicitHeight: searchField.implicitHeight + 2 * Theme.spacing
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                anchors.fill: parent
+                anchors.margins: Theme.spacing
+                placeholderText: "Search"
+                Accessible.name: "Area"
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                text: controller.searchString
+                background: Item {}
+                onTextEdited: controller.searchString = text
+                Keys.onDownPressed: {
+                    if (list.count > 0) {
+                        if (list.currentIndex < 0)
+                            list.currentIndex = 0
+                        list.forceActiveFocus()
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: Theme.spacing
+            Layout.fillWidth: true
+            Layout.topMargin: 0
+            Layout.leftMargin: 8
+            Layout.bottomMargin: 2
+            Layout.rightMargin: 4 + list.scrollBarWidth
+
+            HeaderButton {
+                objectName: "nameHeader"
+                text: "Area"
+                onClicked: controller.selectSortColumn(AreaListController.NameColumn)
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            HeaderButton {
+                objectName: "rateHeader"
+                text: "Last week cases / 100,000"
+                Layout.preferredWidth: 90
+                onClicked: controller.selectSortColumn(AreaListController.RateColumn)
+            }
+            HeaderButton {
+                objectName: "growthHeader"
+                text: "%age growth in last week"
+                Layout.preferredWidth: 80
+                onClicked: controller.selectSortColumn(AreaListController.GrowthColumn)
+            }
+        }
+
+        Rectangle {
+            color: Theme.separator
+            implicitHeight: 1
+            Layout.fillWidth: true
+        }
+
+        ListView {
+            id: list
+            objectName: "areaListView"
+            readonly property int scrollBarWidth: scrollBar.visible ? scrollBar.width : 0
+
+            clip: true
+            focus: true
+            currentIndex: -1
+            keyNavigationEnabled: true
+            highlightMoveDuration: 0
+            boundsBehavior: Flickable.StopAtBounds
+            model: controller.areas
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ScrollBar.vertical: ScrollBar {
+                id: scrollBar
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            delegate: ItemDelegate {
+                id: row
+                required property int index
+                required property string name
+                required property string rateText
+                required property string growthText
+
+                width: ListView.view.width - list.scrollBarWidth
+                highlighted: ListView.isCurrentItem
+                leftPadding: 12
+                rightPadding: 4
+                onClicked: {
+                    list.currentIndex = index
+                    list.forceActiveFocus()
+                    controller.navigation = name
+                }
+
+                contentItem: RowLayout {
+                    spacing: Theme.spacing
+                    Label {
+                        objectName: "name"
+                        text: row.name
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        objectName: "rate"
+                        text: row.rateText
+                        horizontalAlignment: Text.AlignRight
+                        rightPadding: 20
+                        Layout.preferredWidth: 90
+                    }
+                    Item {
+                        Layout.preferredWidth: 80
+                        implicitHeight: growth.implicitHeight
+                        // The growth text sits at the trailing edge of a 58-wide frame.
+                        Label {
+                            id: growth
+                            objectName: "growth"
+                            width: 58
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: row.growthText
+                            horizontalAlignment: Text.AlignRight
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 12
+                    height: 1
+                    color: Theme.separator
+                }
+            }
+
+            Keys.onReturnPressed: openCurrent()
+            Keys.onEnterPressed: openCurrent()
+            Keys.onUpPressed: event => {
+                if (currentIndex <= 0) {
+                    searchField.forceActiveFocus()
+                } else {
+                    event.accepted = false
+                }
+            }
+            function openCurrent() {
+                if (currentIndex >= 0 && currentItem)
+                    controller.navigation = currentItem.name
+            }
+
+            move: Transition {
+                enabled: root.sortAnimating
+                NumberAnimation {
+                    properties: "x,y"
+                    duration: 3000
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                }
+            }
+            moveDisplaced: Transition {
+                enabled: root.sortAnimating
+                NumberAnimation {
+                    properties: "x,y"
+                    duration: 3000
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                }
+            }
+        }
+    }
+
+    Timer {
+        id: sortAnimationTimer
+        interval: 3000
+        onTriggered: root.sortAnimating = false
+    }
+
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: root.StackView.status === StackView.Active
+        onActivated: {
+            searchField.forceActiveFocus()
+            searchField.selectAll()
+        }
+    }
+
+    Connections {
+        target: controller
+        function onNavigationChanged() {
+            root.followNavigation()
+        }
+        function onSortAnimationStarted() {
+            root.sortAnimating = true
+            sortAnimationTimer.restart()
+        }
+    }
+
+    // Shows the page of the navigation tag: "StatsView" the growth page, an area name that
+    // area's details; no tag, the list itself.
+    function followNavigation() {
+        const view = root.StackView.view
+        if (!view)
+            return
+        const tag = controller.navigation
+        if (tag === "") {
+            if (view.depth > 1)
+                view.pop(null)
+            return
+        }
+        if (view.currentItem !== root)
+            return
+        if (tag === "StatsView") {
+            view.push(growthPage)
+            return
+        }
+        const area = controller.areaNamed(tag)
+        if (!area.valid) {
+            controller.navigation = ""
+            return
+        }
+        view.push(detailsPage, { area: area, ageOptions: controller.ageOptions })
+    }
+
+    StackView.onActivated: {
+        controller.navigation = ""
+        controller.appear()
+        list.forceActiveFocus()
+    }
+
+    Component {
+        id: growthPage
+        GrowthStatsView {
+            objectName: "growthStatsView"
+            heading: controller.statsHeading
+            stats: controller.growthStats
+        }
+    }
+    Component {
+        id: detailsPage
+        AreaDetailsView {
+            objectName: "areaDetailsView"
+        }
     }
 }

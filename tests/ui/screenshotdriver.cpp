@@ -1,0 +1,142 @@
+// Starts the application offscreen on the sample service, walks through its screens and writes a
+// PNG of each to the folder given as the only argument (default "screenshots").
+
+#include "app/tessalyapp.h"
+#include "import/dataupdater.h"
+#include "support/testsupport.h"
+#include "tools/sampleservice/sampleservice.h"
+#include "ui/areadetailscontroller.h"
+#include "ui/arealistcontroller.h"
+#include "ui/arealistmodel.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+
+#include <cstdlib>
+#include <iostream>
+
+using tessaly::test::waitFor;
+
+namespace {
+
+QQuickWindow *g_window = nullptr;
+int g_frames = 0;
+
+// Waits for two more frames, so what was just changed is on screen.
+void settle()
+{
+    const int target = g_frames + 2;
+    g_window->update();
+    waitFor([target] { return g_frames >= target; }, 2000);
+}
+
+void require(bool ok, const char *what)
+{
+    if (!ok) {
+        std::cerr << "screenshots: timed out waiting for " << what << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+void shoot(const QDir &folder, const QString &name)
+{
+    settle();
+    const QString path = folder.filePath(name);
+    if (!g_window->grabWindow().save(path)) {
+        std::cerr << "screenshots: cannot write " << path.toStdString() << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+    std::cout << path.toStdString() << std::endl;
+}
+
+QQuickItem *stackView()
+{
+    return g_window->findChild<QQuickItem *>(QStringLiteral("stack"));
+}
+
+bool stackSettled(int depth)
+{
+    QQuickItem *stack = stackView();
+    return stack && stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    tessaly::TessalyApp::setApplicationIdentity();
+    QGuiApplication app(argc, argv);
+    tessaly::TessalyApp::setUpLook();
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    QDir().mkpath(folder.path());
+
+    tessaly::sampleservice::SampleService service;
+    service.start();
+    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service.endpoint()));
+    QSettings().remove(tessaly::importer::DataUpdater::newestCasesDateKey);
+
+    tessaly::TessalyApp tessaly;
+    bool populationDone = false;
+    QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
+    if (!tessaly.load())
+        return EXIT_FAILURE;
+    g_window = tessaly.window();
+    QObject::connect(g_window, &QQuickWindow::frameSwapped, [] { ++g_frames; });
+
+    QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
+    auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
+    require(controller, "the area list");
+
+    // The list after the first import, with rates for the default band.
+    require(waitFor([&] { return populationDone; }, 120000), "the population import");
+    require(waitFor([&] { return !controller->isLoading() && !controller->title().isEmpty() &&
+                                 controller->growthStats().count != QStringLiteral("0"); },
+                    600000),
+            "the first import");
+    shoot(folder, QStringLiteral("01-list-after-first-import.png"));
+
+    controller->selectSortColumn(tessaly::ui::AreaListController::GrowthColumn);
+    require(waitFor([&] { return !list->property("sortAnimating").toBool(); }, 10000), "the sort animation");
+    shoot(folder, QStringLiteral("02-list-sorted-by-growth.png"));
+
+    controller->setShowAges(true);
+    shoot(folder, QStringLiteral("03-age-panel-open.png"));
+    controller->setShowAges(false);
+
+    controller->setNavigation(QStringLiteral("StatsView"));
+    require(waitFor([] { return stackSettled(2); }), "the growth page");
+    shoot(folder, QStringLiteral("04-growth-page.png"));
+    controller->setNavigation(QString());
+    require(waitFor([] { return stackSettled(1); }), "the list");
+
+    const QString area = controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::NameRole).toString();
+    controller->setNavigation(area);
+    require(waitFor([] { return stackSettled(2); }), "the details screen");
+    auto *details = stackView()->property("currentItem").value<QQuickItem *>();
+    auto *detailsController = details ? details->property("controller").value<tessaly::ui::AreaDetailsController *>() : nullptr;
+    require(detailsController && waitFor([&] {
+                return detailsController->rows()->rowCount() > 0 && detailsController->totalCases() != QStringLiteral("-");
+            }),
+            "the details figures");
+    shoot(folder, QStringLiteral("05-details.png"));
+    controller->setNavigation(QString());
+    require(waitFor([] { return stackSettled(1); }), "the list");
+
+    // An update that brings two more days, served slowly in small pages so the bar can be seen.
+    tessaly::sampleservice::ServiceOptions later;
+    later.world.lastDate = "2021-08-06";
+    later.pageSize = 120;
+    later.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}};
+    tessaly::sampleservice::SampleService laterService(later);
+    laterService.start();
+    tessaly::importer::DataUpdater::shared().setCaseDataEndpoint(laterService.endpoint());
+    controller->startUpdate();
+    require(waitFor([&] { return controller->hasProgress() && controller->progressNumerator() > 0; }, 60000),
+            "progress during the update");
+    shoot(folder, QStringLiteral("06-list-during-update.png"));
+    require(waitFor([&] { return !controller->isLoading(); }, 120000), "the end of the update");
+    return EXIT_SUCCESS;
+}

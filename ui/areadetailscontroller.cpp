@@ -1,0 +1,129 @@
+#include "ui/areadetailscontroller.h"
+
+#include "series/dateusecase.h"
+#include "store/container.h"
+#include "ui/appservices.h"
+#include "ui/numberformat.h"
+
+namespace tessaly::ui {
+
+AreaDetailsController::AreaDetailsController(QObject *parent) : QObject(parent), m_rows(new DateRowsModel(this)) {}
+
+AreaDetailsController::AreaDetailsController(AppServices &services, stats::Area area, ages::AgeOptions &ageOptions,
+                                             QObject *parent)
+    : AreaDetailsController(parent)
+{
+    setArea(AreaValue{true, std::move(area)});
+    setAgeOptionsModel(&ageOptions);
+    start(services);
+}
+
+AreaDetailsController::~AreaDetailsController()
+{
+    m_cancellable.cancel();
+    // The series stops its results loop before the rows it feeds go away.
+    m_datesUseCase.reset();
+}
+
+void AreaDetailsController::componentComplete()
+{
+    if (m_datesUseCase)
+        return;
+    AppServices *services = AppServices::installed();
+    if (!services)
+        qFatal("AreaDetailsController: no AppServices installed");
+    start(*services);
+}
+
+void AreaDetailsController::start(AppServices &services)
+{
+    m_services = &services;
+    // Changes saved by the importer's contexts reach the series through the view context.
+    store::Context &viewContext = services.container()->viewContext();
+    viewContext.setAutomaticallyMergesChanges(true);
+    m_datesUseCase = std::make_unique<series::DateUseCase>(viewContext);
+    connect(m_datesUseCase.get(), &series::DateUseCase::viewModelChanged, this,
+            [this] { m_rows->setSeries(m_datesUseCase->viewModel().cases); });
+    connect(m_datesUseCase.get(), &series::DateUseCase::casesSinceChanged, this, &AreaDetailsController::casesSinceChanged);
+}
+
+void AreaDetailsController::setArea(const AreaValue &area)
+{
+    if (area == m_area)
+        return;
+    m_area = area;
+    Q_EMIT areaChanged();
+}
+
+void AreaDetailsController::setAgeOptionsModel(QAbstractListModel *model)
+{
+    auto *options = qobject_cast<ages::AgeOptions *>(model);
+    if (options == m_ageOptions)
+        return;
+    m_cancellable.cancel();
+    disconnect(m_ageSummaryConnection);
+    m_ageOptions = options;
+    if (m_ageOptions)
+        m_ageSummaryConnection =
+            connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &AreaDetailsController::ageSummaryChanged);
+    Q_EMIT ageOptionsChanged();
+    Q_EMIT ageSummaryChanged();
+}
+
+QString AreaDetailsController::ageSummary() const
+{
+    return m_ageOptions ? m_ageOptions->summary() : QString::fromStdString(ages::ageSummary({}));
+}
+
+void AreaDetailsController::setShowAges(bool show)
+{
+    if (show == m_showAges)
+        return;
+    m_showAges = show;
+    Q_EMIT showAgesChanged();
+}
+
+void AreaDetailsController::appear()
+{
+    if (!m_datesUseCase || !m_area.valid)
+        return;
+    m_datesUseCase->setAreas({m_area.area});
+    if (!m_ageOptions)
+        return;
+    // The stream hands over the current choice at once, which starts the series.
+    m_cancellable = m_ageOptions->subscribe(
+        [this](const ages::AgeOptionList &options) { m_datesUseCase->setAges(ages::enabledAges(options)); });
+}
+
+std::optional<series::CasesSince> AreaDetailsController::casesSince() const
+{
+    if (!m_datesUseCase)
+        return std::nullopt;
+    return m_datesUseCase->casesSince();
+}
+
+QString AreaDetailsController::totalCases() const
+{
+    const auto since = casesSince();
+    return since ? countText(since->casesMar2020) : QStringLiteral("-");
+}
+
+QString AreaDetailsController::totalShare() const
+{
+    const auto since = casesSince();
+    return since ? percentFormat().text(since->proportionMar2020) : QStringLiteral("-");
+}
+
+QString AreaDetailsController::juneCases() const
+{
+    const auto since = casesSince();
+    return since ? countText(since->casesJun2021) : QStringLiteral("-");
+}
+
+QString AreaDetailsController::juneShare() const
+{
+    const auto since = casesSince();
+    return since ? percentFormat().text(since->proportionJun2021) : QStringLiteral("-");
+}
+
+} // namespace tessaly::ui

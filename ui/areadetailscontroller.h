@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ages/ageoptions.h"
+#include "ui/areavalue.h"
+#include "series/dateseries.h"
+#include "ui/daterowsmodel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace tessaly::series {
+class DateUseCase;
+}
+
+namespace tessaly::ui {
+
+class AppServices;
+
+// The state behind the area details screen: one area's date series for the age bands of the
+// list screen's AgeOptions, which this screen can change too. Lives on the main thread.
+class AreaDetailsController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(tessaly::ui::AreaValue area READ area WRITE setArea NOTIFY areaChanged)
+    Q_PROPERTY(QAbstractListModel *ageOptions READ ageOptionsModel WRITE setAgeOptionsModel NOTIFY ageOptionsChanged)
+    Q_PROPERTY(QString title READ title NOTIFY areaChanged)
+    Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
+    Q_PROPERTY(bool showAges READ showAges WRITE setShowAges NOTIFY showAgesChanged)
+    Q_PROPERTY(QString totalCases READ totalCases NOTIFY casesSinceChanged)
+    Q_PROPERTY(QString totalShare READ totalShare NOTIFY casesSinceChanged)
+    Q_PROPERTY(QString juneCases READ juneCases NOTIFY casesSinceChanged)
+    Q_PROPERTY(QString juneShare READ juneShare NOTIFY casesSinceChanged)
+    Q_PROPERTY(tessaly::ui::DateRowsModel *rows READ rows CONSTANT)
+
+public:
+    // For QML: `area` and `ageOptions` are set as properties; the installed AppServices is used.
+    explicit AreaDetailsController(QObject *parent = nullptr);
+    AreaDetailsController(AppServices &services, stats::Area area, ages::AgeOptions &ageOptions, QObject *parent = nullptr);
+    ~AreaDetailsController() override;
+
+    AreaValue area() const { return m_area; }
+    void setArea(const AreaValue &area);
+    ages::AgeOptions *ageOptions() const { return m_ageOptions; }
+    QAbstractListModel *ageOptionsModel() const { return m_ageOptions; }
+    void setAgeOptionsModel(QAbstractListModel *model);
+    series::DateUseCase *dateUseCase() const { return m_datesUseCase.get(); }
+
+    QString title() const { return m_area.name(); }
+    QString ageSummary() const;
+    bool showAges() const { return m_showAges; }
+    void setShowAges(bool show);
+    QString totalCases() const;
+    QString totalShare() const;
+    QString juneCases() const;
+    QString juneShare() const;
+    DateRowsModel *rows() const { return m_rows; }
+
+    // The screen came into view: shows the area and follows the age choice.
+    Q_INVOKABLE void appear();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void areaChanged();
+    void ageOptionsChanged();
+    void ageSummaryChanged();
+    void showAgesChanged();
+    void casesSinceChanged();
+
+private:
+    void start(AppServices &services);
+    std::optional<series::CasesSince> casesSince() const;
+
+    AppServices *m_services = nullptr;
+    AreaValue m_area;
+    QPointer<ages::AgeOptions> m_ageOptions;
+    QMetaObject::Connection m_ageSummaryConnection;
+    bool m_showAges = false;
+    DateRowsModel *m_rows = nullptr;
+    std::unique_ptr<series::DateUseCase> m_datesUseCase;
+    ages::Cancellable m_cancellable;
+};
+
+} // namespace tessaly::ui

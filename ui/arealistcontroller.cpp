@@ -1,0 +1,208 @@
+#include "ui/arealistcontroller.h"
+
+#include "import/dataupdater.h"
+#include "stats/searchusecase.h"
+#include "ui/appservices.h"
+#include "ui/numberformat.h"
+
+#include <QPointer>
+
+#include <iostream>
+
+namespace tessaly::ui {
+
+namespace {
+
+// The empty statistics shown while the search has none.
+const stats::DistributionStats &emptyStats()
+{
+    static const stats::DistributionStats empty;
+    return empty;
+}
+
+} // namespace
+
+AreaListController::AreaListController(QObject *parent)
+    : QObject(parent), m_model(new AreaListModel(this)), m_ageOptions(new ages::AgeOptions(this)),
+      m_growthStats(StatsTexts::make(emptyStats(), percentFormat()))
+{
+}
+
+AreaListController::AreaListController(AppServices &services, QObject *parent) : AreaListController(parent)
+{
+    start(services);
+}
+
+AreaListController::~AreaListController()
+{
+    m_cancellable.cancel();
+}
+
+void AreaListController::componentComplete()
+{
+    if (m_search)
+        return;
+    AppServices *services = AppServices::installed();
+    if (!services)
+        qFatal("AreaListController: no AppServices installed");
+    start(*services);
+}
+
+void AreaListController::start(AppServices &services)
+{
+    m_services = &services;
+    m_search = std::make_unique<stats::SearchUseCase>(services.container());
+    connect(m_search.get(), &stats::SearchUseCase::areasChanged, this, [this] { m_model->setAreas(m_search->areas()); });
+    connect(m_search.get(), &stats::SearchUseCase::growthStatsChanged, this, [this] {
+        const auto &stats = m_search->growthStats();
+        StatsTexts texts = StatsTexts::make(stats ? *stats : emptyStats(), percentFormat());
+        if (texts == m_growthStats)
+            return;
+        m_growthStats = std::move(texts);
+        Q_EMIT growthStatsChanged();
+    });
+    connect(m_search.get(), &stats::SearchUseCase::lastDateChanged, this, &AreaListController::titleChanged);
+    connect(m_search.get(), &stats::SearchUseCase::searchStringChanged, this, [this] {
+        Q_EMIT searchStringChanged();
+        Q_EMIT statsHeadingChanged();
+    });
+    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, [this] {
+        Q_EMIT ageSummaryChanged();
+        Q_EMIT statsHeadingChanged();
+    });
+    connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::progressChanged, this,
+            &AreaListController::progressChanged);
+    m_model->setAreas(m_search->areas());
+}
+
+QString AreaListController::title() const
+{
+    return m_search ? m_search->lastDateText() : QString();
+}
+
+QString AreaListController::ageSummary() const
+{
+    return QString::fromStdString(ages::ageSummary(m_ageOptions->options()));
+}
+
+QString AreaListController::statsHeading() const
+{
+    const bool allAreas = !m_search || m_search->searchString().empty();
+    return ageSummary() + (allAreas ? QStringLiteral(" - All areas") : QStringLiteral(" - Selected areas"));
+}
+
+QString AreaListController::searchString() const
+{
+    return m_search ? m_search->searchStringText() : QString();
+}
+
+void AreaListController::setSearchString(const QString &text)
+{
+    // Every assignment re-runs the search, also with the same text.
+    if (m_search)
+        m_search->setSearchStringText(text);
+}
+
+void AreaListController::setShowAges(bool show)
+{
+    if (show == m_showAges)
+        return;
+    m_showAges = show;
+    Q_EMIT showAgesChanged();
+}
+
+void AreaListController::setNavigation(const QString &tag)
+{
+    if (tag == m_navigation)
+        return;
+    m_navigation = tag;
+    Q_EMIT navigationChanged();
+}
+
+bool AreaListController::hasProgress() const
+{
+    return m_services && m_services->updater().progressPublisher().hasProgress();
+}
+
+double AreaListController::progressNumerator() const
+{
+    return m_services ? m_services->updater().progressPublisher().numerator() : 0.0;
+}
+
+double AreaListController::progressDenominator() const
+{
+    return m_services ? m_services->updater().progressPublisher().denominator() : 0.0;
+}
+
+void AreaListController::selectSortColumn(int column)
+{
+    if (column < int(SortColumn::name) || column > int(SortColumn::growth))
+        return;
+    const SortOrder next = ui::selectSortColumn(sortOrder(), SortColumn(column));
+    Q_EMIT sortAnimationStarted();
+    m_model->setSortOrder(next);
+    Q_EMIT sortOrderChanged();
+}
+
+void AreaListController::appear()
+{
+    if (!m_search)
+        return;
+    m_search->setAges(m_ageOptions->enabledAges());
+    // Replacing the stored subscription cancels the one before.
+    m_cancellable = m_ageOptions->subscribe([this](const ages::AgeOptionList &options) { onAgesDelivered(options); });
+    if (!m_services->didStartInitialUpdate()) {
+        m_services->setDidStartInitialUpdate();
+        startUpdate();
+    }
+}
+
+void AreaListController::onAgesDelivered(const ages::AgeOptionList &options)
+{
+    // While a page is on top, the change waits until the list comes back into view.
+    if (!m_navigation.isEmpty())
+        return;
+    m_search->setAges(ages::enabledAges(options));
+}
+
+void AreaListController::startUpdate()
+{
+    if (!m_services || m_isLoading)
+        return;
+    importer::DataUpdater &updater = m_services->updater();
+    if (updater.isUpdating())
+        return;
+    setLoading(true);
+    QPointer<AreaListController> self(this);
+    updater.startUpdate([self](std::exception_ptr error) {
+        if (error)
+            std::cout << importer::describe(error) << std::endl;
+        if (self)
+            self->finishUpdate(error);
+    });
+}
+
+void AreaListController::finishUpdate(std::exception_ptr error)
+{
+    setLoading(false);
+    m_search->setSearchString(m_search->searchString());
+    Q_EMIT updateFinished(!error);
+}
+
+void AreaListController::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+AreaValue AreaListController::areaNamed(const QString &name) const
+{
+    const int row = m_model->rowOfName(name);
+    if (row < 0)
+        return {};
+    return AreaValue{true, m_model->rows()[std::size_t(row)]};
+}
+
+} // namespace tessaly::ui

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "ages/ageoptions.h"
+#include "ui/arealistmodel.h"
+#include "ui/areavalue.h"
+#include "ui/sortorder.h"
+#include "ui/statstexts.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace tessaly::stats {
+class SearchUseCase;
+}
+
+namespace tessaly::ui {
+
+class AppServices;
+
+// The state behind the area list screen: its search and age choice, the sort order, the page
+// shown on top (`navigation`), and the case-data update it starts. Lives on the main thread.
+// Created by QML with the installed AppServices, or by C++ with explicit services.
+class AreaListController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(tessaly::ui::AreaListModel *areas READ areas CONSTANT)
+    Q_PROPERTY(QAbstractListModel *ageOptions READ ageOptionsModel CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
+    Q_PROPERTY(QString statsHeading READ statsHeading NOTIFY statsHeadingChanged)
+    Q_PROPERTY(QString searchString READ searchString WRITE setSearchString NOTIFY searchStringChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool showAges READ showAges WRITE setShowAges NOTIFY showAgesChanged)
+    Q_PROPERTY(QString navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
+    Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortOrderChanged)
+    Q_PROPERTY(bool sortReverse READ sortReverse NOTIFY sortOrderChanged)
+    Q_PROPERTY(tessaly::ui::StatsTexts growthStats READ growthStats NOTIFY growthStatsChanged)
+    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
+    Q_PROPERTY(double progressNumerator READ progressNumerator NOTIFY progressChanged)
+    Q_PROPERTY(double progressDenominator READ progressDenominator NOTIFY progressChanged)
+
+public:
+    // The header columns, in header order.
+    enum Column { NameColumn = int(SortColumn::name), RateColumn = int(SortColumn::rate), GrowthColumn = int(SortColumn::growth) };
+    Q_ENUM(Column)
+
+    static constexpr const char *statsTag = "StatsView";
+
+    // For QML: takes the installed AppServices when the component is complete.
+    explicit AreaListController(QObject *parent = nullptr);
+    explicit AreaListController(AppServices &services, QObject *parent = nullptr);
+    ~AreaListController() override;
+
+    AreaListModel *areas() const { return m_model; }
+    ages::AgeOptions *ageOptions() const { return m_ageOptions; }
+    QAbstractListModel *ageOptionsModel() const { return m_ageOptions; }
+    stats::SearchUseCase *searchUseCase() const { return m_search.get(); }
+
+    QString title() const;
+    QString ageSummary() const;
+    QString statsHeading() const;
+    QString searchString() const;
+    void setSearchString(const QString &text);
+    bool isLoading() const { return m_isLoading; }
+    bool showAges() const { return m_showAges; }
+    void setShowAges(bool show);
+    QString navigation() const { return m_navigation; }
+    void setNavigation(const QString &tag);
+    SortOrder sortOrder() const { return m_model->sortOrder(); }
+    int sortColumn() const { return int(sortOrder().column); }
+    bool sortReverse() const { return sortOrder().reverse; }
+    StatsTexts growthStats() const { return m_growthStats; }
+    bool hasProgress() const;
+    double progressNumerator() const;
+    double progressDenominator() const;
+
+    // A header was pressed: changes the sort order by the header rule.
+    Q_INVOKABLE void selectSortColumn(int column);
+    // The screen came into view (first showing, or back from a pushed page).
+    Q_INVOKABLE void appear();
+    // Runs the case-data update, then re-runs the search.
+    Q_INVOKABLE void startUpdate();
+    // The listed area with this name (the tag of its row), or an invalid value.
+    Q_INVOKABLE tessaly::ui::AreaValue areaNamed(const QString &name) const;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void titleChanged();
+    void ageSummaryChanged();
+    void statsHeadingChanged();
+    void searchStringChanged();
+    void isLoadingChanged();
+    void showAgesChanged();
+    void navigationChanged();
+    // Sent just before the rows move to a new sort order, so the view can animate the move.
+    void sortAnimationStarted();
+    void sortOrderChanged();
+    void growthStatsChanged();
+    void progressChanged();
+    // The update started by startUpdate() has ended (after the search was started again).
+    void updateFinished(bool succeeded);
+
+private:
+    void start(AppServices &services);
+    void onAgesDelivered(const ages::AgeOptionList &options);
+    void finishUpdate(std::exception_ptr error);
+    void setLoading(bool loading);
+
+    AppServices *m_services = nullptr;
+    AreaListModel *m_model = nullptr;
+    ages::AgeOptions *m_ageOptions = nullptr;
+    std::unique_ptr<stats::SearchUseCase> m_search;
+    StatsTexts m_growthStats;
+    bool m_isLoading = false;
+    bool m_showAges = false;
+    QString m_navigation;
+    ages::Cancellable m_cancellable;
+};
+
+} // namespace tessaly::ui

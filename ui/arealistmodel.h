@@ -1,0 +1,55 @@
+#pragma once
+
+#include "stats/area.h"
+#include "ui/keyedlistmodel.h"
+#include "ui/sortorder.h"
+
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace tessaly::ui {
+
+// The rate column's text: the rate as a whole number, or "-" without one.
+QString rateText(const std::optional<double> &rate);
+// The growth column's text: the growth × 100 as a whole number, or "-", then "%".
+QString growthText(const std::optional<double> &growth);
+
+// The rows of the area list: the search's areas in the current sort order, one row per area
+// keyed by its code. A new list or a new order moves rows instead of resetting the model.
+class AreaListModel : public KeyedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The area list belongs to its screen")
+
+public:
+    enum Role { NameRole = Qt::UserRole + 1, AreaIdRole, RateTextRole, GrowthTextRole };
+    Q_ENUM(Role)
+
+    explicit AreaListModel(QObject *parent = nullptr);
+
+    // The search's list, in the search's order.
+    void setAreas(std::vector<stats::Area> areas);
+    void setSortOrder(SortOrder order);
+    SortOrder sortOrder() const { return m_order; }
+
+    // The shown rows, in shown order.
+    const std::vector<stats::Area> &rows() const { return m_rows; }
+    // The row of the area with this name, or -1.
+    Q_INVOKABLE int rowOfName(const QString &name) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    void refresh();
+
+    std::vector<stats::Area> m_areas;
+    SortOrder m_order;
+    std::vector<stats::Area> m_rows;
+};
+
+} // namespace tessaly::ui

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
+
+// The age summary followed by a chevron that points up while the age panel is open.
+Button {
+    id: root
+    property bool expanded: false
+
+    flat: true
+    Accessible.name: text
+    contentItem: RowLayout {
+        spacing: 6
+        Label {
+            text: root.text
+            color: Theme.accent
+            font.pointSize: Theme.headlineSize
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+        }
+        Image {
+            source: root.expanded ? "icons/chevron-up.svg" : "icons/chevron-down.svg"
+            sourceSize: Qt.size(16, 16)
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+        }
+    }
+}

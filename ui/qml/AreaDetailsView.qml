@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
+
+// One area's case series for the chosen age bands: the totals since March 2020 and since June
+// 2021, and a table of dates, newest first.
+Page {
+    id: root
+    property areaValue area
+    // The list screen's AgeOptions, shared with it.
+    property QtObject ageOptions
+    readonly property alias controller: controller
+
+    title: controller.title
+
+    AreaDetailsController {
+        id: controller
+        area: root.area
+        ageOptions: root.ageOptions
+    }
+
+    header: PageHeader {
+        title: root.title
+        onBack: root.StackView.view.pop()
+    }
+
+    StackView.onActivated: {
+        controller.appear()
+        table.forceActiveFocus()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.spacing
+
+        AgeSummaryButton {
+            objectName: "ageSummaryButton"
+            text: controller.ageSummary
+            expanded: controller.showAges
+            onClicked: controller.showAges = !controller.showAges
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: Theme.spacing
+        }
+
+        AgeOptionsView {
+            objectName: "ageOptionsView"
+            visible: controller.showAges
+            ageOptions: root.ageOptions
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+        }
+
+        Item {
+            Layout.minimumHeight: 8
+        }
+
+        ListView {
+            id: table
+            objectName: "dateTable"
+            readonly property int scrollBarWidth: tableScrollBar.visible ? tableScrollBar.width : 0
+
+            clip: true
+            focus: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: controller.rows
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ScrollBar.vertical: ScrollBar {
+                id: tableScrollBar
+                policy: table.contentHeight > table.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            header: ColumnLayout {
+                width: table.width - table.scrollBarWidth
+                spacing: Theme.spacing
+
+                // Two blocks over the four table columns, so each figure sits above a column.
+                RowLayout {
+                    objectName: "totals"
+                    spacing: Theme.spacing
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.margin
+                    Layout.rightMargin: Theme.margin
+
+                    TotalsBlock {
+                        heading: "Total cases"
+                        cases: controller.totalCases
+                        share: controller.totalShare
+                        casesName: "totalCases"
+                        shareName: "totalShare"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                    }
+                    TotalsBlock {
+                        heading: "Cases Since June"
+                        cases: controller.juneCases
+                        share: controller.juneShare
+                        casesName: "juneCases"
+                        shareName: "juneShare"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                    }
+                }
+
+                DateRow {
+                    objectName: "tableHeader"
+                    headline: true
+                    dateCell: "Date"
+                    dayCell: "Day"
+                    weekCell: "7 Day"
+                    rateCell: "7 Day / 100,000"
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.spacing
+                }
+                Rectangle {
+                    color: Theme.separator
+                    implicitHeight: 1
+                    Layout.fillWidth: true
+                }
+            }
+
+            delegate: DateRow {
+                required property string date
+                required property string dayText
+                required property string weekText
+                required property string rateText
+                width: ListView.view.width - table.scrollBarWidth
+                dateCell: date
+                dayCell: dayText
+                weekCell: weekText
+                rateCell: rateText
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
+
+// All statistics of the week-on-week growth over the listed areas.
+Page {
+    id: root
+    // Names the selected age bands and whether the areas are all areas or a search result.
+    property string heading
+    property statsTexts stats
+
+    title: "Change since previous week"
+    header: PageHeader {
+        title: root.title
+        onBack: root.StackView.view.pop()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.margin
+        spacing: Theme.spacing
+
+        Label {
+            objectName: "heading"
+            text: root.heading
+            font.pointSize: Theme.titleSize
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+        Item {
+            Layout.preferredHeight: Theme.spacing
+        }
+        StatSummaryView {
+            objectName: "summary"
+            stats: root.stats
+            Layout.fillWidth: true
+        }
+        ScrollView {
+            id: details
+            objectName: "details"
+            visible: root.stats.showsDetails
+            clip: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: Theme.margin
+
+            ColumnLayout {
+                width: details.availableWidth
+                spacing: Theme.spacing
+
+                Label {
+                    text: "Bucket counts"
+                    font.pointSize: Theme.titleSize
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    BucketsView {
+                        objectName: "buckets"
+                        stats: root.stats
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                Item {
+                    Layout.preferredHeight: Theme.margin
+                }
+                Label {
+                    text: "Quintiles"
+                    font.pointSize: Theme.titleSize
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                QuintilesView {
+                    objectName: "quintiles"
+                    stats: root.stats
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+        }
+        Item {
+            visible: !root.stats.showsDetails
+            Layout.fillHeight: true
+        }
+    }
+}

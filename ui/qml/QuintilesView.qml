@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
+
+// The five fifths: "1st" to "5th" and each one's range.
+ColumnLayout {
+    id: root
+    property statsTexts stats
+
+    spacing: 4
+
+    Repeater {
+        objectName: "quintileRows"
+        model: root.stats.quintiles
+        delegate: RowLayout {
+            id: row
+            required property var modelData
+            spacing: Theme.spacing
+            Layout.alignment: Qt.AlignHCenter
+
+            Label {
+                objectName: "ordinal"
+                text: row.modelData.ordinal
+                font.pointSize: Theme.title2Size
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: Theme.title2Size * 0.4
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignRight
+                Layout.minimumWidth: 40
+                Layout.maximumWidth: 120
+                Layout.preferredWidth: 120
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "range"
+                text: row.modelData.range
+                font.pointSize: Theme.title2Size
+                font.bold: true
+                horizontalAlignment: Text.AlignLeft
+                Layout.minimumWidth: 280
+                Layout.maximumWidth: 300
+                Layout.preferredWidth: 300
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

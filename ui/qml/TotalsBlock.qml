@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
+
+// A heading over two figures: the cases and their share of the population.
+ColumnLayout {
+    id: root
+    property string heading
+    property string cases
+    property string share
+    property string casesName
+    property string shareName
+
+    spacing: 4
+
+    Label {
+        text: root.heading
+        font.bold: true
+        font.pointSize: Theme.headlineSize
+        Layout.alignment: Qt.AlignHCenter
+    }
+    RowLayout {
+        spacing: Theme.spacing
+        Layout.fillWidth: true
+
+        VStatView {
+            objectName: root.casesName
+            label: "Cases"
+            value: root.cases
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+        }
+        VStatView {
+            objectName: root.shareName
+            label: "%age of pop"
+            value: root.share
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+        }
+    }
+}
