@@ -30,7 +30,7 @@ std::vector<Area> fetchAreas(store::Context &context, const std::string &searchT
     FetchRequest populationRequest;
     populationRequest.predicate = Predicate::in("areaCode", codes);
     const auto populations = context.fetch<AreaAgeDemographics>(populationRequest);
-    std::unordered_map<std::string, std::map<std::string, std::int32_t>> populationsByArea;
+    std::unordered_map<std::string, PopulationMap> populationsByArea;
     for (const auto &record : populations)
         populationsByArea[record.areaCode][record.age] = record.population;
 

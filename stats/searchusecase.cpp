@@ -13,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tessaly::stats {
 
@@ -29,14 +30,21 @@ struct PublishedValues {
     std::optional<std::string> lastDate;
 };
 
+// Lists the main thread has replaced. Freeing a few hundred areas allocated on a worker costs
+// the main thread far more than moving them, so the next run's worker frees them.
+struct SpentValues {
+    std::vector<std::vector<Area>> lists;
+};
+
 // One run of the search on a worker thread of its own. It hands each result to the use case as a
 // queued call on the main thread, tagged with its generation; the use case drops the results of
 // every generation but the newest, so a cancelled run publishes nothing more.
 class SearchRun {
 public:
-    SearchRun(SearchUseCase *owner, std::uint64_t generation, std::string searchText, std::vector<std::string> ages)
+    SearchRun(SearchUseCase *owner, std::uint64_t generation, std::string searchText, std::vector<std::string> ages,
+              SpentValues spent)
         : m_owner(owner), m_generation(generation), m_searchText(std::move(searchText)), m_ages(std::move(ages)),
-          m_thread([this](std::stop_token stop) { run(stop); })
+          m_spent(std::move(spent)), m_thread([this](std::stop_token stop) { run(stop); })
     {
     }
     ~SearchRun()
@@ -59,6 +67,7 @@ private:
     {
         SearchUseCase *owner = m_owner;
         const std::uint64_t generation = m_generation;
+        m_spent = {};
         try {
             auto context = owner->m_container->newBackgroundContext();
             auto areas = context->perform([&] { return fetchAreas(*context, m_searchText); });
@@ -104,12 +113,14 @@ private:
     std::uint64_t m_generation;
     std::string m_searchText;
     std::vector<std::string> m_ages;
+    SpentValues m_spent;
     std::atomic<bool> m_done{false};
     std::jthread m_thread; // last, so the run starts once everything above is set
 };
 
 SearchUseCase::SearchUseCase(std::shared_ptr<store::Container> container, QObject *parent)
     : QObject(parent), m_container(std::move(container)), m_lastGood(std::make_unique<PublishedValues>()),
+      m_spent(std::make_unique<SpentValues>()),
       m_resetGuard(std::make_shared<ResetGuard>())
 {
     updateResults();
@@ -180,7 +191,8 @@ void SearchUseCase::updateResults()
 
     // The run's first steps: the current list without rates, then no statistics and no date.
     QMetaObject::invokeMethod(this, [this, generation] { publishClearedValues(generation); }, Qt::QueuedConnection);
-    m_runs.push_back(std::make_unique<SearchRun>(this, generation, m_searchString, m_ages));
+    m_runs.push_back(std::make_unique<SearchRun>(this, generation, m_searchString, m_ages, std::move(*m_spent)));
+    *m_spent = {};
 }
 
 std::size_t SearchUseCase::runsInFlight() const
@@ -217,7 +229,7 @@ void SearchUseCase::publishAreas(std::uint64_t generation, std::vector<Area> are
     if (generation != m_generation)
         return;
     emit aboutToChange();
-    m_areas = std::move(areas);
+    m_spent->lists.push_back(std::exchange(m_areas, std::move(areas)));
     emit areasChanged();
 }
 
@@ -238,7 +250,9 @@ void SearchUseCase::finishRun(std::uint64_t generation, PublishedValues values)
 {
     if (generation != m_generation)
         return;
-    *m_lastGood = std::move(values);
+    m_spent->lists.push_back(std::exchange(m_lastGood->areas, std::move(values.areas)));
+    m_lastGood->growthStats = std::move(values.growthStats);
+    m_lastGood->lastDate = std::move(values.lastDate);
     emit runFinished();
 }
 

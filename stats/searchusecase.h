@@ -21,6 +21,7 @@ namespace tessaly::stats {
 
 class SearchRun;
 struct PublishedValues;
+struct SpentValues;
 
 // The model behind the area list: finds the areas whose name contains `searchString`, and for the
 // selected `ages` gives each its weekly case rate and growth, plus statistics of the growth values
@@ -98,6 +99,7 @@ private:
     std::optional<DistributionStats> m_growthStats;
     std::optional<std::string> m_lastDate;
     std::unique_ptr<PublishedValues> m_lastGood;
+    std::unique_ptr<SpentValues> m_spent;
 
     std::uint64_t m_generation = 0;
     std::vector<std::unique_ptr<SearchRun>> m_runs;

@@ -90,8 +90,8 @@ TEST(FetchAreas, AttachesEachAreasPopulations)
     const auto areas = search(store, "");
     ASSERT_EQ(areas.size(), 3u);
     EXPECT_EQ(areas[0].id, "E1");
-    EXPECT_EQ(areas[0].populationsForAges, (std::map<std::string, std::int32_t>{{"10_14", 500}, {"90+", 7}}));
-    EXPECT_EQ(areas[1].populationsForAges, (std::map<std::string, std::int32_t>{{"10_14", 800}}));
+    EXPECT_EQ(areas[0].populationsForAges, (tessaly::stats::PopulationMap{{"10_14", 500}, {"90+", 7}}));
+    EXPECT_EQ(areas[1].populationsForAges, (tessaly::stats::PopulationMap{{"10_14", 800}}));
     EXPECT_TRUE(areas[2].populationsForAges.empty());
     for (const auto &area : areas) {
         EXPECT_FALSE(area.lastWeekCaseRate);

@@ -168,3 +168,22 @@ TEST(WithWeeklyRates, RateAndGrowthFromTheRows)
         EXPECT_EQ(area.populationsForAges, base.populationsForAges);
     }
 }
+
+TEST(PopulationMap, BehavesAsASortedMap)
+{
+    tessaly::stats::PopulationMap a;
+    a["90+"] = 3;
+    a["00_04"] = 1;
+    a["45_49"] = 2;
+    a["00_04"] += 10;
+    const tessaly::stats::PopulationMap b = {{"00_04", 11}, {"45_49", 2}, {"90+", 3}};
+    EXPECT_EQ(a, b) << "the order of insertion does not matter";
+    std::vector<std::string> ages;
+    for (const auto &[age, population] : a)
+        ages.push_back(age);
+    EXPECT_EQ(ages, (std::vector<std::string>{"00_04", "45_49", "90+"}));
+    EXPECT_EQ(a.at("45_49"), 2);
+    EXPECT_FALSE(a.contains("50_54"));
+    EXPECT_THROW((void)a.at("50_54"), std::out_of_range);
+    EXPECT_EQ(a.size(), 3u);
+}
