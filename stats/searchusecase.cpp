@@ -97,14 +97,22 @@ private:
                 owner->finishRun(generation, std::move(final));
             });
         } catch (const std::exception &error) {
-            if (!stop.stop_requested()) {
-                std::cerr << "The area search failed: " << error.what() << std::endl;
-                toMainThread([owner, generation, description = std::string(error.what())] {
-                    owner->failRun(generation, description);
-                });
-            }
+            fail(stop, error.what());
+        } catch (...) {
+            // Nothing a run meets may end the program.
+            fail(stop, "unknown error");
         }
         markDone();
+    }
+
+    void fail(const std::stop_token &stop, const std::string &description)
+    {
+        if (stop.stop_requested())
+            return;
+        std::cerr << "The area search failed: " << description << std::endl;
+        toMainThread([owner = m_owner, generation = m_generation, description] {
+            owner->failRun(generation, description);
+        });
     }
 
     void markDone() { m_done.store(true, std::memory_order_release); }
