@@ -1,0 +1,486 @@
+// The whole application offscreen: its window, a real store in the test's own data folder, and
+// the sample case-data service on loopback.
+
+#include "app/tessalyapp.h"
+#include "import/dataupdater.h"
+#include "import/errors.h"
+#include "stats/searchusecase.h"
+#include "support/testsupport.h"
+#include "tools/sampleservice/sampleservice.h"
+#include "ui/areadetailscontroller.h"
+#include "ui/arealistcontroller.h"
+#include "ui/arealistmodel.h"
+#include "ui/sortorder.h"
+
+#include <QLocale>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+using tessaly::test::waitFor;
+using tessaly::ui::AreaListController;
+using tessaly::ui::SortColumn;
+
+namespace {
+
+const bool englishLocale = [] {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    return true;
+}();
+
+// The figures the list must show for one area with only "10_14" selected, worked out from the
+// sample world directly: the newest seven days against the seven before.
+struct ExpectedFigures {
+    std::optional<double> rate;
+    std::optional<double> growth;
+};
+
+ExpectedFigures expectedFigures(const tessaly::sampleservice::World &world, std::size_t area)
+{
+    const auto &dates = world.dates();
+    std::int32_t thisWeek = 0, previousWeek = 0;
+    for (std::size_t back = 0; back < 14 && back < dates.size(); ++back) {
+        const int cases = world.cases(area, dates.size() - 1 - back, "10_14");
+        (back < 7 ? thisWeek : previousWeek) += cases;
+    }
+    ExpectedFigures out;
+    out.rate = thisWeek * 100000.0 / world.population(area, "10_14");
+    if (previousWeek > 0)
+        out.growth = double(thisWeek - previousWeek) / previousWeek;
+    else
+        out.growth = thisWeek > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return out;
+}
+
+// Collects what the process writes to its standard output (file descriptor 1) meanwhile.
+class StdoutCapture {
+public:
+    StdoutCapture()
+    {
+        m_file.open();
+        std::cout.flush();
+        std::fflush(stdout);
+        m_saved = ::dup(1);
+        ::dup2(m_file.handle(), 1);
+    }
+    ~StdoutCapture() { finish(); }
+    std::string finish()
+    {
+        if (m_saved >= 0) {
+            std::cout.flush();
+            std::fflush(stdout);
+            ::dup2(m_saved, 1);
+            ::close(m_saved);
+            m_saved = -1;
+            m_file.seek(0);
+            m_text = m_file.readAll().toStdString();
+        }
+        return m_text;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    std::string m_text;
+};
+
+class Screens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        tessaly::TessalyApp::setApplicationIdentity();
+        tessaly::TessalyApp::setUpLook();
+        tessaly::sampleservice::ServiceOptions options;
+        options.world.firstDate = "2021-05-20";
+        service = new tessaly::sampleservice::SampleService(options);
+        service->start();
+        QSettings settings;
+        settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service->endpoint()));
+        settings.remove(tessaly::importer::DataUpdater::newestCasesDateKey);
+        settings.sync();
+
+        app = new tessaly::TessalyApp;
+        QObject::connect(app, &tessaly::TessalyApp::startupTaskFinished, [] { populationImported = true; });
+        ASSERT_TRUE(app->load());
+        window = app->window();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        list = window->findChild<QQuickItem *>(QStringLiteral("areaList"));
+        ASSERT_NE(list, nullptr);
+        controller = list->property("controller").value<AreaListController *>();
+        ASSERT_NE(controller, nullptr);
+        QObject::connect(controller->searchUseCase(), &tessaly::stats::SearchUseCase::runFinished, [] { ++runsFinished; });
+        // The update ends by searching again; the list is complete once that search has finished.
+        std::optional<int> finishedAtUpdateEnd;
+        QObject::connect(controller, &AreaListController::updateFinished, controller,
+                         [&finishedAtUpdateEnd] { finishedAtUpdateEnd = runsFinished; }, Qt::SingleShotConnection);
+        ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
+        ASSERT_TRUE(waitFor([&] { return finishedAtUpdateEnd && runsFinished > *finishedAtUpdateEnd; }, 120000))
+            << "the first update and its search did not finish";
+        ASSERT_TRUE(showsRatesForAllAreas()) << "the list does not show the rates";
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+        delete service;
+        service = nullptr;
+    }
+
+    void TearDown() override
+    {
+        // Each test leaves the list as it found it, with its search run to the end.
+        EXPECT_TRUE(waitFor([] { return !controller->isLoading(); }, 120000));
+        controller->setNavigation(QString());
+        EXPECT_TRUE(waitFor([] { return stackSettled(1); }));
+        service->setFaults({});
+        controller->ageOptions()->setOptions(tessaly::ages::defaultOptions());
+        controller->setShowAges(false);
+        if (controller->areas()->sortOrder() != tessaly::ui::SortOrder{})
+            resetSortOrder();
+        // A fresh search, waited for, so no earlier run is still going when the next test starts.
+        const int finished = runsFinished;
+        controller->setSearchString(QString());
+        EXPECT_TRUE(waitFor([finished] { return runsFinished > finished; }));
+        EXPECT_TRUE(showsRatesForAllAreas());
+    }
+
+    static bool showsRatesForAllAreas()
+    {
+        const auto &rows = controller->areas()->rows();
+        if (rows.size() != service->world().areas().size())
+            return false;
+        for (const auto &area : rows) {
+            if (!area.lastWeekCaseRate || !area.lastWeekCaseGrowth)
+                return false;
+        }
+        return !controller->title().isEmpty();
+    }
+
+    static QQuickItem *stack() { return window->findChild<QQuickItem *>(QStringLiteral("stack")); }
+
+    static bool stackSettled(int depth)
+    {
+        return stack()->property("depth").toInt() == depth && !stack()->property("busy").toBool();
+    }
+
+    static QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
+
+    // The first item named `name` in the item tree below `from` that is visible.
+    static QQuickItem *item(QQuickItem *from, const QString &name)
+    {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = item(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static void click(QQuickItem *target)
+    {
+        ASSERT_NE(target, nullptr);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    static void resetSortOrder()
+    {
+        // From any order, the rate header gives (rate, reverse kept); once more flips it if needed.
+        controller->selectSortColumn(AreaListController::NameColumn);
+        controller->selectSortColumn(AreaListController::RateColumn);
+    }
+
+    static std::vector<std::string> shownNames()
+    {
+        std::vector<std::string> names;
+        for (const auto &area : controller->areas()->rows())
+            names.push_back(area.name);
+        return names;
+    }
+
+    static inline tessaly::sampleservice::SampleService *service = nullptr;
+    static inline tessaly::TessalyApp *app = nullptr;
+    static inline QQuickWindow *window = nullptr;
+    static inline QQuickItem *list = nullptr;
+    static inline AreaListController *controller = nullptr;
+    static inline bool populationImported = false;
+    static inline int runsFinished = 0;
+};
+
+} // namespace
+
+TEST_F(Screens, ListShowsEverySampleAreaWithItsRateAndGrowth)
+{
+    const auto &world = service->world();
+    EXPECT_EQ(controller->title().toStdString(), world.dates().back()) << "the title is the newest date";
+    QQuickItem *title = item(list, QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), controller->title());
+
+    std::map<std::string, std::size_t> areaByCode;
+    for (std::size_t i = 0; i < world.areas().size(); ++i)
+        areaByCode[world.areas()[i].code] = i;
+    auto *model = controller->areas();
+    ASSERT_EQ(model->rowCount(), int(world.areas().size()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row);
+        const std::string code = model->data(index, tessaly::ui::AreaListModel::AreaIdRole).toString().toStdString();
+        ASSERT_TRUE(areaByCode.count(code)) << code;
+        const ExpectedFigures expected = expectedFigures(world, areaByCode[code]);
+        SCOPED_TRACE(code);
+        EXPECT_EQ(model->data(index, tessaly::ui::AreaListModel::RateTextRole).toString(), tessaly::ui::rateText(expected.rate));
+        EXPECT_EQ(model->data(index, tessaly::ui::AreaListModel::GrowthTextRole).toString(),
+                  tessaly::ui::growthText(expected.growth));
+    }
+    EXPECT_EQ(controller->growthStats().count, QString::number(world.areas().size()));
+}
+
+TEST_F(Screens, TypingInTheSearchFieldNarrowsTheList)
+{
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QQuickItem *field = item(list, QStringLiteral("searchField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(waitFor([field] { return field->hasActiveFocus(); })) << "Ctrl+F focuses the search field";
+
+    std::size_t matching = 0;
+    for (const auto &area : service->world().areas())
+        matching += QString::fromStdString(area.name).contains(QStringLiteral("ham"), Qt::CaseInsensitive);
+    ASSERT_GT(matching, 0u);
+    ASSERT_LT(matching, service->world().areas().size());
+
+    for (char key : std::string("HaM"))
+        QTest::keyClick(window, key);
+    EXPECT_EQ(controller->searchString(), "HaM");
+    ASSERT_TRUE(waitFor([&] { return controller->areas()->rows().size() == matching; }))
+        << controller->areas()->rows().size() << " rows instead of " << matching;
+    for (const auto &name : shownNames())
+        EXPECT_TRUE(QString::fromStdString(name).contains(QStringLiteral("ham"), Qt::CaseInsensitive)) << name;
+    EXPECT_EQ(controller->statsHeading(), "10_14 - Selected areas");
+
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_EQ(controller->searchString(), "");
+    EXPECT_TRUE(waitFor([] { return showsRatesForAllAreas(); }));
+    EXPECT_EQ(controller->statsHeading(), "10_14 - All areas");
+}
+
+TEST_F(Screens, ColumnHeadersFollowTheSortTable)
+{
+    const auto isSorted = [](auto before) {
+        const auto &rows = controller->areas()->rows();
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (before(rows[i], rows[i - 1]))
+                return false;
+        }
+        return true;
+    };
+    const auto searchPosition = [] {
+        std::map<std::string, std::size_t> position;
+        const auto &found = controller->searchUseCase()->areas();
+        for (std::size_t i = 0; i < found.size(); ++i)
+            position[found[i].id] = i;
+        return position;
+    };
+
+    EXPECT_TRUE(isSorted([](auto &x, auto &y) { return *x.lastWeekCaseRate > *y.lastWeekCaseRate; }))
+        << "highest rate first to begin with";
+
+    struct Step {
+        const char *header;
+        tessaly::ui::SortOrder order;
+    };
+    const Step steps[] = {
+        {"rateHeader", {SortColumn::rate, true}},
+        {"nameHeader", {SortColumn::name, false}},
+        {"nameHeader", {SortColumn::name, true}},
+        {"growthHeader", {SortColumn::growth, true}},
+        {"growthHeader", {SortColumn::growth, false}},
+        {"rateHeader", {SortColumn::rate, false}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.header);
+        click(item(list, QString::fromLatin1(step.header)));
+        ASSERT_EQ(controller->areas()->sortOrder(), step.order);
+        const bool reverse = step.order.reverse;
+        switch (step.order.column) {
+        case SortColumn::name:
+            EXPECT_TRUE(isSorted([reverse](auto &x, auto &y) {
+                return reverse ? tessaly::ui::nameLessThan(y.name, x.name) : tessaly::ui::nameLessThan(x.name, y.name);
+            }));
+            break;
+        case SortColumn::rate:
+        case SortColumn::growth: {
+            const bool byRate = step.order.column == SortColumn::rate;
+            const auto value = [byRate](const tessaly::stats::Area &a) {
+                return byRate ? *a.lastWeekCaseRate : *a.lastWeekCaseGrowth;
+            };
+            EXPECT_TRUE(isSorted([&](auto &x, auto &y) { return reverse ? value(x) < value(y) : value(x) > value(y); }));
+            // Equal values keep the order the search gave them.
+            const auto position = searchPosition();
+            const auto &rows = controller->areas()->rows();
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                if (value(rows[i]) == value(rows[i - 1])) {
+                    EXPECT_LT(position.at(rows[i - 1].id), position.at(rows[i].id)) << rows[i].name;
+                }
+            }
+            break;
+        }
+        }
+    }
+}
+
+TEST_F(Screens, AgeSummaryAndMissingRatesOrderedByName)
+{
+    auto *ages = controller->ageOptions();
+    ages->setEnabled(2, false); // "10_14"
+    EXPECT_EQ(controller->ageSummary(), "No ages selected");
+    EXPECT_EQ(controller->statsHeading(), "No ages selected - All areas");
+    QQuickItem *button = item(list, QStringLiteral("ageSummaryButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("text").toString(), "No ages selected");
+
+    // Without rates, the rate column orders by name, in both directions.
+    ASSERT_TRUE(waitFor([] {
+        const auto &rows = controller->areas()->rows();
+        return rows.size() == service->world().areas().size() &&
+               std::none_of(rows.begin(), rows.end(), [](auto &a) { return a.lastWeekCaseRate.has_value(); });
+    }));
+    auto names = shownNames();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), tessaly::ui::nameLessThan));
+    EXPECT_EQ(controller->growthStats().count, "0");
+    click(item(list, QStringLiteral("rateHeader")));
+    names = shownNames();
+    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend(), tessaly::ui::nameLessThan));
+
+    ages->setEnabled(1, true); // "05_09"
+    ages->setEnabled(2, true);
+    EXPECT_EQ(controller->ageSummary(), "05_09, 10_14");
+    controller->setSearchString(QStringLiteral("a"));
+    EXPECT_EQ(controller->statsHeading(), "05_09, 10_14 - Selected areas");
+    EXPECT_TRUE(waitFor([] {
+        return controller->searchUseCase()->ages() == std::vector<std::string>{"05_09", "10_14"};
+    }));
+}
+
+TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
+{
+    // Keyboard: into the list, down to the second row, Enter opens it.
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    const std::string opened = controller->areas()->rows().at(1).name;
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); })) << "Enter did not open the area";
+    EXPECT_EQ(controller->navigation().toStdString(), opened);
+    QQuickItem *page = topPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->property("title").toString().toStdString(), opened);
+    auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(waitFor([details] { return details->rows()->rowCount() > 0 && details->totalCases() != "-"; }));
+    EXPECT_EQ(details->rows()->rows().front().date, service->world().dates().back()) << "newest date first";
+    const QString casesBefore = details->totalCases();
+
+    const auto runs = controller->searchUseCase()->runsStarted();
+    click(item(page, QStringLiteral("ageSummaryButton")));
+    ASSERT_TRUE(waitFor([page] { return item(page, QStringLiteral("age_05_09")) != nullptr; }));
+    click(item(page, QStringLiteral("age_05_09")));
+    EXPECT_EQ(details->ageSummary(), "05_09, 10_14");
+    EXPECT_TRUE(waitFor([&] { return details->totalCases() != casesBefore; })) << "the details follow the new bands";
+    EXPECT_EQ(controller->searchUseCase()->runsStarted(), runs) << "the list's search waits while a page is on top";
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
+    EXPECT_TRUE(controller->navigation().isEmpty());
+    EXPECT_EQ(controller->searchUseCase()->runsStarted(), runs + 1) << "returning applies the change once";
+    EXPECT_EQ(controller->searchUseCase()->ages(), (std::vector<std::string>{"05_09", "10_14"}));
+    EXPECT_EQ(controller->ageSummary(), "05_09, 10_14");
+}
+
+TEST_F(Screens, GrowthPageOpensAndGoesBack)
+{
+    click(item(list, QStringLiteral("statsButton")));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    EXPECT_EQ(controller->navigation(), "StatsView");
+    QQuickItem *page = topPage();
+    EXPECT_EQ(page->property("title").toString(), "Change since previous week");
+    EXPECT_EQ(page->property("heading").toString(), "10_14 - All areas");
+    EXPECT_NE(item(page, QStringLiteral("details")), nullptr) << "a full list has the histogram and quintiles";
+    click(item(page, QStringLiteral("backButton")));
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
+    EXPECT_TRUE(controller->navigation().isEmpty());
+}
+
+TEST_F(Screens, OnlyTheUpdateButtonStartsAnotherUpdate)
+{
+    const auto requestsBefore = service->requests().size();
+    controller->setNavigation(QStringLiteral("StatsView"));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); })) << "Alt+Left goes back";
+    EXPECT_FALSE(controller->isLoading());
+    EXPECT_EQ(service->requests().size(), requestsBefore) << "returning to the list starts no update";
+
+    // Three days are fetched again, slowly, so the update lasts while the button is watched.
+    service->setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}});
+    const auto &dates = service->world().dates();
+    tessaly::importer::DataUpdater::shared().setNewestCasesDate(dates[dates.size() - 4]);
+    QQuickItem *button = item(list, QStringLiteral("updateButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    bool finished = false;
+    QObject::connect(controller, &AreaListController::updateFinished, button, [&finished] { finished = true; },
+                     Qt::SingleShotConnection);
+    click(button);
+    EXPECT_TRUE(controller->isLoading());
+    bool enabledWhileLoading = false;
+    bool sawProgress = false;
+    EXPECT_TRUE(waitFor([&] {
+        if (!finished && button->isEnabled())
+            enabledWhileLoading = true;
+        sawProgress |= item(list, QStringLiteral("progressView")) != nullptr;
+        return finished;
+    }, 120000));
+    EXPECT_FALSE(enabledWhileLoading) << "the button stays disabled until the update ends";
+    EXPECT_TRUE(sawProgress) << "the progress bar shows during the update";
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_GT(service->requests().size(), requestsBefore);
+    EXPECT_EQ(item(list, QStringLiteral("progressView")), nullptr) << "no bar once the update has ended";
+}
+
+TEST_F(Screens, FailedUpdateWritesTheErrorAndEnablesUpdateAgain)
+{
+    service->setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::ErrorPage, 0}});
+    QQuickItem *button = item(list, QStringLiteral("updateButton"));
+    ASSERT_NE(button, nullptr);
+    const auto runs = controller->searchUseCase()->runsStarted();
+    std::optional<bool> succeeded;
+    QObject::connect(controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
+                     Qt::SingleShotConnection);
+    StdoutCapture capture;
+    click(button);
+    const bool ended = waitFor([&] { return succeeded.has_value(); }, 60000);
+    const std::string output = capture.finish();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(*succeeded);
+    const std::string expected =
+        tessaly::importer::describe(std::make_exception_ptr(tessaly::importer::DataUpdateError::unexpectedColumnHeaders()));
+    EXPECT_NE(output.find(expected + "\n"), std::string::npos) << "standard output was:\n" << output;
+    EXPECT_FALSE(controller->isLoading());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_GT(controller->searchUseCase()->runsStarted(), runs) << "the list searches again after the update";
+}
