@@ -61,18 +61,18 @@ std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area
     request.sortDescriptors = {{"date", false}, {"age", false}};
     request.fetchLimit = 14 * ages.size();
 
-    std::vector<CaseRow> rows;
+    std::vector<std::int32_t> cases;
     for (auto &area : areas) {
         if (stop.stop_requested())
             return std::nullopt;
         request.predicate = Predicate::equals("areaCode", area.id) && agePredicate;
         const auto records = context.fetch<AreaAgeDateCases>(request);
-        rows.clear();
+        cases.clear();
         for (const auto &record : records)
-            rows.push_back({record.cases, record.date});
-        if (!rows.empty() && !rows.front().date.empty())
-            result.lastDate = rows.front().date;
-        result.areas.push_back(withWeeklyRates(std::move(area), rows, ages));
+            cases.push_back(record.cases);
+        if (!records.empty() && !records.front().date.empty())
+            result.lastDate = records.front().date;
+        result.areas.push_back(withWeeklyRates(std::move(area), cases, ages));
     }
     return result;
 }

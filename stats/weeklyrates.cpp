@@ -60,14 +60,10 @@ std::optional<double> caseRate(std::int32_t cases, std::optional<std::int32_t> p
     return double(cases) * 100000.0 / double(*population);
 }
 
-Area withWeeklyRates(Area area, const std::vector<CaseRow> &rows, const std::vector<std::string> &ages)
+Area withWeeklyRates(Area area, const std::vector<std::int32_t> &cases, const std::vector<std::string> &ages)
 {
     area.lastWeekCaseRate.reset();
     area.lastWeekCaseGrowth.reset();
-    std::vector<std::int32_t> cases;
-    cases.reserve(rows.size());
-    for (const auto &row : rows)
-        cases.push_back(row.cases);
     const auto sums = weekSums(cases, 7 * ages.size());
     if (!sums)
         return area;

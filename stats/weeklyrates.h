@@ -32,15 +32,9 @@ std::optional<double> weekGrowth(WeekSums sums);
 // Cases per 100,000 people; absent when the population is not positive.
 std::optional<double> caseRate(std::int32_t cases, std::optional<std::int32_t> population);
 
-// One stored case row as the rate step reads it.
-struct CaseRow {
-    std::int32_t cases = 0;
-    std::string date;
-};
-
-// The rate and growth of `area` from its rows for `ages` (newest first, at most 14 per band).
-// An area without rows keeps both absent; an area whose population over `ages` is missing or not
-// positive gets its growth but no rate.
-Area withWeeklyRates(Area area, const std::vector<CaseRow> &rows, const std::vector<std::string> &ages);
+// The rate and growth of `area` from the cases of its rows for `ages` (newest first, at most 14
+// per band). An area without rows keeps both absent; an area whose population over `ages` is
+// missing or not positive gets its growth but no rate.
+Area withWeeklyRates(Area area, const std::vector<std::int32_t> &cases, const std::vector<std::string> &ages);
 
 } // namespace tessaly::stats

@@ -6,7 +6,6 @@
 #include <numeric>
 
 using tessaly::stats::Area;
-using tessaly::stats::CaseRow;
 using tessaly::stats::WeekSums;
 
 namespace {
@@ -138,18 +137,12 @@ TEST(WithWeeklyRates, RateAndGrowthFromTheRows)
     base.lastWeekCaseRate = 99; // stale values from an earlier run must not survive
     base.lastWeekCaseGrowth = 99;
 
-    auto rows = [](std::vector<std::int32_t> cases) {
-        std::vector<CaseRow> out;
-        for (auto c : cases)
-            out.push_back({c, "2021-01-01"});
-        return out;
-    };
     // 14 rows: this week 50 (rows 1-7), previous week 25.
-    const auto twoWeeks = rows({10, 10, 10, 10, 5, 5, 0, 5, 5, 5, 5, 5, 0, 0});
+    const std::vector<std::int32_t> twoWeeks = {10, 10, 10, 10, 5, 5, 0, 5, 5, 5, 5, 5, 0, 0};
 
     struct Case {
         const char *name;
-        std::vector<CaseRow> rows;
+        std::vector<std::int32_t> rows;
         std::vector<std::string> ages;
         std::optional<double> rate, growth;
     };
