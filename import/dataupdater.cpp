@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <stdexcept>
@@ -74,6 +75,12 @@ void deleteOnMainThread(void *state, void (*destroy)(void *))
     else
         postToMainThread([state, destroy] { destroy(state); });
 }
+
+// A page's batches land all over the case table (one date of every area after the other); a
+// cache that holds the parts they touch spares reading and writing them again at every commit.
+constexpr std::size_t pageCacheKiB = 24 * 1024;
+// Those parts are copied from the log into the database once per few batches, not after each.
+constexpr std::size_t pageAutoCheckpoint = 16384;
 
 std::string trimTrailingSlashes(std::string text)
 {
@@ -238,6 +245,8 @@ void DataUpdater::update()
         logLine("Requesting page " + std::to_string(int(page)) + "- " + url);
         auto context = m_controller.container()->newBackgroundContext();
         context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+        context->setCacheSize(pageCacheKiB);
+        context->setAutoCheckpoint(pageAutoCheckpoint);
         const PageResult result = importPage(url, *context);
         context->perform([&] { context->save(); });
         if (page == 1)
@@ -307,23 +316,36 @@ void DataUpdater::insertBatch(const LineBatch &lines, store::Context &context, P
 
     const auto main = m_main;
     context.perform([&] {
-        std::size_t next = 0;
-        // The values of one row share their area; look the map and the set up once per run of them.
+        // Names and area codes in list order. The values of one row share their area, so the map
+        // and the set are looked up once per run of them, and only codes new to this update travel
+        // to the main thread (a code already there would not change its set).
         const CasesStruct *previous = nullptr;
-        const auto result = context.batchInsert<store::AreaAgeDateCases>([&](store::AreaAgeDateCases &record) {
-            if (next == values.size())
-                return false;
-            const CasesStruct &value = values[next++];
-            record.age = value.ages;
-            record.areaCode = value.areaCode;
-            record.date = value.date;
-            record.cases = value.cases;
+        for (const CasesStruct &value : values) {
             if (!previous || previous->areaCode != value.areaCode || previous->areaName != value.areaName)
                 page.areaNames[value.areaCode] = value.areaName;
-            // Only a code new to this update can change the main thread's set, so only those travel.
             if ((!previous || previous->areaCode != value.areaCode) && m_codesScheduled.insert(value.areaCode).second)
                 postToMainThread([main, code = value.areaCode]() mutable { main->insertAreaCode(std::move(code)); });
             previous = &value;
+        }
+
+        // The records go to the store in key order (area, date, age band): a page lists one date of
+        // every area after the other, and key order lets each part of the table be written once.
+        std::vector<std::uint32_t> order(values.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int byArea = values[a].areaCode.compare(values[b].areaCode);
+            return byArea != 0 ? byArea < 0 : values[a].date < values[b].date;
+        });
+        std::size_t next = 0;
+        const auto result = context.batchInsert<store::AreaAgeDateCases>([&](store::AreaAgeDateCases &record) {
+            if (next == order.size())
+                return false;
+            CasesStruct &value = values[order[next++]];
+            record.age = std::move(value.ages);
+            record.areaCode = value.areaCode;
+            record.date = value.date;
+            record.cases = value.cases;
             return true;
         });
         logLine("Batch insert result: " + result.description());

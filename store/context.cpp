@@ -232,6 +232,18 @@ void Context::setAutomaticallyMergesChanges(bool on)
     m_automaticallyMerges = on;
 }
 
+void Context::setCacheSize(std::size_t kibibytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_connection->exec(("PRAGMA cache_size = -" + std::to_string(kibibytes)).c_str());
+}
+
+void Context::setAutoCheckpoint(std::size_t pages)
+{
+    std::lock_guard lock(m_mutex);
+    m_connection->exec(("PRAGMA wal_autocheckpoint = " + std::to_string(pages)).c_str());
+}
+
 bool Context::automaticallyMergesChanges() const
 {
     std::lock_guard lock(m_mutex);

@@ -64,6 +64,12 @@ public:
     // When on, a live query on this context follows commits made by other contexts.
     void setAutomaticallyMergesChanges(bool on);
     bool automaticallyMergesChanges() const;
+    // Page cache of this context's connection in KiB (SQLite's default is 2 MiB). A context that
+    // writes many batches keeps more of the table in memory between its commits.
+    void setCacheSize(std::size_t kibibytes);
+    // After how many WAL pages a commit of this context copies the log back into the database
+    // (SQLite's default is 1000). Fewer, larger copies suit a context that commits many batches.
+    void setAutoCheckpoint(std::size_t pages);
     bool isViewContext() const { return m_isView; }
     Container &container() const { return m_container; }
 

@@ -1,0 +1,73 @@
+// The case row parser alone over one page of 6,000 sample rows held in memory, and the line reader
+// over the same bytes. A plain scan for "{" over the page, measured in the same run, is the baseline.
+
+#include "import/casesparser.h"
+#include "import/linereader.h"
+#include "tools/sampleservice/world.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs `pass` until at least half a second has gone by; returns bytes per second.
+template <typename F> double rate(std::size_t bytes, F &&pass)
+{
+    std::size_t rounds = 0;
+    const auto start = Clock::now();
+    double seconds = 0;
+    do {
+        pass();
+        ++rounds;
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (seconds < 0.5);
+    return double(bytes) * double(rounds) / seconds;
+}
+
+} // namespace
+
+int main()
+{
+    const tessaly::sampleservice::World world;
+    std::vector<std::string> lines;
+    std::string page;
+    for (std::size_t i = 0; i < 6000; ++i) {
+        lines.push_back(world.row(i));
+        page += lines.back();
+        page += '\n';
+    }
+
+    std::size_t sink = 0;
+    const double scan = rate(page.size(), [&] {
+        for (const std::string &line : lines)
+            for (char c : line)
+                sink += c == '{';
+    });
+    std::vector<tessaly::importer::CasesStruct> values;
+    const double parse = rate(page.size(), [&] {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i % 1024 == 0)
+                values.clear();
+            tessaly::importer::parseCasesLine(lines[i], values);
+        }
+        sink += values.size();
+    });
+    const double read = rate(page.size(), [&] {
+        tessaly::importer::LineReader reader;
+        const tessaly::importer::LineSink count = [&](std::string_view line) { sink += line.size(); };
+        for (std::size_t at = 0; at < page.size(); at += 16384)
+            reader.feed(page.data() + at, std::min<std::size_t>(16384, page.size() - at), count);
+        reader.finish(count);
+    });
+
+    const double mb = 1e6;
+    std::printf("page: %zu lines, %.1f MB\n", lines.size(), page.size() / mb);
+    std::printf("plain scan for '{': %.0f MB/s\n", scan / mb);
+    std::printf("row parser:         %.0f MB/s (ratio to the scan %.2f)\n", parse / mb, parse / scan);
+    std::printf("line reader:        %.0f MB/s (ratio to the scan %.2f)\n", read / mb, read / scan);
+    return sink == 42 ? 1 : 0;
+}
