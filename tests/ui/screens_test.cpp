@@ -411,6 +411,33 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
     EXPECT_EQ(controller->ageSummary(), "05_09, 10_14");
 }
 
+TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
+{
+    const std::string name = controller->areas()->rows().front().name;
+    controller->setNavigation(QString::fromStdString(name));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QQuickItem *page = topPage();
+    auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(waitFor([details] { return details->rows()->rowCount() > 0; }));
+
+    details->setShowAges(true);
+    ASSERT_TRUE(waitFor([page] { return item(page, QStringLiteral("age_10_14")) != nullptr; }));
+    click(item(page, QStringLiteral("age_10_14")));
+    EXPECT_EQ(details->rows()->rowCount(), 0) << "no band, no rows";
+    EXPECT_EQ(item(page, QStringLiteral("ageSummaryButton"))->property("text").toString(), "No ages selected");
+    for (const char *figure : {"totalCases", "totalShare", "juneCases", "juneShare"}) {
+        QQuickItem *cell = item(page, QString::fromLatin1(figure));
+        ASSERT_NE(cell, nullptr) << figure;
+        QQuickItem *value = item(cell, QStringLiteral("value"));
+        ASSERT_NE(value, nullptr) << figure;
+        EXPECT_EQ(value->property("text").toString(), "-") << figure;
+    }
+    QQuickItem *header = item(page, QStringLiteral("tableHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(item(header, QStringLiteral("rate"))->property("text").toString(), "7 Day / 100,000");
+}
+
 TEST_F(Screens, GrowthPageOpensAndGoesBack)
 {
     click(item(list, QStringLiteral("statsButton")));

@@ -12,24 +12,28 @@ RowLayout {
     VStatView {
         objectName: "count"
         label: "Count"
+        Layout.fillWidth: false
         value: root.stats.count
     }
     Item { Layout.fillWidth: true }
     VStatView {
         objectName: "median"
         label: "Median"
+        Layout.fillWidth: false
         value: root.stats.median
     }
     Item { Layout.fillWidth: true }
     VStatView {
         objectName: "min"
         label: "Min"
+        Layout.fillWidth: false
         value: root.stats.min
     }
     Item { Layout.fillWidth: true }
     VStatView {
         objectName: "max"
         label: "Max"
+        Layout.fillWidth: false
         value: root.stats.max
     }
 }

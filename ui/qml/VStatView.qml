@@ -14,7 +14,10 @@ ColumnLayout {
     Label {
         objectName: "label"
         text: root.label
-        Layout.alignment: Qt.AlignHCenter
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
     }
     Label {
         objectName: "value"
@@ -24,9 +27,7 @@ ColumnLayout {
         minimumPointSize: Theme.title2Size * 0.6
         maximumLineCount: 1
         horizontalAlignment: Text.AlignHCenter
-        Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: true
         Layout.minimumWidth: 0
-        Layout.maximumWidth: implicitWidth
     }
 }
