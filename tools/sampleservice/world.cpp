@@ -142,7 +142,10 @@ std::vector<std::string> districtNames(std::size_t count)
                                     "stead", "combe"};
     static const char *extras[] = {"", " Vale", " and District", "-on-Sea", " Heath", ""};
     std::vector<std::string> names = kDistrictNames;
+    // Made-up names never repeat a name of any family.
     std::set<std::string> seen(names.begin(), names.end());
+    for (const auto *family : {&kUnitaryNames, &kMetropolitanNames, &kLondonNames})
+        seen.insert(family->begin(), family->end());
     std::size_t i = 0;
     while (names.size() < count) {
         const std::size_t stem = i % std::size(stems);
