@@ -70,8 +70,9 @@ std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area
         cases.clear();
         for (const auto &record : records)
             cases.push_back(record.cases);
-        if (!records.empty() && !records.front().date.empty())
-            result.lastDate = records.front().date;
+        // Every area with rows sets the date, also to none when its newest row has no date.
+        if (!records.empty())
+            result.lastDate = records.front().date.empty() ? std::nullopt : std::optional(records.front().date);
         result.areas.push_back(withWeeklyRates(std::move(area), cases, ages));
     }
     return result;

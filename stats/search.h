@@ -20,7 +20,8 @@ std::vector<Area> fetchAreas(store::Context &context, const std::string &searchT
 
 struct RatedAreas {
     std::vector<Area> areas;
-    // The newest case date of the last area in the list that has case rows.
+    // The newest case date of the last area in the list that has case rows; absent when that
+    // area's newest row has no date.
     std::optional<std::string> lastDate;
 };
 

@@ -168,6 +168,29 @@ TEST(ComputeRates, AreasWithoutRowsOrPopulationKeepWhatCanBeComputed)
     EXPECT_EQ(tessaly::stats::growthValues(rated.areas).size(), 3u);
 }
 
+TEST(ComputeRates, LastDateComesFromTheLastAreaWithRows)
+{
+    struct Case {
+        const char *name;
+        std::vector<tessaly::store::AreaAgeDateCases> lastAreaRows; // rows of "Zennor", last in the list
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"newest row of the last area", {{"10_14", "E2", 3, "2021-11-20"}, {"10_14", "E2", 4, "2021-11-21"}},
+         "2021-11-21"},
+        {"last area without rows keeps the date before", {}, "2021-11-30"},
+        {"last area's newest row without a date", {{"10_14", "E2", 3, ""}}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        StatsStore store;
+        store.name("E1", "Avon");
+        store.name("E2", "Zennor");
+        store.cases("E1", "10_14", {1, 2, 3}, "2021-11-30");
+        store.write(c.lastAreaRows);
+        EXPECT_EQ(rates(store, search(store, ""), {"10_14"}).lastDate, c.expected) << c.name;
+    }
+}
+
 TEST(ComputeRates, StopsWhenAsked)
 {
     StatsStore store;
