@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 
+#include <clocale>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -387,6 +389,29 @@ TEST(RequestUrl, EncodesTheQuery)
     EXPECT_EQ(DataUpdater::makeRequestURL("http://127.0.0.1:8080/", "2021-08-01", 29),
               "http://127.0.0.1:8080/v1/data?format=csv&structure=" + structure +
                   "&filters=areaType%3Dltla%3Bdate%3E2021-08-01&page=29");
+}
+
+// Only the unreserved ASCII characters pass unencoded, whatever the locale says is a letter; a
+// single-byte locale (where é is alphanumeric) is tried where one is installed.
+TEST(RequestUrl, EncodesEveryByteOutsideTheUnreservedSetInAnyLocale)
+{
+    const std::string unreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    std::vector<std::string> locales = {saved};
+    for (const char *name : {"de_DE.ISO-8859-1", "en_GB.ISO-8859-1", "en_US.ISO-8859-1", "fr_FR.ISO-8859-1"})
+        if (std::setlocale(LC_CTYPE, name))
+            locales.push_back(name);
+    for (const std::string &locale : locales) {
+        std::setlocale(LC_CTYPE, locale.c_str());
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            const std::string expected = unreserved.find(c) != std::string::npos ? std::string(1, c) : escaped;
+            EXPECT_EQ(percentEncode(std::string_view(&c, 1)), expected) << "byte " << byte << " in " << locale;
+        }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(Describe, NamesEveryKindOfError)
