@@ -46,7 +46,9 @@ QUrl TessalyApp::mainQmlUrl()
 
 void TessalyApp::setUpLook()
 {
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // A style chosen through QT_QUICK_CONTROLS_STYLE wins; otherwise the desktop-like Fusion.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        QQuickStyle::setStyle(QStringLiteral("Fusion"));
     // Some platforms default to a small font; keep text readable without overriding a larger choice.
     QFont font = QGuiApplication::font();
     if (font.pointSizeF() > 0 && font.pointSizeF() < 10.5) {

@@ -22,7 +22,8 @@ AreaListModel::AreaListModel(QObject *parent) : KeyedListModel(parent) {}
 void AreaListModel::setAreas(std::vector<stats::Area> areas)
 {
     m_areas = std::move(areas);
-    refresh();
+    // New results arrive often while an import runs; they take their places at once.
+    refresh(Reorder::Layout);
 }
 
 void AreaListModel::setSortOrder(SortOrder order)
@@ -30,12 +31,14 @@ void AreaListModel::setSortOrder(SortOrder order)
     if (order == m_order)
         return;
     m_order = order;
-    refresh();
+    // A new sort order moves each row, so the view can animate it to its new place.
+    refresh(Reorder::Moves);
 }
 
-void AreaListModel::refresh()
+void AreaListModel::refresh(Reorder reorder)
 {
-    replaceRows(m_rows, sortedAreas(m_areas, m_order), [](const stats::Area &area) -> const std::string & { return area.id; });
+    replaceRows(m_rows, sortedAreas(m_areas, m_order), [](const stats::Area &area) -> const std::string & { return area.id; },
+                reorder);
 }
 
 int AreaListModel::rowOfName(const QString &name) const

@@ -45,7 +45,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    void refresh();
+    void refresh(Reorder reorder);
 
     std::vector<stats::Area> m_areas;
     SortOrder m_order;

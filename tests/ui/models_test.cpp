@@ -52,10 +52,10 @@ struct ChangeCounter {
     explicit ChangeCounter(QAbstractItemModel *model)
         : inserted(model, &QAbstractItemModel::rowsInserted), removed(model, &QAbstractItemModel::rowsRemoved),
           moved(model, &QAbstractItemModel::rowsMoved), changed(model, &QAbstractItemModel::dataChanged),
-          reset(model, &QAbstractItemModel::modelReset)
+          reset(model, &QAbstractItemModel::modelReset), layout(model, &QAbstractItemModel::layoutChanged)
     {
     }
-    QSignalSpy inserted, removed, moved, changed, reset;
+    QSignalSpy inserted, removed, moved, changed, reset, layout;
 };
 
 } // namespace
@@ -102,13 +102,25 @@ TEST(AreaListModel, NewOrderMovesRowsWithoutResetting)
     EXPECT_GT(changes.moved.count(), 0);
     EXPECT_EQ(changes.inserted.count() + changes.removed.count() + changes.reset.count() + changes.changed.count(), 0);
 
-    // New figures for the same areas change data in place, and rows move only where the order changed.
+    // New figures from the search reorder the rows in one layout change (no per-row moves), and a
+    // row selected in a view follows its area.
     areas[2].lastWeekCaseRate = 20.0;
+    const QPersistentModelIndex selected = model.index(2); // "D"
     ChangeCounter second(&model);
     model.setAreas(areas);
     EXPECT_EQ(shownIds(model), (std::vector<std::string>{"A", "D", "B", "C"}));
+    EXPECT_EQ(second.layout.count(), 1);
     EXPECT_EQ(second.changed.count(), 1);
-    EXPECT_EQ(second.inserted.count() + second.removed.count() + second.reset.count(), 0);
+    EXPECT_EQ(second.moved.count() + second.inserted.count() + second.removed.count() + second.reset.count(), 0);
+    EXPECT_EQ(selected.row(), 1);
+    EXPECT_EQ(selected.data(AreaListModel::AreaIdRole).toString(), "D");
+
+    // Figures that leave the order as it is change data only.
+    areas[0].lastWeekCaseGrowth = 0.9;
+    ChangeCounter third(&model);
+    model.setAreas(areas);
+    EXPECT_EQ(third.changed.count(), 1);
+    EXPECT_EQ(third.layout.count() + third.moved.count() + third.inserted.count() + third.removed.count(), 0);
 }
 
 TEST(AreaListModel, AnyNewListEndsInTheSortedOrder)

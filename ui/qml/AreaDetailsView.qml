@@ -43,13 +43,16 @@ Page {
             Layout.topMargin: Theme.spacing
         }
 
-        AgeOptionsView {
-            objectName: "ageOptionsView"
-            visible: controller.showAges
-            ageOptions: root.ageOptions
+        Loader {
+            active: controller.showAges
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
+            sourceComponent: AgeOptionsView {
+                objectName: "ageOptionsView"
+                ageOptions: root.ageOptions
+            }
         }
 
         Item {

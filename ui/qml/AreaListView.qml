@@ -51,13 +51,17 @@ Page {
         anchors.fill: parent
         spacing: Theme.spacing
 
-        ProgressView {
-            objectName: "progressView"
-            visible: controller.hasProgress
-            numerator: controller.progressNumerator
-            denominator: controller.progressDenominator
+        // Present only while an update reports progress.
+        Loader {
+            active: controller.hasProgress
+            visible: active
             Layout.fillWidth: true
             Layout.margins: Theme.margin
+            sourceComponent: ProgressView {
+                objectName: "progressView"
+                numerator: controller.progressNumerator
+                denominator: controller.progressDenominator
+            }
         }
 
         AgeSummaryButton {
@@ -69,13 +73,17 @@ Page {
             Layout.topMargin: controller.hasProgress ? 0 : Theme.spacing
         }
 
-        AgeOptionsView {
-            objectName: "ageOptionsView"
-            visible: controller.showAges
-            ageOptions: controller.ageOptions
+        // Built the first time it is opened.
+        Loader {
+            active: controller.showAges
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
+            sourceComponent: AgeOptionsView {
+                objectName: "ageOptionsView"
+                ageOptions: controller.ageOptions
+            }
         }
 
         Item {
@@ -185,7 +193,8 @@ Page {
                 policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
-            delegate: ItemDelegate {
+            // Plain items rather than controls: there are hundreds of rows to create and move.
+            delegate: Rectangle {
                 id: row
                 required property int index
                 required property string name
@@ -193,43 +202,48 @@ Page {
                 required property string growthText
 
                 width: ListView.view.width - list.scrollBarWidth
-                highlighted: ListView.isCurrentItem
-                leftPadding: 12
-                rightPadding: 4
-                onClicked: {
-                    list.currentIndex = index
-                    list.forceActiveFocus()
-                    controller.navigation = name
-                }
+                height: Math.max(32, nameText.implicitHeight + 14)
+                color: ListView.isCurrentItem ? Theme.selection : (rowMouse.containsMouse ? Theme.hover : Theme.rowBackground)
 
-                contentItem: RowLayout {
-                    spacing: Theme.spacing
-                    Label {
-                        objectName: "name"
-                        text: row.name
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                    }
-                    Label {
-                        objectName: "rate"
-                        text: row.rateText
-                        horizontalAlignment: Text.AlignRight
-                        rightPadding: 20
-                        Layout.preferredWidth: 90
-                    }
-                    Item {
-                        Layout.preferredWidth: 80
-                        implicitHeight: growth.implicitHeight
-                        // The growth text sits at the trailing edge of a 58-wide frame.
-                        Label {
-                            id: growth
-                            objectName: "growth"
-                            width: 58
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: row.growthText
-                            horizontalAlignment: Text.AlignRight
-                        }
-                    }
+                Text {
+                    id: nameText
+                    objectName: "name"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.right: rateLabel.left
+                    anchors.rightMargin: Theme.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.name
+                    font: Theme.bodyFont
+                    color: Theme.text
+                    elide: Text.ElideRight
+                }
+                Text {
+                    id: rateLabel
+                    objectName: "rate"
+                    // Under the 90-wide rate header, right-aligned.
+                    anchors.right: growthFrame.left
+                    anchors.rightMargin: Theme.spacing + 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 90 - 20
+                    text: row.rateText
+                    font: Theme.bodyFont
+                    color: Theme.text
+                    horizontalAlignment: Text.AlignRight
+                }
+                // The growth text sits at the trailing edge of a 58-wide frame, centred under the
+                // 80-wide growth header.
+                Text {
+                    id: growthFrame
+                    objectName: "growth"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4 + (80 - 58) / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 58
+                    text: row.growthText
+                    font: Theme.bodyFont
+                    color: Theme.text
+                    horizontalAlignment: Text.AlignRight
                 }
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -238,6 +252,16 @@ Page {
                     anchors.leftMargin: 12
                     height: 1
                     color: Theme.separator
+                }
+                MouseArea {
+                    id: rowMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: {
+                        list.currentIndex = row.index
+                        list.forceActiveFocus()
+                        controller.navigation = row.name
+                    }
                 }
             }
 
@@ -328,10 +352,26 @@ Page {
         view.push(detailsPage, { area: area, ageOptions: controller.ageOptions })
     }
 
-    StackView.onActivated: {
+    // The list comes into view: on its first showing once the window has drawn it, and
+    // afterwards each time a pushed page is popped.
+    property bool hasBeenShown: false
+    function appear() {
         controller.navigation = ""
         controller.appear()
         list.forceActiveFocus()
+    }
+    StackView.onActivated: {
+        if (hasBeenShown)
+            appear()
+    }
+    Connections {
+        target: root.Window.window
+        enabled: !root.hasBeenShown
+        function onFrameSwapped() {
+            root.hasBeenShown = true
+            if (root.StackView.status === StackView.Active)
+                root.appear()
+        }
     }
 
     Component {

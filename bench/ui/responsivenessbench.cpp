@@ -1,0 +1,229 @@
+// How the list screen keeps up, in one run of the application offscreen on the sample service:
+//  - the longest stall of the UI thread during the first full import (every page resets the
+//    store and re-runs the search), against the longest stall over the same length of idle time,
+//    and against the one-frame budget of 16 ms at 60 Hz. A stall is measured twice: as the wall
+//    time between two turns of the event loop (which also counts time the thread waited for a
+//    CPU while the importer, the sample service and anything else on the machine ran), and as the
+//    UI thread's own CPU time in one turn (the work it did itself);
+//  - the time from a keystroke in the search field to the re-rendered list over the full sample
+//    world, against the search run alone (a SearchUseCase on the same store, no screen).
+
+#include "app/tessalyapp.h"
+#include "import/dataupdater.h"
+#include "stats/searchusecase.h"
+#include "support/testsupport.h"
+#include "tools/sampleservice/sampleservice.h"
+#include "ui/appservices.h"
+#include "ui/arealistcontroller.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using tessaly::test::waitFor;
+
+namespace {
+
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct Stall {
+    double wallMs = 0; // longest wall time between two turns of the event loop
+    double cpuMs = 0;  // longest CPU time the UI thread spent in one turn
+};
+
+// Measures the longest gap between two turns of the UI thread's event loop: a zero-interval
+// timer fires on every turn, so a gap is time the thread spent on one piece of work.
+class StallMonitor {
+public:
+    StallMonitor()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_longestCpuNs = std::max(m_longestCpuNs, cpu - m_lastCpuNs);
+            m_lastNs = now;
+            m_lastCpuNs = cpu;
+        });
+    }
+    void start()
+    {
+        m_longestNs = m_longestCpuNs = 0;
+        m_clock.start();
+        m_lastNs = 0;
+        m_lastCpuNs = threadCpuNs();
+        m_timer.start();
+    }
+    Stall stop()
+    {
+        m_timer.stop();
+        return {double(m_longestNs) / 1e6, double(m_longestCpuNs) / 1e6};
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_lastCpuNs = 0;
+    qint64 m_longestNs = 0;
+    qint64 m_longestCpuNs = 0;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void require(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "bench_ui_responsiveness: timed out waiting for %s\n", what);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The store and settings of this run live in a temporary folder.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As on a desktop with OpenGL, frames are drawn on a render thread of their own; the offscreen
+    // platform would otherwise rasterise every frame on the UI thread.
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "threaded");
+
+    tessaly::TessalyApp::setApplicationIdentity();
+    QGuiApplication app(argc, argv);
+    tessaly::TessalyApp::setUpLook();
+
+    tessaly::sampleservice::SampleService service;
+    service.start();
+    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service.endpoint()));
+    // The importer logs every batch to standard output; keep the figures readable.
+    std::FILE *log = std::freopen("/dev/null", "w", stdout);
+    (void)log;
+
+    tessaly::TessalyApp tessaly;
+    StallMonitor monitor;
+    if (!tessaly.load())
+        return EXIT_FAILURE;
+    QQuickWindow *window = tessaly.window();
+    auto *list = window->findChild<QQuickItem *>(QStringLiteral("areaList"));
+    auto *controller = list->property("controller").value<tessaly::ui::AreaListController *>();
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+
+    // The import starts once the list is first shown.
+    require(waitFor([&] { return controller->isLoading(); }, 60000), "the first update to start");
+    QElapsedTimer importClock;
+    importClock.start();
+    monitor.start();
+    require(waitFor([&] { return !controller->isLoading(); }, 900000), "the first update to end");
+    const Stall importStall = monitor.stop();
+    const double importMs = double(importClock.elapsed());
+    require(waitFor([&] { return controller->growthStats().count == QString::number(service.world().areas().size()); }),
+            "the search after the update");
+
+    // Idle baseline: the same loop turning for as long as the import took, at most 5 s.
+    monitor.start();
+    QElapsedTimer idle;
+    idle.start();
+    waitFor([&] { return idle.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
+    const Stall idleStall = monitor.stop();
+
+    // Keystrokes in the search field, each timed to the first frame after its search finished.
+    window->requestActivate();
+    require(QTest::qWaitForWindowActive(window), "the window to become active");
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    auto *search = controller->searchUseCase();
+    int runsFinished = 0;
+    QObject::connect(search, &tessaly::stats::SearchUseCase::runFinished, [&runsFinished] { ++runsFinished; });
+    const std::vector<std::pair<Qt::Key, char>> keys = {
+        {Qt::Key_H, 'h'}, {Qt::Key_A, 'a'}, {Qt::Key_M, 'm'}, {Qt::Key_Backspace, 0}, {Qt::Key_Backspace, 0},
+        {Qt::Key_Backspace, 0}, {Qt::Key_E, 'e'}, {Qt::Key_Backspace, 0}, {Qt::Key_S, 's'}, {Qt::Key_Backspace, 0}};
+    std::vector<double> keystrokeMs;
+    std::vector<std::string> texts;
+    monitor.start();
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &[key, character] : keys) {
+            const int finishedBefore = runsFinished;
+            QElapsedTimer clock;
+            clock.start();
+            if (character)
+                QTest::keyClick(window, character);
+            else
+                QTest::keyClick(window, key);
+            require(waitFor([&] { return runsFinished > finishedBefore; }), "a search run");
+            const int framesAfterRun = frames;
+            window->update();
+            require(waitFor([&] { return frames > framesAfterRun; }), "a frame");
+            keystrokeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (round == 0)
+                texts.push_back(controller->searchString().toStdString());
+        }
+    }
+    const Stall typingStall = monitor.stop();
+
+    // Baseline: the same texts searched by a use case of its own, with no screen.
+    tessaly::stats::SearchUseCase bare(tessaly.services().container());
+    bare.setAges({"10_14"});
+    int bareFinished = 0;
+    QObject::connect(&bare, &tessaly::stats::SearchUseCase::runFinished, [&bareFinished] { ++bareFinished; });
+    require(waitFor([&] { return bareFinished > 0; }), "the bare search");
+    std::vector<double> bareMs;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &text : texts) {
+            const int before = bareFinished;
+            QElapsedTimer clock;
+            clock.start();
+            bare.setSearchString(text);
+            require(waitFor([&] { return bareFinished > before; }), "a bare search run");
+            bareMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+
+    std::fprintf(stderr, "full import: %.0f ms over %zu areas\n", importMs, service.world().areas().size());
+    std::fprintf(stderr, "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                         "against the 60 Hz frame budget of %.1f ms: %.2f\n",
+                 importStall.wallMs, idleStall.wallMs, importStall.wallMs / std::max(idleStall.wallMs, 0.001), kFrameBudgetMs,
+                 importStall.wallMs / kFrameBudgetMs);
+    std::fprintf(stderr, "longest UI-thread stall during the import, own CPU time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                         "against the frame budget: %.2f\n",
+                 importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / std::max(idleStall.cpuMs, 0.001),
+                 importStall.cpuMs / kFrameBudgetMs);
+    std::fprintf(stderr, "keystroke to re-rendered list: median %6.1f ms, max %6.1f ms (%zu keystrokes)\n", median(keystrokeMs),
+                 *std::max_element(keystrokeMs.begin(), keystrokeMs.end()), keystrokeMs.size());
+    std::fprintf(stderr, "search run alone (same texts):  median %6.1f ms; ratio keystroke / search %.2f\n", median(bareMs),
+                 median(keystrokeMs) / median(bareMs));
+    std::fprintf(stderr, "longest UI-thread stall while typing: wall %.1f ms, own CPU %.1f ms; against the frame budget %.2f\n",
+                 typingStall.wallMs, typingStall.cpuMs, typingStall.wallMs / kFrameBudgetMs);
+    return EXIT_SUCCESS;
+}

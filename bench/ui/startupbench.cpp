@@ -1,0 +1,137 @@
+// Time from starting the process to the first rendered frame of the area list, against the same
+// for a program that opens an empty Qt Quick Controls window (bench_ui_emptywindow), both started
+// the same way in the same run. The store holds the sample world's data from an earlier start, as
+// on a user's second start. Prints the medians and the ratio (the target is at most 2).
+//
+// The benchmark runs itself as a child process: "app" is one start of the application, timed to
+// its first frame; "prepare" fills the store once from the sample service.
+
+#include "app/tessalyapp.h"
+#include "tools/sampleservice/sampleservice.h"
+#include "ui/arealistcontroller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kStarts = 9;
+
+long long nowNs()
+{
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+}
+
+// The child: starts the application as main() does. Prints the steady-clock time of the first
+// frame and ends at once, or with `prepare`, waits for the first update and quits.
+int runApp(int argc, char **argv, bool prepare)
+{
+    tessaly::TessalyApp::setApplicationIdentity();
+    QGuiApplication app(argc, argv);
+    tessaly::TessalyApp::setUpLook();
+    tessaly::TessalyApp tessaly;
+    if (!tessaly.load())
+        return EXIT_FAILURE;
+    if (!prepare) {
+        QObject::connect(tessaly.window(), &QQuickWindow::frameSwapped, tessaly.window(), [] {
+            std::printf("%lld\n", nowNs());
+            std::fflush(stdout);
+            std::_Exit(EXIT_SUCCESS);
+        });
+        return app.exec();
+    }
+    auto *list = tessaly.window()->findChild<QQuickItem *>(QStringLiteral("areaList"));
+    auto *controller = list->property("controller").value<tessaly::ui::AreaListController *>();
+    QObject::connect(controller, &tessaly::ui::AreaListController::updateFinished, &app,
+                     [](bool ok) { QCoreApplication::exit(ok ? EXIT_SUCCESS : EXIT_FAILURE); });
+    return app.exec();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "app" || mode == "prepare")
+        return runApp(argc, argv, mode == "prepare");
+
+    QCoreApplication app(argc, argv);
+    const QString emptyWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_ui_emptywindow");
+    QTemporaryDir home;
+    tessaly::sampleservice::SampleService service;
+    service.start();
+    const QDir dir(home.path());
+    dir.mkpath(QStringLiteral("config/Tessaly"));
+    dir.mkpath(QStringLiteral("data"));
+    dir.mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile config(dir.filePath(QStringLiteral("config/Tessaly/Tessaly.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return EXIT_FAILURE;
+    config.write(QStringLiteral("[General]\ncaseDataEndpoint=%1\n").arg(QString::fromStdString(service.endpoint())).toUtf8());
+    config.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    // Milliseconds from just before the process is started to its first frame.
+    const auto start = [&](const QString &program, const QStringList &arguments) -> double {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        const long long started = nowNs();
+        child.start(program, arguments);
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "%s %s failed:\n%s\n", qPrintable(program), qPrintable(arguments.join(' ')),
+                         child.readAllStandardError().constData());
+            std::exit(EXIT_FAILURE);
+        }
+        // The last line is the time; the importer may have logged before it.
+        const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+        return double(lines.last().toLongLong() - started) / 1e6;
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+
+    std::printf("Filling the store from the sample service...\n");
+    std::fflush(stdout);
+    start(self, {QStringLiteral("prepare")});
+
+    std::vector<double> empty, list;
+    start(emptyWindow, {}); // warm the file cache for both
+    start(self, {QStringLiteral("app")});
+    for (int i = 0; i < kStarts; ++i) {
+        empty.push_back(start(emptyWindow, {}));
+        list.push_back(start(self, {QStringLiteral("app")}));
+    }
+    const double emptyMs = median(empty);
+    const double listMs = median(list);
+    std::printf("start to first frame, empty QML window: %7.1f ms (median of %d starts)\n", emptyMs, kStarts);
+    std::printf("start to first frame, area list:        %7.1f ms (median of %d starts)\n", listMs, kStarts);
+    std::printf("ratio area list / empty window: %.2f (target: at most 2)\n", listMs / emptyMs);
+    return EXIT_SUCCESS;
+}
