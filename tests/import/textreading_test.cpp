@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -162,6 +165,27 @@ TEST(SplitFields, ServiceRowHasFourFields)
         EXPECT_EQ(fields[3].front(), '"');
         EXPECT_EQ(fields[3].back(), '"');
     }
+}
+
+// The sample service writes its rates with a decimal point like the real service, also in a process
+// whose locale writes a decimal comma (tried where such a locale is installed).
+TEST(SampleWorld, RowsAreTheSameInEveryLocale)
+{
+    using tessaly::sampleservice::World;
+    const World world({.seed = 3, .firstDate = "2021-01-01", .lastDate = "2021-01-09", .areaCount = 2});
+    const std::regex rate("'rollingRate': [0-9]+\\.[0-9]\\}");
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::vector<std::string> locales = {saved};
+    for (const char *name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.ISO-8859-1", "fr_FR.ISO-8859-1"})
+        if (std::setlocale(LC_NUMERIC, name))
+            locales.push_back(name);
+    for (const std::string &locale : locales) {
+        std::setlocale(LC_NUMERIC, locale.c_str());
+        const std::string row = world.row(1, 8);
+        const auto rates = std::distance(std::sregex_iterator(row.begin(), row.end(), rate), std::sregex_iterator());
+        EXPECT_EQ(std::size_t(rates), World::caseLabels().size()) << locale << ": " << row;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(ParseInt32, Limits)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -425,9 +426,13 @@ std::string World::row(std::size_t area, std::size_t date) const
         if (!first)
             line += ", ";
         first = false;
-        std::snprintf(buffer, sizeof buffer, "{'age': '%.*s', 'cases': %d, 'rollingSum': %d, 'rollingRate': %.1f}",
-                      int(e.age.size()), e.age.data(), e.cases, e.rollingSum, e.rollingRate);
+        std::snprintf(buffer, sizeof buffer, "{'age': '%.*s', 'cases': %d, 'rollingSum': %d, 'rollingRate': ",
+                      int(e.age.size()), e.age.data(), e.cases, e.rollingSum);
         line += buffer;
+        // The service writes a decimal point in every locale (printf's %f would follow LC_NUMERIC).
+        const auto rate = std::to_chars(buffer, buffer + sizeof buffer, e.rollingRate, std::chars_format::fixed, 1);
+        line.append(buffer, rate.ptr);
+        line += '}';
     }
     line += "]\"";
     return line;
