@@ -257,6 +257,31 @@ TEST_F(Update, PageOfExactly1024LinesMakesAFullAndAnEmptyBatch)
     EXPECT_EQ(storedCases(), expectedCases());
 }
 
+// A batch goes to the store in key order, yet it stores what list order gives: a key or an area
+// name repeated within the batch keeps its last value, and the page's newest date is the first row's.
+TEST_F(Update, BatchStoresWhatListOrderGives)
+{
+    updater = makeUpdater(controller, "settings.ini");
+    auto row = [](const std::string &date, const std::string &name, const std::string &code, int cases) {
+        return date + "," + name + "," + code + ",\"[{'age': '00_04', 'cases': " + std::to_string(cases) +
+               ", 'rollingSum': 0, 'rollingRate': 0.0}]\"";
+    };
+    LineBatch lines;
+    lines.append(row("2021-08-01", "Bee", "E2", 1));
+    lines.append(row("2021-07-31", "Ay", "E1", 5));
+    lines.append(row("2021-08-01", "Bee again", "E2", 9));
+    auto context = controller.container()->newBackgroundContext();
+    context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+    DataUpdater::PageState page;
+    updater->insertBatch(lines, *context, page);
+
+    const std::map<CaseKey, int> expected = {{{"2021-07-31", "E1", "00_04"}, 5}, {{"2021-08-01", "E2", "00_04"}, 9}};
+    EXPECT_EQ(storedCases(), expected);
+    EXPECT_EQ(page.areaNames, (std::map<std::string, std::string>{{"E1", "Ay"}, {"E2", "Bee again"}}));
+    EXPECT_EQ(page.newestDate, "2021-08-01");
+    EXPECT_TRUE(test::waitFor([&] { return updater->areaCodesInCurrentUpdate().size() == 2; }));
+}
+
 TEST_F(Update, ProgressCountsDistinctAreasAndEndsAbsent)
 {
     start(smallWorld(4)); // areas recur on many pages
