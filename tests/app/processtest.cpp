@@ -103,8 +103,11 @@ private Q_SLOTS:
         process.setProcessEnvironment(environmentFor(home.path()));
         process.start(TESSALY_APP_BINARY, {});
         QVERIFY(process.waitForStarted());
-        // The store is opened before the window exists; once it is there the program is running.
+        // The store is opened before the window exists.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(storeFolder(home.path()) + "/Tessaly.sqlite"), 30000);
+        // The list screen starts the first update once the window has drawn it: the window is shown.
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 1- "), 30000);
         QCOMPARE(process.state(), QProcess::Running);
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
