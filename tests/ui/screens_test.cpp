@@ -442,6 +442,28 @@ TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
     EXPECT_EQ(item(header, QStringLiteral("rate"))->property("text").toString(), "7 Day / 100,000");
 }
 
+TEST_F(Screens, KeysMoveThroughTheList)
+{
+    QQuickItem *view = item(list, QStringLiteral("areaListView"));
+    ASSERT_NE(view, nullptr);
+    const int count = view->property("count").toInt();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(view->hasActiveFocus()) << "Down leaves the search field for the list";
+    struct Step {
+        Qt::Key key;
+        int index;
+    };
+    const int page = view->property("currentIndex").toInt() + std::max(1, int(view->height() / 32) - 1);
+    for (const Step &step : {Step{Qt::Key_PageDown, page}, Step{Qt::Key_Down, page + 1}, Step{Qt::Key_End, count - 1},
+                             Step{Qt::Key_Home, 0}}) {
+        QTest::keyClick(window, step.key);
+        EXPECT_EQ(view->property("currentIndex").toInt(), step.index) << "after key " << step.key;
+    }
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_TRUE(item(list, QStringLiteral("searchField"))->hasActiveFocus()) << "Up from the first row returns to the search";
+}
+
 TEST_F(Screens, GrowthPageOpensAndGoesBack)
 {
     click(item(list, QStringLiteral("statsButton")));

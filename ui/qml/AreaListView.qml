@@ -265,6 +265,22 @@ Page {
                 }
             }
 
+            Keys.onPressed: event => {
+                const page = Math.max(1, Math.floor(height / 32) - 1)
+                let target = -1
+                if (event.key === Qt.Key_PageDown)
+                    target = Math.min(count - 1, Math.max(0, currentIndex) + page)
+                else if (event.key === Qt.Key_PageUp)
+                    target = Math.max(0, currentIndex - page)
+                else if (event.key === Qt.Key_Home)
+                    target = 0
+                else if (event.key === Qt.Key_End)
+                    target = count - 1
+                if (target >= 0 && count > 0) {
+                    currentIndex = target
+                    event.accepted = true
+                }
+            }
             Keys.onReturnPressed: openCurrent()
             Keys.onEnterPressed: openCurrent()
             Keys.onUpPressed: event => {
