@@ -1,8 +1,23 @@
 #include "dateseries.h"
 
 #include <deque>
+#include <limits>
 
 namespace tessaly::series {
+
+namespace {
+
+// Counts are 32-bit like the store's. Real totals stay far below the limit, but the parser takes
+// any 32-bit count, so a sum that would leave the range stops at its end instead of wrapping.
+std::int32_t add(std::int32_t a, std::int32_t b)
+{
+    std::int32_t sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+    return sum;
+}
+
+} // namespace
 
 std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEntity> &entities,
                                               std::int64_t population)
@@ -16,8 +31,8 @@ std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEnti
     const auto close = [&] {
         std::int32_t windowSum = 0;
         for (const auto &row : window)
-            windowSum += row.cases;
-        const std::int32_t lastWeekCases = windowSum + currentSum;
+            windowSum = add(windowSum, row.cases);
+        const std::int32_t lastWeekCases = add(windowSum, currentSum);
         // The sum above may cover six earlier rows; only then is the oldest dropped, so the
         // next row again sees six.
         if (window.size() > 5)
@@ -33,7 +48,7 @@ std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEnti
             currentDate = &entity.date;
             currentSum = entity.cases;
         } else if (entity.date == *currentDate) {
-            currentSum += entity.cases;
+            currentSum = add(currentSum, entity.cases);
         } else {
             close();
             currentDate = &entity.date;
@@ -50,7 +65,7 @@ CasesSince makeCasesSince(const std::vector<DateCaseValue> &values, std::int64_t
     std::int32_t total = 0;
     std::optional<std::int32_t> june;
     for (auto it = values.rbegin(); it != values.rend(); ++it) {
-        total += it->cases;
+        total = add(total, it->cases);
         if (!june && it->date == kJune2021Date)
             june = total;
     }

@@ -192,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // The weekly rate is not guarded against a population of 0; the shares are.
+TEST(RollingSums, SumsBeyondThirtyTwoBitsStopAtTheLimitInsteadOfWrapping)
+{
+    constexpr int big = std::numeric_limits<std::int32_t>::max() - 5;
+    const auto values = makeDateCaseValues(
+        entities({{"2021-06-01", big}, {"2021-06-01", 10}, {"2021-06-02", 10}, {"2021-06-03", -20}}), 1000);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].cases, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(values[1].lastWeekCases, std::numeric_limits<std::int32_t>::max());
+    EXPECT_GT(makeCasesSince(values, 1000).casesMar2020, 0);
+}
+
 TEST(CasesSinceFigures, OnlyTheSharesGuardTheDivisor)
 {
     const auto values = makeDateCaseValues(entities({{"2021-06-01", 4}}), 0);
