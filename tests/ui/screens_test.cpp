@@ -380,6 +380,32 @@ TEST_F(Screens, AgeSummaryAndMissingRatesOrderedByName)
     }));
 }
 
+TEST_F(Screens, EveryBandSelectedInANarrowWindowKeepsTheColumnsInView)
+{
+    // The summary of nineteen bands is far wider than the window; it must elide, not push the
+    // rate and growth columns out of the window.
+    struct RestoreSize {
+        QSize size = window->size();
+        ~RestoreSize() { window->resize(size); }
+    } restore;
+    window->resize(600, 700);
+    for (int band = 0; band < controller->ageOptions()->count(); ++band)
+        controller->ageOptions()->setEnabled(band, true);
+    const auto fitsIn = [](QQuickItem *page, const char *name) {
+        QQuickItem *inner = item(page, QString::fromLatin1(name));
+        return inner && page->width() <= 600 &&
+               inner->mapRectToItem(page, QRectF(0, 0, inner->width(), inner->height())).right() <= page->width() + 0.5;
+    };
+    EXPECT_TRUE(waitFor([&] { return fitsIn(list, "areaListView") && fitsIn(list, "ageSummaryButton"); }));
+    EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("growthHeader")) &&
+                                    item(list, QStringLiteral("growthHeader"))->mapToScene({}).x() < 600; }));
+
+    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().name));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QQuickItem *page = topPage();
+    EXPECT_TRUE(waitFor([&] { return fitsIn(page, "dateTable") && fitsIn(page, "ageSummaryButton"); }));
+}
+
 TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
 {
     // Keyboard: into the list, down to the second row, Enter opens it.

@@ -10,6 +10,13 @@ Button {
 
     flat: true
     Accessible.name: text
+    // In a layout the button may shrink below its text (which then elides): a fixed-width item
+    // wider than the window would widen every row of the screen beyond it.
+    Layout.fillWidth: true
+    Layout.minimumWidth: 0
+    Layout.maximumWidth: implicitWidth
+    Layout.leftMargin: Theme.margin
+    Layout.rightMargin: Theme.margin
     contentItem: RowLayout {
         spacing: 6
         Label {
@@ -19,6 +26,8 @@ Button {
             elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
+    Layout.leftMargin: Theme.margin
+    Layout.rightMargin: Theme.margin
         }
         Image {
             source: root.expanded ? "icons/chevron-up.svg" : "icons/chevron-down.svg"
