@@ -137,180 +137,187 @@ Page {
             }
         }
 
-        RowLayout {
-            spacing: Theme.spacing
-            Layout.fillWidth: true
-            Layout.topMargin: 0
-            Layout.leftMargin: 8
-            Layout.bottomMargin: 2
-            Layout.rightMargin: 4 + list.scrollBarWidth
-
-            HeaderButton {
-                objectName: "nameHeader"
-                text: "Area"
-                onClicked: controller.selectSortColumn(AreaListController.NameColumn)
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            HeaderButton {
-                objectName: "rateHeader"
-                text: "Last week cases / 100,000"
-                Layout.preferredWidth: 90
-                onClicked: controller.selectSortColumn(AreaListController.RateColumn)
-            }
-            HeaderButton {
-                objectName: "growthHeader"
-                text: "%age growth in last week"
-                Layout.preferredWidth: 80
-                onClicked: controller.selectSortColumn(AreaListController.GrowthColumn)
-            }
-        }
-
-        Rectangle {
-            color: Theme.separator
-            implicitHeight: 1
-            Layout.fillWidth: true
-        }
-
-        ListView {
-            id: list
-            objectName: "areaListView"
-            readonly property int scrollBarWidth: scrollBar.visible ? scrollBar.width : 0
-
-            clip: true
-            focus: true
-            currentIndex: -1
-            keyNavigationEnabled: true
-            highlightMoveDuration: 0
-            boundsBehavior: Flickable.StopAtBounds
-            model: controller.areas
+        // The header, its rule and the rows, with nothing between them.
+        ColumnLayout {
+            spacing: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ScrollBar.vertical: ScrollBar {
-                id: scrollBar
-                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            RowLayout {
+                spacing: Theme.spacing
+                Layout.fillWidth: true
+                Layout.topMargin: 0
+                Layout.leftMargin: 8
+                Layout.bottomMargin: 2
+                Layout.rightMargin: 4 + list.scrollBarWidth
+
+                HeaderButton {
+                    objectName: "nameHeader"
+                    text: "Area"
+                    onClicked: controller.selectSortColumn(AreaListController.NameColumn)
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                HeaderButton {
+                    objectName: "rateHeader"
+                    text: "Last week cases / 100,000"
+                    Layout.preferredWidth: 90
+                    onClicked: controller.selectSortColumn(AreaListController.RateColumn)
+                }
+                HeaderButton {
+                    objectName: "growthHeader"
+                    text: "%age growth in last week"
+                    Layout.preferredWidth: 80
+                    onClicked: controller.selectSortColumn(AreaListController.GrowthColumn)
+                }
             }
 
-            // Plain items rather than controls: there are hundreds of rows to create and move.
-            delegate: Rectangle {
-                id: row
-                required property int index
-                required property string name
-                required property string rateText
-                required property string growthText
+            Rectangle {
+                color: Theme.separator
+                implicitHeight: 1
+                Layout.fillWidth: true
+            }
 
-                width: ListView.view.width - list.scrollBarWidth
-                height: Math.max(32, nameText.implicitHeight + 14)
-                color: ListView.isCurrentItem ? Theme.selection : (rowMouse.containsMouse ? Theme.hover : Theme.rowBackground)
+            ListView {
+                id: list
+                objectName: "areaListView"
+                readonly property int scrollBarWidth: scrollBar.visible ? scrollBar.width : 0
 
-                Text {
-                    id: nameText
-                    objectName: "name"
-                    anchors.left: parent.left
-                    anchors.leftMargin: 12
-                    anchors.right: rateLabel.left
-                    anchors.rightMargin: Theme.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: row.name
-                    font: Theme.bodyFont
-                    color: Theme.text
-                    elide: Text.ElideRight
+                clip: true
+                focus: true
+                currentIndex: -1
+                keyNavigationEnabled: true
+                highlightMoveDuration: 0
+                boundsBehavior: Flickable.StopAtBounds
+                model: controller.areas
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ScrollBar.vertical: ScrollBar {
+                    id: scrollBar
+                    policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                 }
-                Text {
-                    id: rateLabel
-                    objectName: "rate"
-                    // Under the 90-wide rate header, right-aligned.
-                    anchors.right: growthFrame.left
-                    anchors.rightMargin: Theme.spacing + 20
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 90 - 20
-                    text: row.rateText
-                    font: Theme.bodyFont
-                    color: Theme.text
-                    horizontalAlignment: Text.AlignRight
-                }
-                // The growth text sits at the trailing edge of a 58-wide frame, centred under the
-                // 80-wide growth header.
-                Text {
-                    id: growthFrame
-                    objectName: "growth"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 4 + (80 - 58) / 2
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 58
-                    text: row.growthText
-                    font: Theme.bodyFont
-                    color: Theme.text
-                    horizontalAlignment: Text.AlignRight
-                }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.leftMargin: 12
-                    height: 1
-                    color: Theme.separator
-                }
-                MouseArea {
-                    id: rowMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    onClicked: {
-                        list.currentIndex = row.index
-                        list.forceActiveFocus()
-                        controller.navigation = row.name
+
+                // Plain items rather than controls: there are hundreds of rows to create and move.
+                delegate: Rectangle {
+                    id: row
+                    required property int index
+                    required property string name
+                    required property string rateText
+                    required property string growthText
+
+                    width: ListView.view.width - list.scrollBarWidth
+                    height: Math.max(32, nameText.implicitHeight + 14)
+                    color: ListView.isCurrentItem ? Theme.selection : (rowMouse.containsMouse ? Theme.hover : Theme.rowBackground)
+
+                    Text {
+                        id: nameText
+                        objectName: "name"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
+                        anchors.right: rateLabel.left
+                        anchors.rightMargin: Theme.spacing
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.name
+                        font: Theme.bodyFont
+                        color: Theme.text
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        id: rateLabel
+                        objectName: "rate"
+                        // Under the 90-wide rate header, right-aligned.
+                        anchors.right: growthFrame.left
+                        anchors.rightMargin: Theme.spacing + 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 90 - 20
+                        text: row.rateText
+                        font: Theme.bodyFont
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignRight
+                    }
+                    // The growth text sits at the trailing edge of a 58-wide frame, centred under the
+                    // 80-wide growth header.
+                    Text {
+                        id: growthFrame
+                        objectName: "growth"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4 + (80 - 58) / 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 58
+                        text: row.growthText
+                        font: Theme.bodyFont
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignRight
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 12
+                        height: 1
+                        color: Theme.separator
+                    }
+                    MouseArea {
+                        id: rowMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            list.currentIndex = row.index
+                            list.forceActiveFocus()
+                            controller.navigation = row.name
+                        }
                     }
                 }
-            }
 
-            Keys.onPressed: event => {
-                const page = Math.max(1, Math.floor(height / 32) - 1)
-                let target = -1
-                if (event.key === Qt.Key_PageDown)
-                    target = Math.min(count - 1, Math.max(0, currentIndex) + page)
-                else if (event.key === Qt.Key_PageUp)
-                    target = Math.max(0, currentIndex - page)
-                else if (event.key === Qt.Key_Home)
-                    target = 0
-                else if (event.key === Qt.Key_End)
-                    target = count - 1
-                if (target >= 0 && count > 0) {
-                    currentIndex = target
-                    event.accepted = true
+                Keys.onPressed: event => {
+                    const page = Math.max(1, Math.floor(height / 32) - 1)
+                    let target = -1
+                    if (event.key === Qt.Key_PageDown)
+                        target = Math.min(count - 1, Math.max(0, currentIndex) + page)
+                    else if (event.key === Qt.Key_PageUp)
+                        target = Math.max(0, currentIndex - page)
+                    else if (event.key === Qt.Key_Home)
+                        target = 0
+                    else if (event.key === Qt.Key_End)
+                        target = count - 1
+                    if (target >= 0 && count > 0) {
+                        currentIndex = target
+                        event.accepted = true
+                    }
                 }
-            }
-            Keys.onReturnPressed: openCurrent()
-            Keys.onEnterPressed: openCurrent()
-            Keys.onUpPressed: event => {
-                if (currentIndex <= 0) {
-                    searchField.forceActiveFocus()
-                } else {
-                    event.accepted = false
+                Keys.onReturnPressed: openCurrent()
+                Keys.onEnterPressed: openCurrent()
+                Keys.onUpPressed: event => {
+                    if (currentIndex <= 0) {
+                        searchField.forceActiveFocus()
+                    } else {
+                        event.accepted = false
+                    }
                 }
-            }
-            function openCurrent() {
-                if (currentIndex >= 0 && currentItem)
-                    controller.navigation = currentItem.name
-            }
+                function openCurrent() {
+                    if (currentIndex >= 0 && currentItem)
+                        controller.navigation = currentItem.name
+                }
 
-            move: Transition {
-                enabled: root.sortAnimating
-                NumberAnimation {
-                    properties: "x,y"
-                    duration: 3000
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                move: Transition {
+                    enabled: root.sortAnimating
+                    NumberAnimation {
+                        properties: "x,y"
+                        duration: 3000
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                    }
                 }
-            }
-            moveDisplaced: Transition {
-                enabled: root.sortAnimating
-                NumberAnimation {
-                    properties: "x,y"
-                    duration: 3000
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                moveDisplaced: Transition {
+                    enabled: root.sortAnimating
+                    NumberAnimation {
+                        properties: "x,y"
+                        duration: 3000
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                    }
                 }
             }
         }
