@@ -2,8 +2,7 @@
 #include "support/testsupport.h"
 #include "tools/export/seriesexport.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "support/exportrun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +13,8 @@ using namespace tessaly;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-ToolRun runExport(const QStringList &arguments)
-{
-    const QString binary = QProcessEnvironment::systemEnvironment().value(QStringLiteral("TESSALY_BINARY_DIR")) +
-                           QStringLiteral("/tools/export/tessaly-export");
-    QProcess process;
-    process.start(binary, arguments);
-    ToolRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
+using tessaly::test::runExport;
+using tessaly::test::ToolRun;
 
 TEST(SeriesCsv, RowsAndFigures)
 {

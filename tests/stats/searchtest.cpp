@@ -11,13 +11,7 @@ using tessaly::test::StatsStore;
 
 namespace {
 
-std::vector<std::string> namesOf(const std::vector<Area> &areas)
-{
-    std::vector<std::string> names;
-    for (const auto &area : areas)
-        names.push_back(area.name);
-    return names;
-}
+using tessaly::test::namesOf;
 
 std::vector<Area> search(StatsStore &store, const std::string &text)
 {

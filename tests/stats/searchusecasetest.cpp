@@ -18,13 +18,7 @@ using tessaly::test::waitFor;
 
 namespace {
 
-std::vector<std::string> namesOf(const std::vector<Area> &areas)
-{
-    std::vector<std::string> names;
-    for (const auto &area : areas)
-        names.push_back(area.name);
-    return names;
-}
+using tessaly::test::namesOf;
 
 // Three areas with two weeks of rows for "10_14": against 20 cases the week before, "Avon" has 10
 // (-50 %), "Bath" 30 (+50 %) and "Bristol" 50 (+150 %, 20 per 100,000 of 250,000 people).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stats/area.h"
 #include "store/container.h"
 #include "store/context.h"
 #include "support/testsupport.h"
@@ -63,5 +64,14 @@ private:
     TempStoreDir m_dir;
     std::shared_ptr<store::Container> m_container;
 };
+
+// The names of `areas`, in list order.
+inline std::vector<std::string> namesOf(const std::vector<stats::Area> &areas)
+{
+    std::vector<std::string> names;
+    for (const auto &area : areas)
+        names.push_back(area.name);
+    return names;
+}
 
 } // namespace tessaly::test
