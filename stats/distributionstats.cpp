@@ -64,11 +64,9 @@ double median(const std::vector<double> &sorted)
     const std::size_t m = sorted.size();
     if (m == 0)
         return 0;
-    if (m == 1)
-        return sorted.front();
-    if (m == 2)
-        return (sorted[0] + sorted[1]) / 2;
-    return elementAt(sorted, double(m) / 2);
+    if (m % 2 == 1)
+        return sorted[m / 2];
+    return (sorted[m / 2 - 1] + sorted[m / 2]) / 2;
 }
 
 std::vector<BucketCount> bucketCounts(const std::vector<double> &sorted, const std::vector<double> &boundaries)

@@ -73,8 +73,8 @@ struct DistributionStats {
 // than two values or two boundaries. A bucket's count stops at 32767.
 std::vector<BucketCount> bucketCounts(const std::vector<double> &sorted, const std::vector<double> &boundaries);
 
-// The median rule: 0 for none, the value for one, the mean of two, otherwise the element at
-// index m/2 rounded half up (of 3 values the largest).
+// The median of ascending `sorted` values: the middle one for an odd count, the mean of the two
+// middle ones for an even count, 0 for none.
 double median(const std::vector<double> &sorted);
 
 // The shortest decimal text of `value` that reads back as the same double, with at least one

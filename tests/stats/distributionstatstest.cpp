@@ -49,13 +49,16 @@ TEST(DistributionStats, SummaryFigures)
         {"no values", {}, 0, 0, 0, 0, {0, 0, 0, 0}},
         {"one value", {0.3}, 1, 0.3, 0.3, 0.3, {0, 0, 0, 0}},
         {"two values: their mean", {0.4, 0.1}, 2, 0.25, 0.1, 0.4, {0, 0, 0, 0}},
-        {"of three the largest", oneTo(3), 3, 3, 1, 3, {0, 0, 0, 0}},
-        {"of four the upper middle", oneTo(4), 4, 3, 1, 4, {0, 0, 0, 0}},
-        {"of five the fourth", oneTo(5), 5, 4, 1, 5, {0, 0, 0, 0}},
-        {"six: first quintiles", oneTo(6), 6, 4, 1, 6, {2, 3, 5, 6}},
-        {"seven", oneTo(7), 7, 5, 1, 7, {2, 4, 5, 7}},
-        {"ten", oneTo(10), 10, 6, 1, 10, {3, 5, 7, 9}},
-        {"infinity is the max", {0.5, inf, -0.2}, 3, inf, -0.2, inf, {0, 0, 0, 0}},
+        {"of three the middle one", oneTo(3), 3, 2, 1, 3, {0, 0, 0, 0}},
+        {"of three unsorted, not the largest", {0.9, 0.1, 0.2}, 3, 0.2, 0.1, 0.9, {0, 0, 0, 0}},
+        {"of four the mean of the middle two", oneTo(4), 4, 2.5, 1, 4, {0, 0, 0, 0}},
+        {"of four unsorted", {1.5, -0.5, 0.75, 0.25}, 4, 0.5, -0.5, 1.5, {0, 0, 0, 0}},
+        {"of five the third", oneTo(5), 5, 3, 1, 5, {0, 0, 0, 0}},
+        {"six: first quintiles", oneTo(6), 6, 3.5, 1, 6, {2, 3, 5, 6}},
+        {"seven", oneTo(7), 7, 4, 1, 7, {2, 4, 5, 7}},
+        {"ten", oneTo(10), 10, 5.5, 1, 10, {3, 5, 7, 9}},
+        {"infinity is the max", {0.5, inf, -0.2}, 3, 0.5, -0.2, inf, {0, 0, 0, 0}},
+        {"infinity among the middle two", {inf, 1, inf, 2}, 4, inf, 1, inf, {0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
         const auto stats = DistributionStats::compute(c.values, growthBucketBoundaries);
@@ -78,7 +81,8 @@ TEST(DistributionStats, QuintileIndexRoundsToTheNearestElement)
                                            stats.fourthQuintileLower, stats.topQuintileLower};
         for (int i = 1; i <= 4; ++i)
             EXPECT_EQ(got[size_t(i - 1)], std::lround(i * m / 5.0) + 1) << "m=" << m << " i=" << i;
-        EXPECT_EQ(stats.median, (m + 1) / 2 + 1) << "m=" << m;
+        // 1..m: the middle value for odd m, the mean of the two middle ones for even m.
+        EXPECT_EQ(stats.median, (m + 1) / 2.0) << "m=" << m;
     }
 }
 
