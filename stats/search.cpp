@@ -70,9 +70,11 @@ std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area
         cases.clear();
         for (const auto &record : records)
             cases.push_back(record.cases);
-        // Every area with rows sets the date, also to none when its newest row has no date.
-        if (!records.empty())
-            result.lastDate = records.front().date.empty() ? std::nullopt : std::optional(records.front().date);
+        // The list's date is the newest over every area, whatever the list's order; dates are
+        // yyyy-MM-dd, so text order is time order.
+        if (!records.empty() && !records.front().date.empty() &&
+            (!result.lastDate || records.front().date > *result.lastDate))
+            result.lastDate = records.front().date;
         result.areas.push_back(withWeeklyRates(std::move(area), cases, ages));
     }
     return result;

@@ -20,8 +20,8 @@ std::vector<Area> fetchAreas(store::Context &context, const std::string &searchT
 
 struct RatedAreas {
     std::vector<Area> areas;
-    // The newest case date of the last area in the list that has case rows; absent when that
-    // area's newest row has no date.
+    // The newest case date over all areas of the list; absent when none of them has a dated
+    // case row for the ages.
     std::optional<std::string> lastDate;
 };
 

@@ -158,11 +158,11 @@ TEST(ComputeRates, AreasWithoutRowsOrPopulationKeepWhatCanBeComputed)
     EXPECT_EQ(byId(rated.areas, "E3").lastWeekCaseGrowth, inf);
     EXPECT_FALSE(byId(rated.areas, "E4").lastWeekCaseRate);
     EXPECT_FALSE(byId(rated.areas, "E4").lastWeekCaseGrowth);
-    EXPECT_EQ(rated.lastDate, "2021-11-28") << "the last area with rows sets the date";
+    EXPECT_EQ(rated.lastDate, "2021-11-30") << "the newest over all areas, rows of unselected bands aside";
     EXPECT_EQ(tessaly::stats::growthValues(rated.areas).size(), 3u);
 }
 
-TEST(ComputeRates, LastDateComesFromTheLastAreaWithRows)
+TEST(ComputeRates, LastDateIsTheNewestOverAllListedAreas)
 {
     struct Case {
         const char *name;
@@ -170,16 +170,19 @@ TEST(ComputeRates, LastDateComesFromTheLastAreaWithRows)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"newest row of the last area", {{"10_14", "E2", 3, "2021-11-20"}, {"10_14", "E2", 4, "2021-11-21"}},
-         "2021-11-21"},
-        {"last area without rows keeps the date before", {}, "2021-11-30"},
-        {"last area's newest row without a date", {{"10_14", "E2", 3, ""}}, std::nullopt},
+        {"last area stopped reporting earlier", {{"10_14", "E2", 3, "2021-11-20"}, {"10_14", "E2", 4, "2021-11-21"}},
+         "2021-11-30"},
+        {"last area without rows", {}, "2021-11-30"},
+        {"last area's newest row without a date", {{"10_14", "E2", 3, ""}}, "2021-11-30"},
+        {"last area newer than the first", {{"10_14", "E2", 3, "2021-12-01"}}, "2021-12-01"},
+        {"no area with a dated row", {{"10_14", "E1", 3, ""}}, std::nullopt},
     };
     for (const auto &c : cases) {
         StatsStore store;
         store.name("E1", "Avon");
         store.name("E2", "Zennor");
-        store.cases("E1", "10_14", {1, 2, 3}, "2021-11-30");
+        if (c.expected) // the last case leaves "Avon" with its undated row only
+            store.cases("E1", "10_14", {1, 2, 3}, "2021-11-30");
         store.write(c.lastAreaRows);
         EXPECT_EQ(rates(store, search(store, ""), {"10_14"}).lastDate, c.expected) << c.name;
     }

@@ -100,7 +100,28 @@ TEST(SearchUseCase, RunPublishesInItsOrderAndEndsWithStatistics)
     const auto expected = tessaly::stats::DistributionStats::compute({-0.5, 0.5, 1.5},
                                                                      tessaly::stats::growthBucketBoundaries);
     EXPECT_EQ(search.growthStats(), expected);
-    EXPECT_EQ(search.lastDate(), "2021-11-28") << "the newest date of the last listed area";
+    EXPECT_EQ(search.lastDate(), "2021-11-30") << "the newest date over all listed areas";
+}
+
+TEST(SearchUseCase, TheDateFollowsTheListedAreasNotTheirOrder)
+{
+    StatsStore store;
+    fillThreeAreas(store); // newest rows: Avon 2021-11-29, Bath 2021-11-30, Bristol 2021-11-28
+    SearchUseCase search(store.container());
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "2021-11-30"},
+        {"B", "2021-11-30"}, // Bath and Bristol: Bristol is listed last
+        {"v", "2021-11-29"},
+        {"Bristol", "2021-11-28"},
+        {"", "2021-11-30"},
+    };
+    for (const auto &[text, expected] : cases) {
+        search.setSearchString(text);
+        ASSERT_TRUE(settle(search)) << text;
+        EXPECT_EQ(search.lastDate(), expected) << "search text \"" << text << '"';
+    }
 }
 
 TEST(SearchUseCase, OnlyTheNewestRunPublishesAfterItStarts)
@@ -231,7 +252,7 @@ TEST(SearchUseCase, AreasWithoutRowsStayOutOfTheStatistics)
     EXPECT_FALSE(search.areas()[3].lastWeekCaseGrowth);
     ASSERT_TRUE(search.growthStats());
     EXPECT_EQ(search.growthStats()->count, 3);
-    EXPECT_EQ(search.lastDate(), "2021-11-28");
+    EXPECT_EQ(search.lastDate(), "2021-11-30");
 }
 
 TEST(SearchUseCase, FailedFetchKeepsTheLastGoodFiguresAndCarriesOn)
