@@ -26,6 +26,21 @@ constexpr std::size_t kSkipBeforeCount = 12; // "', 'cases': "
 
 } // namespace
 
+std::string unquoteName(std::string_view field)
+{
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
+        return std::string(field);
+    const std::string_view inner = field.substr(1, field.size() - 2);
+    std::string name;
+    name.reserve(inner.size());
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        name += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+            ++i;
+    }
+    return name;
+}
+
 CasesStruct parseCasesElement(std::string_view element, const CasesStruct &row)
 {
     const std::string_view rest = dropCharacters(element, kSkipBeforeLabel);
@@ -52,7 +67,7 @@ void parseCasesLine(std::string_view line, std::vector<CasesStruct> &out)
     splitFields(line, ",", "\"", fields);
     if (fields.size() < 4)
         throw DataUpdateError::unexpectedValueCount();
-    const CasesStruct row{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), 0, {}};
+    const CasesStruct row{std::string(fields[0]), unquoteName(fields[1]), std::string(fields[2]), 0, {}};
     const std::string_view column = fields[3];
 
     // Cut the column at every "{", dropping empty pieces; the first piece is not an element.

@@ -20,11 +20,17 @@ struct CasesStruct {
 };
 
 // Parses one data row "date,areaName,areaCode,cases" into one value per element of its quoted cases
-// column, in column order. Throws DataUpdateError::unexpectedValueCount for a row with fewer than four
+// column, in column order. The area name is unquoted (unquoteName); the other fields stay as they
+// stand. Throws DataUpdateError::unexpectedValueCount for a row with fewer than four
 // fields or an element it cannot read; a cases column without "{" gives no values.
 std::vector<CasesStruct> parseCasesLine(std::string_view line);
 // The same, appending to `out`.
 void parseCasesLine(std::string_view line, std::vector<CasesStruct> &out);
+
+// The area name as the service meant it: a field enclosed in double quotes (written so because
+// the name holds a comma) loses the enclosing quotes and reads each doubled quote inside as one.
+// Any other field is returned as it stands.
+std::string unquoteName(std::string_view field);
 
 // Reads one element of the cases column ("'age': '00_04', 'cases': 3, ...") into a copy of
 // `row` with `ages` and `cases` filled in. Throws DataUpdateError::unexpectedValueCount when the

@@ -153,12 +153,30 @@ TEST_F(Update, FirstUpdateImportsEveryRowOfEveryPage)
     for (const auto &r : controller.container()->viewContext().fetch<store::AreaCodeName>())
         names[r.areaCode] = r.areaName;
     ASSERT_EQ(names.size(), 6u);
-    EXPECT_EQ(names.at("E06000001"), "\"Bristol, City of\"");
+    EXPECT_EQ(names.at("E06000001"), "Bristol, City of");
     EXPECT_EQ(names.at("E07000008"), "King's Lynn and West Norfolk");
 
     EXPECT_EQ(updater->areaCodesInCurrentUpdate().size(), 6u);
     EXPECT_FALSE(updater->progressPublisher().progress());
     EXPECT_EQ(lines(log.str()).front(), "Requesting page 1- " + updater->makeRequestURL(std::nullopt, 1));
+}
+
+// Earlier versions stored a quoted name with its quotes; the next update replaces it by its code.
+TEST_F(Update, NextUpdateCorrectsANameStoredWithItsQuotes)
+{
+    {
+        auto context = controller.container()->newBackgroundContext();
+        context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+        context->insert(store::AreaCodeName{"E06000001", "\"Bristol, City of\""});
+        context->save();
+    }
+    start();
+    ASSERT_FALSE(runUpdate());
+    std::vector<std::string> bristol;
+    for (const auto &r : controller.container()->viewContext().fetch<store::AreaCodeName>())
+        if (r.areaCode == "E06000001")
+            bristol.push_back(r.areaName);
+    EXPECT_EQ(bristol, std::vector<std::string>{"Bristol, City of"});
 }
 
 TEST_F(Update, StoredDateFiltersEveryPageAndAdvances)

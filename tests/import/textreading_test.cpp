@@ -230,15 +230,43 @@ TEST(ParseCasesLine, RowsWithoutValues)
         EXPECT_TRUE(parseCasesLine(line).empty()) << line;
 }
 
-TEST(ParseCasesLine, QuotedNameKeepsItsQuotes)
+TEST(ParseCasesLine, QuotedNameLosesItsQuotes)
 {
     const std::string line = "2021-08-01,\"Bristol, City of\",E06000023,\"[" + element("00_04", "3") + ", " +
                              element("05_09", "+4") + "]\"";
     const auto values = parseCasesLine(line);
     ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].areaName, "\"Bristol, City of\"");
+    EXPECT_EQ(values[0].areaName, "Bristol, City of");
+    EXPECT_EQ(values[1].areaName, "Bristol, City of");
     EXPECT_EQ(values[0].areaCode, "E06000023");
     EXPECT_EQ(values[1].cases, 4);
+
+    // A doubled quote inside the name is one quote; the commas inside stay in the name.
+    const std::string doubled = "2021-08-01,\"The \"\"Q\"\", Town\",E1,\"[" + element("00_04", "3") + "]\"";
+    const auto one = parseCasesLine(doubled);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], (CasesStruct{"2021-08-01", "The \"Q\", Town", "E1", 3, "00_04"}));
+}
+
+TEST(UnquoteName, Table)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Hartlepool", "Hartlepool"},
+        {"King's Lynn and West Norfolk", "King's Lynn and West Norfolk"},
+        {"\"Bristol, City of\"", "Bristol, City of"},
+        {"\"The \"\"Q\"\", Town\"", "The \"Q\", Town"},
+        {"\"\"\"\"", "\""},           // only a doubled quote inside
+        {"\"\"", ""},                 // quoted empty name
+        {"\" a, b \"", " a, b "},     // spaces inside the quotes are part of the name
+        {"\"a\"b\"", "a\"b"},         // a lone quote inside is kept as it is
+        {"\"", "\""},                 // one quote does not enclose anything
+        {"\"Bristol, City of", "\"Bristol, City of"}, // no closing quote: as it stands
+        {"Bristol\"", "Bristol\""},
+        {"a\"\"b", "a\"\"b"},         // not enclosed: doubled quotes stay
+        {"", ""},
+    };
+    for (const auto &[field, name] : cases)
+        EXPECT_EQ(tessaly::importer::unquoteName(field), name) << "field: " << field;
 }
 
 TEST(ParseCasesLine, FieldsAfterTheFourthAreIgnored)
@@ -298,6 +326,7 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
                 EXPECT_EQ(values[i].cases, world.cases(area, date, values[i].ages));
                 EXPECT_EQ(values[i].date, world.dates()[date]);
                 EXPECT_EQ(values[i].areaCode, world.areas()[area].code);
+                EXPECT_EQ(values[i].areaName, world.areas()[area].name);
             }
         }
     }
