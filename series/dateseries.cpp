@@ -37,7 +37,9 @@ std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEnti
         // next row again sees six.
         if (window.size() > 5)
             window.pop_front();
-        const double rate = static_cast<double>(lastWeekCases) / populationValue * 100000.0;
+        std::optional<double> rate;
+        if (population > 0)
+            rate = static_cast<double>(lastWeekCases) / populationValue * 100000.0;
         DateCaseValue row{currentSum, lastWeekCases, rate, *currentDate};
         window.push_back(row);
         out.push_back(std::move(row));
@@ -62,16 +64,19 @@ std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEnti
 
 CasesSince makeCasesSince(const std::vector<DateCaseValue> &values, std::int64_t population)
 {
-    std::int32_t total = 0;
-    std::optional<std::int32_t> june;
-    for (auto it = values.rbegin(); it != values.rend(); ++it) {
-        total = add(total, it->cases);
-        if (!june && it->date == kJune2021Date)
-            june = total;
+    CasesSince since;
+    // Dates are yyyy-MM-dd, so their text order is their order in time.
+    for (const auto &row : values) {
+        since.casesMar2020 = add(since.casesMar2020, row.cases);
+        if (row.date >= kJune2021Date)
+            since.casesJun2021 = add(since.casesJun2021, row.cases);
     }
-    const double divisor = population > 0 ? static_cast<double>(population) : 1.0;
-    const std::int32_t juneCases = june.value_or(0);
-    return CasesSince{total, juneCases, total / divisor, juneCases / divisor};
+    if (population > 0) {
+        const double divisor = static_cast<double>(population);
+        since.proportionMar2020 = since.casesMar2020 / divisor;
+        since.proportionJun2021 = since.casesJun2021 / divisor;
+    }
+    return since;
 }
 
 } // namespace tessaly::series

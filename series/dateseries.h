@@ -21,7 +21,7 @@ struct AreaAgeCasesEntity {
 struct DateCaseValue {
     std::int32_t cases = 0;
     std::int32_t lastWeekCases = 0;
-    // Per 100,000 of the selected population; infinite or NaN when that population is 0.
+    // Per 100,000 of the selected population; absent when there is no positive population.
     std::optional<double> lastWeekCaseRate;
     std::string date;
 
@@ -33,8 +33,9 @@ struct DateCaseValue {
 struct CasesSince {
     std::int32_t casesMar2020 = 0;
     std::int32_t casesJun2021 = 0;
-    double proportionMar2020 = 0;
-    double proportionJun2021 = 0;
+    // Shares of the selected population; absent when there is no positive population.
+    std::optional<double> proportionMar2020;
+    std::optional<double> proportionJun2021;
 
     friend bool operator==(const CasesSince &, const CasesSince &) = default;
 };
@@ -51,12 +52,12 @@ inline constexpr const char *kJune2021Date = "2021-06-01";
 
 // Builds one row per date from records sorted by date (all records of a date adjacent), each with
 // its total, the sum of that total and up to six preceding rows, and that sum per 100,000 of
-// `population` (divided first, then multiplied; no guard against a population of 0).
+// `population` (divided first, then multiplied). A population that is not positive gives no rates.
 std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEntity> &entities,
                                               std::int64_t population);
 
-// Totals over all rows and over the rows from 2021-06-01 on (0 without such a row), and their
-// share of `population`, which is taken as 1 when it is not positive.
+// Totals over all rows and over the rows dated 2021-06-01 or later, and their shares of
+// `population`; a population that is not positive gives no shares.
 CasesSince makeCasesSince(const std::vector<DateCaseValue> &values, std::int64_t population);
 
 } // namespace tessaly::series

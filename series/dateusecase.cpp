@@ -45,12 +45,16 @@ void DateUseCase::setAges(std::vector<std::string> ages)
     updateFetch();
 }
 
-std::int64_t DateUseCase::selectedPopulation() const
+std::optional<std::int64_t> DateUseCase::selectedPopulation() const
 {
     std::lock_guard lock(m_selectionMutex);
     std::int64_t total = 0;
-    for (const auto &area : m_areas)
-        total += area.population(m_ages).value_or(0);
+    for (const auto &area : m_areas) {
+        const auto population = area.population(m_ages);
+        if (!population)
+            return std::nullopt;
+        total += *population;
+    }
     return total;
 }
 
@@ -133,7 +137,7 @@ void DateUseCase::observeResults(std::stop_token stop)
 {
     const auto iterator = frcSequence()->makeAsyncIterator();
     while (auto snapshot = iterator->next(stop)) {
-        auto values = makeDateCaseValues(*snapshot, selectedPopulation());
+        auto values = makeDateCaseValues(*snapshot, selectedPopulation().value_or(0));
         ++m_recomputeCount;
         QMetaObject::invokeMethod(
             this, [this, values] { publishViewModel(values); }, Qt::QueuedConnection);
@@ -143,7 +147,7 @@ void DateUseCase::observeResults(std::stop_token stop)
 
 void DateUseCase::updateCasesSince(const std::vector<DateCaseValue> &values)
 {
-    auto figures = makeCasesSince(values, selectedPopulation());
+    auto figures = makeCasesSince(values, selectedPopulation().value_or(0));
     QMetaObject::invokeMethod(
         this, [this, figures] { publishCasesSince(figures); }, Qt::QueuedConnection);
 }

@@ -44,9 +44,10 @@ public:
     void setAreas(std::vector<stats::Area> areas);
     void setAges(std::vector<std::string> ages);
 
-    // The population of the selected ages summed over the selected areas; an area lacking a
-    // population for one of the ages counts as 0. Safe to call from any thread.
-    std::int64_t selectedPopulation() const;
+    // The population of the selected ages summed over the selected areas; absent when a selected
+    // area has no population for one of the ages (the series then has no rates and no shares).
+    // Safe to call from any thread.
+    std::optional<std::int64_t> selectedPopulation() const;
 
     // Fetches the live query again and publishes its results. Throws store::StoreError when the
     // fetch fails; then nothing changes. Runs on the main thread (waiting for it when called from

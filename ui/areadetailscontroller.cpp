@@ -111,7 +111,7 @@ QString AreaDetailsController::totalCases() const
 QString AreaDetailsController::totalShare() const
 {
     const auto since = casesSince();
-    return since ? percentFormat().text(since->proportionMar2020) : QStringLiteral("-");
+    return since && since->proportionMar2020 ? percentFormat().text(*since->proportionMar2020) : QStringLiteral("-");
 }
 
 QString AreaDetailsController::juneCases() const
@@ -123,7 +123,7 @@ QString AreaDetailsController::juneCases() const
 QString AreaDetailsController::juneShare() const
 {
     const auto since = casesSince();
-    return since ? percentFormat().text(since->proportionJun2021) : QStringLiteral("-");
+    return since && since->proportionJun2021 ? percentFormat().text(*since->proportionJun2021) : QStringLiteral("-");
 }
 
 } // namespace tessaly::ui

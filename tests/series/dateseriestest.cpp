@@ -136,12 +136,15 @@ TEST(RollingSums, RateDividesBeforeMultiplying)
     EXPECT_NE(*values[0].lastWeekCaseRate, 56.0);
 }
 
-TEST(RollingSums, PopulationZeroGivesNonFiniteRates)
+TEST(RollingSums, PopulationNotPositiveGivesNoRates)
 {
-    const auto values = makeDateCaseValues(entities({{"2021-01-01", 0}, {"2021-01-02", 3}}), 0);
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_TRUE(std::isnan(*values[0].lastWeekCaseRate));
-    EXPECT_EQ(*values[1].lastWeekCaseRate, std::numeric_limits<double>::infinity());
+    for (const std::int64_t population : {std::int64_t(0), std::int64_t(-5)}) {
+        const auto values = makeDateCaseValues(entities({{"2021-01-01", 0}, {"2021-01-02", 3}}), population);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_FALSE(values[0].lastWeekCaseRate) << population;
+        EXPECT_FALSE(values[1].lastWeekCaseRate) << population;
+        EXPECT_EQ(values[1].lastWeekCases, 3) << "the counts stay";
+    }
 }
 
 TEST(RollingSums, PopulationBeyondThirtyTwoBitsIsUsedWhole)
@@ -166,8 +169,12 @@ TEST_P(CasesSinceFigures, TotalsAndShares)
     const CasesSince got = makeCasesSince(c.values, c.population);
     EXPECT_EQ(got.casesMar2020, c.expected.casesMar2020);
     EXPECT_EQ(got.casesJun2021, c.expected.casesJun2021);
-    EXPECT_DOUBLE_EQ(got.proportionMar2020, c.expected.proportionMar2020);
-    EXPECT_DOUBLE_EQ(got.proportionJun2021, c.expected.proportionJun2021);
+    ASSERT_EQ(got.proportionMar2020.has_value(), c.expected.proportionMar2020.has_value());
+    ASSERT_EQ(got.proportionJun2021.has_value(), c.expected.proportionJun2021.has_value());
+    if (c.expected.proportionMar2020) {
+        EXPECT_DOUBLE_EQ(*got.proportionMar2020, *c.expected.proportionMar2020);
+        EXPECT_DOUBLE_EQ(*got.proportionJun2021, *c.expected.proportionJun2021);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,18 +187,22 @@ INSTANTIATE_TEST_SUITE_P(
         SinceCase{"NoRowOnTheFirstOfJune",
                   rows({{"2021-05-30", 3}, {"2021-06-02", 4}, {"2021-06-03", 6}}),
                   1000,
-                  {13, 0, 0.013, 0.0}},
-        SinceCase{"DataStartingLater", rows({{"2021-07-01", 5}, {"2021-07-02", 5}}), 100, {10, 0, 0.1, 0.0}},
+                  {13, 10, 0.013, 0.01}},
+        SinceCase{"DataStartingLater", rows({{"2021-07-01", 5}, {"2021-07-02", 5}}), 100, {10, 10, 0.1, 0.1}},
         SinceCase{"OnlyTheFirstOfJune", rows({{"2021-06-01", 7}}), 70, {7, 7, 0.1, 0.1}},
-        SinceCase{"PopulationZeroDividesByOne",
+        SinceCase{"OnlyRowsBeforeJune", rows({{"2021-05-30", 3}, {"2021-05-31", 4}}), 1000, {7, 0, 0.007, 0.0}},
+        SinceCase{"JuneOfTheYearBeforeDoesNotCount",
+                  rows({{"2020-06-01", 1}, {"2021-05-31", 2}, {"2021-06-01", 4}, {"2022-01-05", 8}}),
+                  1000,
+                  {15, 12, 0.015, 0.012}},
+        SinceCase{"PopulationZeroGivesNoShares",
                   rows({{"2021-05-31", 3}, {"2021-06-01", 4}}),
                   0,
-                  {7, 4, 7.0, 4.0}},
-        SinceCase{"NegativePopulationDividesByOne", rows({{"2021-06-01", 2}}), -5, {2, 2, 2.0, 2.0}},
+                  {7, 4, std::nullopt, std::nullopt}},
+        SinceCase{"NegativePopulationGivesNoShares", rows({{"2021-06-01", 2}}), -5, {2, 2, std::nullopt, std::nullopt}},
         SinceCase{"EmptySeries", {}, 1000, {0, 0, 0.0, 0.0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The weekly rate is not guarded against a population of 0; the shares are.
 TEST(RollingSums, SumsBeyondThirtyTwoBitsStopAtTheLimitInsteadOfWrapping)
 {
     constexpr int big = std::numeric_limits<std::int32_t>::max() - 5;
@@ -203,11 +214,12 @@ TEST(RollingSums, SumsBeyondThirtyTwoBitsStopAtTheLimitInsteadOfWrapping)
     EXPECT_GT(makeCasesSince(values, 1000).casesMar2020, 0);
 }
 
-TEST(CasesSinceFigures, OnlyTheSharesGuardTheDivisor)
+// Without a population there is nothing to divide by: neither rates nor shares, only counts.
+TEST(CasesSinceFigures, PopulationZeroGivesNeitherRatesNorShares)
 {
     const auto values = makeDateCaseValues(entities({{"2021-06-01", 4}}), 0);
-    EXPECT_TRUE(std::isinf(*values[0].lastWeekCaseRate));
-    EXPECT_EQ(makeCasesSince(values, 0).proportionMar2020, 4.0);
+    EXPECT_FALSE(values[0].lastWeekCaseRate);
+    EXPECT_EQ(makeCasesSince(values, 0), (CasesSince{4, 4, std::nullopt, std::nullopt}));
 }
 
 } // namespace

@@ -132,10 +132,10 @@ TEST_F(DateUseCaseTest, EmptyingTheAgesClearsAtOnceAndLaterChangesBringOnlyCases
     EXPECT_FALSE(useCase.casesSince().has_value());
 
     // The query still follows its last selection (E1, E2 in 00_04); with no ages selected the
-    // population is 0, so the shares divide by 1.
+    // population is 0, so there are no shares.
     insertCases({{"00_04", "E1", 5, "2021-06-04"}});
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value(); }));
-    EXPECT_EQ(*useCase.casesSince(), (CasesSince{18, 13, 18.0, 13.0}));
+    EXPECT_EQ(*useCase.casesSince(), (CasesSince{18, 13, std::nullopt, std::nullopt}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(useCase.viewModel().cases.empty());
 }
@@ -152,7 +152,22 @@ TEST_F(DateUseCaseTest, ChangingTheAreasRepointsTheSeries)
     EXPECT_EQ(dates(useCase.viewModel()), std::vector<std::string>({"2021-05-31", "2021-06-01"}));
     EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({4, 20}));
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 20; }));
-    EXPECT_DOUBLE_EQ(useCase.casesSince()->proportionMar2020, 20.0 / 1000.0);
+    EXPECT_EQ(useCase.casesSince()->proportionMar2020, 20.0 / 1000.0);
+}
+
+// The details screen shows "-" for the rate and the shares of such a selection, as the list does.
+TEST_F(DateUseCaseTest, ASelectedBandWithoutPopulationGivesCountsButNoRatesOrShares)
+{
+    storeSample();
+    DateUseCase useCase(container->viewContext());
+    useCase.setAreas({sampleAreas()[0], area("E2", {{"00_04", 500}})}); // E2 lacks 05_09
+    useCase.setAges({"00_04", "05_09"});
+    EXPECT_FALSE(useCase.selectedPopulation());
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value() && useCase.viewModel().cases.size() == 3; }));
+    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({7, 31, 63}));
+    for (const auto &row : useCase.viewModel().cases)
+        EXPECT_FALSE(row.lastWeekCaseRate) << row.date;
+    EXPECT_EQ(*useCase.casesSince(), (CasesSince{63, 56, std::nullopt, std::nullopt}));
 }
 
 TEST_F(DateUseCaseTest, AssigningTheSameAreasAgainFetchesAgain)
@@ -197,7 +212,7 @@ struct PopulationCase {
     const char *name;
     std::vector<Area> areas;
     std::vector<std::string> ages;
-    std::int64_t expected;
+    std::optional<std::int64_t> expected;
 };
 
 class SelectedPopulation : public DateUseCaseTest, public ::testing::WithParamInterface<PopulationCase> {};
@@ -220,10 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {area("E1", {{"00_04", 5}, {"05_09", 6}, {"90+", 100}}), area("E2", {{"00_04", 7}, {"05_09", 8}})},
                        {"00_04", "05_09"},
                        26},
-        PopulationCase{"AnAreaLackingABandCountsZero",
+        PopulationCase{"AnAreaLackingABandLeavesNoPopulation",
                        {area("E1", {{"00_04", 5}}), area("E2", {{"00_04", 7}, {"05_09", 8}})},
                        {"00_04", "05_09"},
-                       15},
+                       std::nullopt},
+        PopulationCase{"AnAreaWithoutPopulationRecords", {area("E1", {})}, {"00_04"}, std::nullopt},
+        PopulationCase{"ZeroIsAPopulation", {area("E1", {{"00_04", 0}})}, {"00_04"}, 0},
         // Each area stays within 32 bits; their sum does not need to.
         PopulationCase{"SumBeyondThirtyTwoBits",
                        {area("E1", {{"00_04", 2'000'000'000}}), area("E2", {{"00_04", 2'000'000'000}})},
@@ -239,7 +256,7 @@ TEST_F(DateUseCaseTest, ThePopulationCanBeReadWhileTheSelectionChanges)
     auto reader = std::async(std::launch::async, [&] {
         std::int64_t seen = 0;
         while (!done)
-            seen = std::max(seen, useCase.selectedPopulation());
+            seen = std::max(seen, useCase.selectedPopulation().value_or(0));
         return seen;
     });
     std::vector<Area> many;

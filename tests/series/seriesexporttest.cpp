@@ -35,6 +35,10 @@ TEST(SeriesCsv, RowsAndFigures)
     exporter::writeCasesSince(figures, series::CasesSince{13, 10, 0.013, 0.01});
     EXPECT_EQ(figures.str(), "statistic,value\ncasesMar2020,13\ncasesJun2021,10\n"
                              "proportionMar2020,0.013\nproportionJun2021,0.01\n");
+    std::ostringstream noShares;
+    exporter::writeCasesSince(noShares, series::CasesSince{13, 10, std::nullopt, std::nullopt});
+    EXPECT_EQ(noShares.str(), "statistic,value\ncasesMar2020,13\ncasesJun2021,10\n"
+                              "proportionMar2020,\nproportionJun2021,\n");
     std::ostringstream none;
     exporter::writeCasesSince(none, std::nullopt);
     EXPECT_EQ(none.str(), "statistic,value\n");
@@ -113,10 +117,23 @@ TEST_F(SeriesExport, EdgesOfTheSelection)
     const Case cases[] = {
         // No bands: the series is empty and there are no figures, as on the details screen.
         {{"--area", "E1", "--ages="}, 0, "date,cases,lastWeekCases,lastWeekCaseRate\n\nstatistic,value\n", ""},
-        // A band without a population: the rate has no finite value, the shares divide by 1.
+        // A band without a population record and without rows: no rates and no shares.
         {{"--area", "E1", "--ages", "90+"}, 0,
          "date,cases,lastWeekCases,lastWeekCaseRate\n\nstatistic,value\ncasesMar2020,0\ncasesJun2021,0\n"
-         "proportionMar2020,0\nproportionJun2021,0\n",
+         "proportionMar2020,\nproportionJun2021,\n",
+         ""},
+        // A band without a population record but with rows: the counts, and no rates or shares.
+        {{"--area", "E1", "--ages", "10_14"}, 0,
+         "date,cases,lastWeekCases,lastWeekCaseRate\n"
+         "2021-05-27,1000,1000,\n"
+         "2021-05-28,1000,2000,\n"
+         "2021-05-29,1000,3000,\n"
+         "2021-05-30,1000,4000,\n"
+         "2021-05-31,1000,5000,\n"
+         "2021-06-01,1000,6000,\n"
+         "2021-06-02,1000,7000,\n"
+         "\nstatistic,value\ncasesMar2020,7000\ncasesJun2021,2000\n"
+         "proportionMar2020,\nproportionJun2021,\n",
          ""},
         {{"--area", "E9"}, 2, "", "tessaly-export: the store has no area with the code \"E9\"\n"},
     };

@@ -1,6 +1,7 @@
 // The whole application offscreen: its window, a real store in the test's own data folder, and
 // the sample case-data service on loopback.
 
+#include "ages/ageoptions.h"
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
 #include "import/errors.h"
@@ -10,6 +11,8 @@
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
+#include "ui/daterowsmodel.h"
+#include "ui/numberformat.h"
 #include "ui/sortorder.h"
 
 #include <QLocale>
@@ -242,10 +245,9 @@ TEST_F(Screens, ListShowsEverySampleAreaWithItsRateAndGrowth)
         ASSERT_TRUE(areaByCode.count(code)) << code;
         const ExpectedFigures expected = expectedFigures(world, areaByCode[code]);
         SCOPED_TRACE(code);
-        // The service quotes names that contain a comma, and the store keeps the field as it stands.
+        // The service quotes names that contain a comma; the list shows them without the quotes.
         const std::string name = model->data(index, tessaly::ui::AreaListModel::NameRole).toString().toStdString();
-        const std::string &worldName = world.areas()[areaByCode[code]].name;
-        EXPECT_TRUE(name == worldName || name == "\"" + worldName + "\"") << name << " shown for " << worldName;
+        EXPECT_EQ(name, world.areas()[areaByCode[code]].name);
         EXPECT_EQ(model->data(index, tessaly::ui::AreaListModel::RateTextRole).toString(), tessaly::ui::rateText(expected.rate));
         EXPECT_EQ(model->data(index, tessaly::ui::AreaListModel::GrowthTextRole).toString(),
                   tessaly::ui::growthText(expected.growth));
@@ -466,6 +468,54 @@ TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
     QQuickItem *header = item(page, QStringLiteral("tableHeader"));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(item(header, QStringLiteral("rate"))->property("text").toString(), "7 Day / 100,000");
+}
+
+TEST_F(Screens, DetailsWithoutAPositivePopulationShowNoRateAndNoShares)
+{
+    const auto &world = service->world();
+    const tessaly::stats::Area listed = controller->areas()->rows().front();
+    std::size_t worldArea = 0;
+    while (world.areas()[worldArea].code != listed.id)
+        ++worldArea;
+    // The counts come from the sample world directly; June counts every day from the 1st on.
+    long long total = 0, june = 0;
+    for (std::size_t d = 0; d < world.dates().size(); ++d) {
+        const int cases = world.cases(worldArea, d, "10_14");
+        total += cases;
+        if (world.dates()[d] >= "2021-06-01")
+            june += cases;
+    }
+
+    struct Case {
+        const char *name;
+        tessaly::stats::PopulationMap populations;
+        bool figures; // rates and shares shown
+    };
+    const Case cases[] = {
+        {"as stored", listed.populationsForAges, true},
+        {"no record for the band", {{"05_09", 1000}}, false},
+        {"population 0", {{"10_14", 0}}, false},
+    };
+    tessaly::ages::AgeOptions ageOptions; // "10_14", the default
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tessaly::stats::Area area = listed;
+        area.populationsForAges = c.populations;
+        tessaly::ui::AreaDetailsController details(app->services(), area, ageOptions);
+        details.appear();
+        ASSERT_TRUE(waitFor([&] { return details.rows()->rowCount() == int(world.dates().size()) &&
+                                         details.juneCases() != "-"; }));
+        EXPECT_EQ(details.totalCases(), tessaly::ui::countText(total));
+        EXPECT_EQ(details.juneCases(), tessaly::ui::countText(june));
+        EXPECT_EQ(details.totalShare() != "-", c.figures) << details.totalShare().toStdString();
+        EXPECT_EQ(details.juneShare() != "-", c.figures) << details.juneShare().toStdString();
+        for (int row = 0; row < details.rows()->rowCount(); ++row) {
+            const QModelIndex index = details.rows()->index(row);
+            const QString rate = details.rows()->data(index, tessaly::ui::DateRowsModel::RateTextRole).toString();
+            EXPECT_EQ(rate != "-", c.figures) << rate.toStdString() << " on row " << row;
+            EXPECT_NE(details.rows()->data(index, tessaly::ui::DateRowsModel::WeekTextRole).toString(), "-");
+        }
+    }
 }
 
 TEST_F(Screens, KeysMoveThroughTheList)

@@ -6,15 +6,17 @@
 
 #include <cmath>
 
+
 namespace tessaly::exporter {
 
 namespace {
 
-std::string rateText(const std::optional<double> &rate)
+// Empty when there is no value (no positive population to divide by).
+std::string optionalNumberText(const std::optional<double> &value)
 {
-    if (!rate)
+    if (!value)
         return {};
-    return std::isnan(*rate) ? "NaN" : numberText(*rate);
+    return std::isnan(*value) ? "NaN" : numberText(*value);
 }
 
 } // namespace
@@ -24,7 +26,7 @@ void writeSeries(std::ostream &out, const series::BrevantGroupViewModel &model)
     out << "date,cases,lastWeekCases,lastWeekCaseRate\n";
     for (const auto &row : model.cases)
         out << csvField(row.date) << ',' << row.cases << ',' << row.lastWeekCases << ','
-            << rateText(row.lastWeekCaseRate) << '\n';
+            << optionalNumberText(row.lastWeekCaseRate) << '\n';
 }
 
 void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> &casesSince)
@@ -34,8 +36,8 @@ void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> 
         return;
     out << "casesMar2020," << casesSince->casesMar2020 << '\n';
     out << "casesJun2021," << casesSince->casesJun2021 << '\n';
-    out << "proportionMar2020," << numberText(casesSince->proportionMar2020) << '\n';
-    out << "proportionJun2021," << numberText(casesSince->proportionJun2021) << '\n';
+    out << "proportionMar2020," << optionalNumberText(casesSince->proportionMar2020) << '\n';
+    out << "proportionJun2021," << optionalNumberText(casesSince->proportionJun2021) << '\n';
 }
 
 std::optional<stats::Area> loadArea(store::Context &context, const std::string &areaCode)

@@ -12,9 +12,9 @@
 namespace tessaly::exporter {
 
 // The header line and one line per row, oldest first: date, cases, seven-row sum, rate (empty when
-// absent, "Infinity" or "NaN" when the population is 0).
+// absent, as it is without a positive population; "NaN" for a value that is not a number).
 void writeSeries(std::ostream &out, const series::BrevantGroupViewModel &model);
-// One line per cases-since figure; only the header when there are none.
+// One line per cases-since figure, a share empty when absent; only the header when there are none.
 void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> &casesSince);
 
 // The area `areaCode` with its name and populations as stored; absent when the store knows
