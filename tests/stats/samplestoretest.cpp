@@ -45,12 +45,6 @@ Expected fromWorld(const World &world, std::size_t area, const std::vector<std::
     return e;
 }
 
-// The service quotes names that contain a comma, and the store keeps CSV fields as they stand.
-std::string storedName(const std::string &name)
-{
-    return name.find(',') == std::string::npos ? name : "\"" + name + "\"";
-}
-
 class SampleStore : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -106,7 +100,8 @@ TEST_F(SampleStore, EveryAreasRateAndGrowthEqualADirectComputation)
             const auto &truth = world->areas()[a];
             const auto it = std::find_if(areas.begin(), areas.end(), [&](const auto &x) { return x.id == truth.code; });
             ASSERT_NE(it, areas.end()) << truth.code;
-            EXPECT_EQ(it->name, storedName(truth.name));
+            // The service quotes names that contain a comma; the store keeps them without quotes.
+            EXPECT_EQ(it->name, truth.name);
             const Expected e = fromWorld(*world, a, ages);
             EXPECT_EQ(it->lastWeekCaseRate, e.rate) << truth.code << " " << ages.size() << " bands";
             EXPECT_EQ(it->lastWeekCaseGrowth, e.growth) << truth.code << " " << ages.size() << " bands";
@@ -120,14 +115,15 @@ TEST_F(SampleStore, EveryAreasRateAndGrowthEqualADirectComputation)
 TEST_F(SampleStore, SearchFindsTheNamesThatContainTheText)
 {
     SearchUseCase search(controller->container());
+    // No name holds a quote character: the quotes of the service's CSV are not part of the names.
     for (const char *text : {"SHIRE", "upon", "-", ",", "st ", "\""}) {
         search.setSearchString(text);
         ASSERT_TRUE(settle(search));
         std::vector<std::string> expected;
         const QString needle = QString::fromUtf8(text).toCaseFolded();
         for (const auto &area : world->areas())
-            if (QString::fromStdString(storedName(area.name)).toCaseFolded().contains(needle))
-                expected.push_back(storedName(area.name));
+            if (QString::fromStdString(area.name).toCaseFolded().contains(needle))
+                expected.push_back(area.name);
         std::sort(expected.begin(), expected.end());
         std::vector<std::string> found;
         for (const auto &area : search.areas())
