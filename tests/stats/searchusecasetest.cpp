@@ -207,7 +207,9 @@ TEST(SearchUseCase, StoreResetStartsARunWithTheCurrentTextAndAges)
     ASSERT_EQ(namesOf(search.areas()), (std::vector<std::string>{"Bath", "Bristol"}));
 
     // An import on a worker thread stores a new area and resets the store, as the importer does.
+    // The run it starts may finish while the test waits for its start, so count finishes from here.
     const auto runs = search.runsStarted();
+    QSignalSpy finished(&search, &SearchUseCase::runFinished);
     std::thread importer([&] {
         store.name("E4", "Barnstaple");
         store.populations("E4", {{"10_14", 1000}});
@@ -216,7 +218,7 @@ TEST(SearchUseCase, StoreResetStartsARunWithTheCurrentTextAndAges)
     });
     ASSERT_TRUE(waitFor([&] { return search.runsStarted() > runs; }));
     importer.join();
-    ASSERT_TRUE(settle(search));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
     EXPECT_EQ(namesOf(search.areas()), (std::vector<std::string>{"Barnstaple", "Bath", "Bristol"}));
     EXPECT_EQ(search.areas()[0].lastWeekCaseRate, 100.0);
 }
@@ -270,6 +272,8 @@ TEST(SearchUseCase, FailedFetchKeepsTheLastGoodFiguresAndCarriesOn)
     // Another program breaks the store under the search: the rate step's fetch now fails.
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(store.file().c_str(), &db), SQLITE_OK);
+    // The search's own connection may still be finishing a read; wait for the lock as a program would.
+    sqlite3_busy_timeout(db, 10000);
     ASSERT_EQ(sqlite3_exec(db, "DROP TABLE AreaAgeDateCases", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
