@@ -39,6 +39,32 @@ TEST(ExportCsv, FieldsAndNumbers)
     }
 }
 
+TEST(ExportCsv, TextThatLooksLikeAFormulaStaysText)
+{
+    struct Case {
+        std::string text, field;
+    };
+    const Case cases[] = {
+        {"=1+2", "\"'=1+2\""},
+        {"+44 20", "\"'+44 20\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+        {"\t=1", "\"'\t=1\""},
+        {"\r=1", "\"'\r=1\""},
+        // Quotes inside are still doubled, and the whole field stays one field.
+        {"=HYPERLINK(\"http://x\",\"a,b\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"a,b\"\")\""},
+        // Only the first character matters; ordinary names are written as before.
+        {"Stoke-on-Trent", "Stoke-on-Trent"},
+        {"Bristol, City of", "\"Bristol, City of\""},
+        {"E06000001", "E06000001"},
+        {"2021-08-04", "2021-08-04"},
+        {"", ""},
+        {"'quoted'", "'quoted'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tessaly::exporter::csvTextField(c.text), c.field) << c.text;
+}
+
 TEST(ExportCsv, Arguments)
 {
     auto parse = [](QStringList args) {
@@ -114,6 +140,21 @@ TEST(ExportTool, WritesTheSearchResultsAndTheirStatistics)
                                  "2 to 3,0\n"
                                  "Above 3,1\n";
     EXPECT_EQ(run.out, expected);
+}
+
+TEST(ExportTool, WritesNamesThatLookLikeFormulasAsText)
+{
+    StatsStore store;
+    store.name("E1", "=HYPERLINK(\"http://example.invalid\",\"Avon\")");
+    store.name("E2", "@Bath");
+    store.name("E3", "Bude");
+    const ToolRun run = runExport({"--store", QString::fromStdString(store.file().string())});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string areas = run.out.substr(0, run.out.find("\n\n") + 1);
+    EXPECT_NE(areas.find("\"'=HYPERLINK(\"\"http://example.invalid\"\",\"\"Avon\"\")\",E1,,\n"), std::string::npos)
+        << areas;
+    EXPECT_NE(areas.find("\"'@Bath\",E2,,\n"), std::string::npos) << areas;
+    EXPECT_NE(areas.find("\nBude,E3,,\n"), std::string::npos) << areas;
 }
 
 TEST(ExportTool, RefusesBadBandsAndMissingStores)

@@ -30,6 +30,17 @@ QList<QCommandLineOption> options()
     };
 }
 
+std::string quotedField(const std::string &text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 } // namespace
 
 std::string helpText()
@@ -47,6 +58,8 @@ std::string helpText()
                        "cases, the sum over that row and up to six rows before it and that sum per\n"
                        "100,000 people; then the cases since March 2020 and since June 2021 and their\n"
                        "share of the population.\n"
+                       "A name that a spreadsheet would take for a formula (one that starts with =, +,\n"
+                       "- or @) is written with a ' before it, so that the spreadsheet shows it as text.\n"
                        "The store is opened read-only, so the application may run at the same time.\n\n"
                        "Age bands: ";
     for (const auto &band : ages::ageBands())
@@ -104,13 +117,14 @@ std::string csvField(const std::string &text)
 {
     if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
+    return quotedField(text);
+}
+
+std::string csvTextField(const std::string &text)
+{
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
+        return csvField(text);
+    return quotedField("'" + text);
 }
 
 std::string numberText(double value)
@@ -126,7 +140,7 @@ void writeAreas(std::ostream &out, const std::vector<stats::Area> &areas)
 {
     out << "name,code,rate,growth\n";
     for (const auto &area : areas) {
-        out << csvField(area.name) << ',' << csvField(area.id) << ','
+        out << csvTextField(area.name) << ',' << csvTextField(area.id) << ','
             << (area.lastWeekCaseRate ? numberText(*area.lastWeekCaseRate) : "") << ','
             << (area.lastWeekCaseGrowth ? numberText(*area.lastWeekCaseGrowth) : "") << '\n';
     }

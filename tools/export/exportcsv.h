@@ -34,6 +34,11 @@ std::string helpText();
 
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csvField(const std::string &text);
+// A CSV field for text that came from outside (area names, codes, dates). Text that a spreadsheet
+// would take for a formula, because it starts with =, +, -, @, a tab or a carriage return, is
+// written as a quoted field with a ' before the text, so the spreadsheet shows it as text and
+// runs nothing; any other text as csvField() writes it.
+std::string csvTextField(const std::string &text);
 // A double with every digit needed to read it back exactly; "Infinity" for +infinity.
 std::string numberText(double value);
 

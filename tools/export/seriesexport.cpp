@@ -25,7 +25,7 @@ void writeSeries(std::ostream &out, const series::BrevantGroupViewModel &model)
 {
     out << "date,cases,lastWeekCases,lastWeekCaseRate\n";
     for (const auto &row : model.cases)
-        out << csvField(row.date) << ',' << row.cases << ',' << row.lastWeekCases << ','
+        out << csvTextField(row.date) << ',' << row.cases << ',' << row.lastWeekCases << ','
             << optionalNumberText(row.lastWeekCaseRate) << '\n';
 }
 
