@@ -1,6 +1,7 @@
 #include "app/tessalyapp.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -42,10 +43,14 @@ int main(int argc, char *argv[])
 {
     tessaly::TessalyApp::setApplicationIdentity();
     QGuiApplication app(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaly.Tessaly"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tessaly/org.tessaly.Tessaly.svg")));
     quitOnTerminationSignals(app);
     tessaly::TessalyApp::setUpLook();
 
     tessaly::TessalyApp tessaly;
+    tessaly.setKeepsWindowPlacement(true);
     if (!tessaly.load())
         return EXIT_FAILURE;
     return app.exec();

@@ -1,5 +1,6 @@
 #include "tessalyapp.h"
 
+#include "app/windowplacement.h"
 #include "import/dataupdater.h"
 #include "store/mainthread.h"
 #include "ui/appservices.h"
@@ -85,10 +86,24 @@ QQuickWindow *TessalyApp::window() const
 
 bool TessalyApp::load()
 {
+    if (m_keepsWindowPlacement) {
+        // Set before the window is first shown, so that it opens where it was.
+        if (const auto placement = restoredWindowPlacement()) {
+            QVariantMap properties{{QStringLiteral("x"), placement->geometry.x()},
+                                   {QStringLiteral("y"), placement->geometry.y()},
+                                   {QStringLiteral("width"), placement->geometry.width()},
+                                   {QStringLiteral("height"), placement->geometry.height()}};
+            if (placement->maximized)
+                properties.insert(QStringLiteral("visibility"), QWindow::Maximized);
+            engine().setInitialProperties(properties);
+        }
+    }
     engine().load(mainQmlUrl());
     QQuickWindow *root = window();
     if (!root)
         return false;
+    if (m_keepsWindowPlacement)
+        new WindowPlacementKeeper(root);
     // The start-up task begins when the root view is first shown.
     connect(root, &QQuickWindow::frameSwapped, this, [this] {
         if (!m_startupTaskStarted) {

@@ -31,6 +31,9 @@ public:
     // The controls style and a readable default font; call after the application object exists.
     static void setUpLook();
 
+    // Whether load() places the window where it was at the last quit and keeps its placement for
+    // the next start. Off by default, so that tests and tools get the window's own default size.
+    void setKeepsWindowPlacement(bool keep) { m_keepsWindowPlacement = keep; }
     // Loads the window; returns false when the QML does not load.
     bool load();
     QQmlApplicationEngine &engine();
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<ui::AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_startupTaskStarted = false;
+    bool m_keepsWindowPlacement = false;
 };
 
 } // namespace tessaly

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +115,35 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // The window opens where it was, moved onto the screen there is now, and that placement is
+    // what the program keeps when it quits. The offscreen screen is 800 x 800 at 0,0.
+    void keepsTheWindowPlacementOnAVisibleScreen()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = environmentFor(home.path());
+        const QString settingsFile = home.path() + "/config/Tessaly/Tessaly.conf";
+        {
+            QFile settings(settingsFile);
+            QVERIFY(settings.open(QIODevice::Append));
+            settings.write("\n[window]\ngeometry=@Rect(3000 2000 700 500)\nmaximized=false\n");
+        }
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(TESSALY_APP_BINARY, {});
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 1- "), 30000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        QCOMPARE(settings.value("window/geometry").toRect(), QRect(100, 300, 700, 500));
+        QCOMPARE(settings.value("window/maximized").toBool(), false);
+        // The rest of the settings are still there.
+        QCOMPARE(settings.value("caseDataEndpoint").toString(), QString("http://127.0.0.1:9"));
     }
 };
 

@@ -1,0 +1,24 @@
+# `cpack -G DEB` in the build folder: a Debian package of what `cmake --install` installs.
+set(CPACK_PACKAGE_NAME tessaly)
+set(CPACK_PACKAGE_VENDOR "Tessaly")
+set(CPACK_PACKAGE_CONTACT "Tessaly developers <tessaly@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Follow COVID-19 case rates in England by area and age band")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tessaly downloads daily COVID-19 case counts for England by local authority area and\n"
+    "five-year age band, keeps them in a local store and shows each area's weekly case rate,\n"
+    "its growth, statistics over all areas and each area's daily series. tessaly-export\n"
+    "writes the same figures as CSV.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# Library dependencies come from the binaries themselves. What Qt loads at run time by name is
+# invisible to that: the QML modules the screens import (and those they import in turn), the
+# platform plugins that open a window, and the SVG image plugin for the icons.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
+qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, \
+qml6-module-qtqml-models, qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+include(CPack)
