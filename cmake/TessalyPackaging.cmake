@@ -4,10 +4,10 @@ set(CPACK_PACKAGE_VENDOR "Tessaly")
 set(CPACK_PACKAGE_CONTACT "Tessaly developers <tessaly@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Follow COVID-19 case rates in England by area and age band")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tessaly downloads daily COVID-19 case counts for England by local authority area and\n"
-    "five-year age band, keeps them in a local store and shows each area's weekly case rate,\n"
-    "its growth, statistics over all areas and each area's daily series. tessaly-export\n"
-    "writes the same figures as CSV.")
+    "Tessaly downloads daily COVID-19 case counts for England by local authority\n"
+    "area and five-year age band, keeps them in a local store and shows each\n"
+    "area's weekly case rate, its growth, statistics over all areas and each\n"
+    "area's daily series. tessaly-export writes the same figures as CSV.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
