@@ -86,9 +86,11 @@ QQuickWindow *TessalyApp::window() const
 
 bool TessalyApp::load()
 {
+    std::optional<WindowPlacement> placement;
     if (m_keepsWindowPlacement) {
         // Set before the window is first shown, so that it opens where it was.
-        if (const auto placement = restoredWindowPlacement()) {
+        placement = restoredWindowPlacement();
+        if (placement) {
             QVariantMap properties{{QStringLiteral("x"), placement->geometry.x()},
                                    {QStringLiteral("y"), placement->geometry.y()},
                                    {QStringLiteral("width"), placement->geometry.width()},
@@ -103,7 +105,7 @@ bool TessalyApp::load()
     if (!root)
         return false;
     if (m_keepsWindowPlacement)
-        new WindowPlacementKeeper(root);
+        new WindowPlacementKeeper(root, placement);
     // The start-up task begins when the root view is first shown.
     connect(root, &QQuickWindow::frameSwapped, this, [this] {
         if (!m_startupTaskStarted) {

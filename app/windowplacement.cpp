@@ -63,30 +63,57 @@ std::optional<WindowPlacement> restoredWindowPlacement()
     return placement;
 }
 
-WindowPlacementKeeper::WindowPlacementKeeper(QWindow *window) : QObject(window), m_window(window)
+WindowPlacementKeeper::WindowPlacementKeeper(QWindow *window, const std::optional<WindowPlacement> &restored)
+    : QObject(window), m_window(window)
 {
-    m_placement.geometry = window->geometry();
+    m_placement = restored.value_or(WindowPlacement{window->geometry(), false});
     m_placement.maximized = window->windowStates().testFlag(Qt::WindowMaximized);
+    if (!restored && !isNormal())
+        m_placement.geometry = QRect();
+    m_capture.setSingleShot(true);
+    m_capture.setInterval(250);
+    connect(&m_capture, &QTimer::timeout, this, &WindowPlacementKeeper::captureNormalGeometry);
     for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
-        connect(window, signal, this, &WindowPlacementKeeper::follow);
-    connect(window, &QWindow::windowStateChanged, this, &WindowPlacementKeeper::follow);
+        connect(window, signal, &m_capture, qOverload<>(&QTimer::start));
+    connect(window, &QWindow::windowStateChanged, this, &WindowPlacementKeeper::stateChanged);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &WindowPlacementKeeper::save);
 }
 
-void WindowPlacementKeeper::follow()
+bool WindowPlacementKeeper::isNormal() const
+{
+    return m_window &&
+           !(m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void WindowPlacementKeeper::stateChanged()
 {
     if (!m_window)
         return;
     const Qt::WindowStates states = m_window->windowStates();
-    // A maximised or full-screen window keeps the geometry it had before, to go back to.
-    if (!(states & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-        m_placement.geometry = m_window->geometry();
     if (!states.testFlag(Qt::WindowMinimized))
         m_placement.maximized = states.testFlag(Qt::WindowMaximized);
+    // A geometry reported just before a change away from the normal state belongs to that change.
+    if (isNormal())
+        m_capture.start();
+    else
+        m_capture.stop();
 }
 
-void WindowPlacementKeeper::save() const
+void WindowPlacementKeeper::captureNormalGeometry()
 {
+    if (isNormal())
+        m_placement.geometry = m_window->geometry();
+}
+
+void WindowPlacementKeeper::save()
+{
+    if (m_capture.isActive()) {
+        m_capture.stop();
+        captureNormalGeometry();
+    }
+    // Nothing to go back to yet: a window opened maximised without a stored placement.
+    if (!m_placement.geometry.isValid())
+        return;
     QSettings settings;
     m_placement.save(settings);
 }

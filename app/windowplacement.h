@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 
 #include <optional>
 
@@ -32,20 +33,26 @@ struct WindowPlacement {
 QRect fitToScreens(const QRect &geometry, const QList<QRect> &screens);
 
 // Follows the window's geometry while it is in the normal state and writes the placement to the
-// application's settings when the application is about to quit.
+// application's settings when the application is about to quit. `restored` is the placement the
+// window was opened with, so that a window opened maximised still knows its normal geometry.
 class WindowPlacementKeeper : public QObject {
     Q_OBJECT
 public:
-    explicit WindowPlacementKeeper(QWindow *window);
+    explicit WindowPlacementKeeper(QWindow *window, const std::optional<WindowPlacement> &restored = std::nullopt);
 
     WindowPlacement placement() const { return m_placement; }
-    void save() const;
+    void save();
 
 private:
-    void follow();
+    bool isNormal() const;
+    void stateChanged();
+    void captureNormalGeometry();
 
     QPointer<QWindow> m_window;
     WindowPlacement m_placement;
+    // A window manager may report the new size of a window it maximises before the new state, so
+    // a geometry counts as the normal one only once it has lasted a moment in the normal state.
+    QTimer m_capture;
 };
 
 // The stored placement fitted to the screens there are now; none when nothing is stored.

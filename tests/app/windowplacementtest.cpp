@@ -102,6 +102,31 @@ private Q_SLOTS:
         window.showNormal();
         QTRY_VERIFY(!keeper->placement().maximized);
     }
+
+    void aWindowOpenedMaximisedKeepsItsStoredNormalGeometry()
+    {
+        QWindow window;
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.windowStates().testFlag(Qt::WindowMaximized));
+        tessaly::WindowPlacementKeeper keeper(&window, WindowPlacement{QRect(100, 100, 700, 500), true});
+        keeper.save();
+        const auto saved = WindowPlacement::load(QSettings());
+        QVERIFY(saved);
+        QCOMPARE(saved->geometry, QRect(100, 100, 700, 500));
+        QVERIFY(saved->maximized);
+    }
+
+    void aWindowOpenedMaximisedWithoutAStoredPlacementStoresNothing()
+    {
+        QWindow window;
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.windowStates().testFlag(Qt::WindowMaximized));
+        tessaly::WindowPlacementKeeper keeper(&window);
+        keeper.save();
+        QVERIFY(!WindowPlacement::load(QSettings()));
+    }
 };
 
 QTEST_MAIN(WindowPlacementTest)
