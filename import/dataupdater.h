@@ -1,7 +1,12 @@
 #pragma once
 
 #include "import/errors.h"
+#include "import/pageimport.h"
+#include "import/pagerequest.h"
 #include "import/progresspublisher.h"
+#include "import/updatejob.h"
+#include "import/updateoutcome.h"
+#include "import/updatesettings.h"
 #include "store/persistencecontroller.h"
 
 #include <QString>
@@ -10,34 +15,15 @@
 #include <exception>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
-
-class QSettings;
 
 namespace tessaly::importer {
 
 class HttpClient;
-
-// Pending data lines of one batch, kept in one buffer.
-class LineBatch {
-public:
-    void append(std::string_view line);
-    void clear();
-    std::size_t size() const { return m_ends.size(); }
-    bool empty() const { return m_ends.empty(); }
-    std::string_view operator[](std::size_t i) const;
-
-private:
-    std::string m_text;
-    std::vector<std::size_t> m_ends;
-};
 
 // What tests and tools may change about a DataUpdater.
 struct DataUpdaterOptions {
@@ -53,30 +39,18 @@ struct DataUpdaterOptions {
 // service, page by page, keeping the import progress on the main thread.
 class DataUpdater {
 public:
+    // Most pages one update asks for. An update that stops here with rows still coming leaves a
+    // continuation, and the next update goes on from the next page.
     static constexpr int maxPages = 29;
-    static constexpr std::size_t batchSize = 1024;
+    static constexpr std::size_t batchSize = casesBatchSize;
     static constexpr double progressDenominator = 315;
-    static constexpr const char *defaultEndpoint = "https://api.coronavirus.data.gov.uk";
-    static constexpr const char *newestCasesDateKey = "newestCasesDate";
-    static constexpr const char *caseDataEndpointKey = "caseDataEndpoint";
-    static constexpr std::string_view casesHeader = "date,areaName,areaCode,cases";
-    // The "structure" query value.
-    static constexpr std::string_view structure =
-        R"({"date":"date","areaName":"areaName","areaCode":"areaCode","cases":"newCasesBySpecimenDateAgeDemographics"})";
+    static constexpr const char *defaultEndpoint = UpdateSettings::defaultEndpoint;
+    static constexpr const char *newestCasesDateKey = UpdateSettings::newestCasesDateKey;
+    static constexpr const char *caseDataEndpointKey = UpdateSettings::caseDataEndpointKey;
+    static constexpr std::string_view casesHeader = importer::casesHeader;
+    static constexpr std::string_view structure = casesStructure;
 
     using Options = DataUpdaterOptions;
-
-    // What importPage() found: whether the page had data lines, and the date of its first record.
-    struct PageResult {
-        bool hadDataLines = false;
-        std::optional<std::string> newestDate;
-    };
-
-    // What insertBatch() reads and updates while a page is imported.
-    struct PageState {
-        std::optional<std::string> newestDate;
-        std::map<std::string, std::string> areaNames; // area code -> area name
-    };
 
     // The process-wide importer over PersistenceController::shared() and the default settings,
     // made on first use. Its ProgressPublisher lives on the main thread.
@@ -98,47 +72,51 @@ public:
     // store::StoreError.
     void importPopulation();
 
-    // Downloads every page of case rows newer than "newestCasesDate" (at most 29) and stores them.
-    // Blocking; call it off the main thread, and never twice at once. Throws DataUpdateError,
-    // TransportError or store::StoreError.
+    // Downloads the pages of case rows newer than "newestCasesDate" (at most maxPages, going on
+    // from where an update stopped at that limit) and stores them. Only an update that reaches the
+    // end of the data moves "newestCasesDate". Blocking; call it off the main thread, and never
+    // twice at once. The failure, if any, is in the outcome: DataUpdateError, TransportError or
+    // store::StoreError.
+    UpdateOutcome runUpdate();
+    // runUpdate(), throwing its failure.
     void update();
 
-    // Runs update() on a worker thread owned by the importer and calls `done` on the main thread
-    // with nullptr on success or the error. Call on the main thread.
+    // Runs runUpdate() on the importer's job thread and calls `done` on the main thread with how
+    // it ended. Call on the main thread.
+    void startUpdate(std::function<void(const UpdateOutcome &)> done);
+    // The same, with only the failure (nullptr on success).
     void startUpdate(std::function<void(std::exception_ptr)> done);
     // True from startUpdate() until just before its `done` runs. Main thread only.
     bool isUpdating() const;
 
+    UpdateSettings &settings() { return m_settings; }
     // The settings "caseDataEndpoint" (default defaultEndpoint) and "newestCasesDate".
-    std::string caseDataEndpoint() const;
-    void setCaseDataEndpoint(const std::string &endpoint);
-    std::optional<std::string> newestCasesDate() const;
-    void setNewestCasesDate(const std::optional<std::string> &date);
+    std::string caseDataEndpoint() const { return m_settings.caseDataEndpoint(); }
+    void setCaseDataEndpoint(const std::string &endpoint) { m_settings.setCaseDataEndpoint(endpoint); }
+    std::optional<std::string> newestCasesDate() const { return m_settings.newestCasesDate(); }
+    void setNewestCasesDate(const std::optional<std::string> &date) { m_settings.setNewestCasesDate(date); }
 
     // The URL of one page of rows newer than `newestDate` at the current endpoint.
-    std::string makeRequestURL(const std::optional<std::string> &newestDate, std::int8_t page) const;
+    std::string makeRequestURL(const std::optional<std::string> &newestDate, int page) const;
     static std::string makeRequestURL(const std::string &endpoint, const std::optional<std::string> &newestDate,
-                                      std::int8_t page);
-
-    // Downloads one page and stores its rows and area names through `context`, then resets the
-    // store's view context.
-    PageResult importPage(const std::string &url, store::Context &context);
-    // Parses `lines` and batch-inserts their values through `context`, updating `page`.
-    void insertBatch(const LineBatch &lines, store::Context &context, PageState &page);
+                                      int page)
+    {
+        return importer::makeRequestURL(endpoint, newestDate, page);
+    }
 
 private:
     struct MainThreadState;
     void logLine(const std::string &line);
-    std::unique_ptr<QSettings> settings() const;
+    void importPages(UpdateOutcome &outcome);
 
     store::PersistenceController m_controller;
     Options m_options;
+    UpdateSettings m_settings;
     std::shared_ptr<MainThreadState> m_main;
     std::unique_ptr<HttpClient> m_http;
     // Area codes already scheduled for the main thread in this update (used by the update's thread).
     std::set<std::string> m_codesScheduled;
-    std::thread m_worker;
-    bool m_updating = false;
+    UpdateJob m_job;
 };
 
 } // namespace tessaly::importer

@@ -35,6 +35,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The case-data endpoint setting is refused before anything is sent: not a URL, or not https
+// (plain http only to a loopback host).
+class EndpointError : public TransportError {
+public:
+    EndpointError(const std::string &message, std::string endpoint)
+        : TransportError(message), m_endpoint(std::move(endpoint))
+    {
+    }
+    const std::string &endpoint() const { return m_endpoint; }
+
+private:
+    std::string m_endpoint;
+};
+
+// The service answered with a status other than 2xx (redirects are not followed). Nothing of the
+// body is read as data.
+class HttpStatusError : public TransportError {
+public:
+    HttpStatusError(long status, const std::string &url)
+        : TransportError("The case service answered " + std::to_string(status) + " for " + url), m_status(status)
+    {
+    }
+    long status() const { return m_status; }
+
+private:
+    long m_status;
+};
+
 // A local file (the population resource) that is missing or cannot be read.
 class ReadError : public std::runtime_error {
 public:

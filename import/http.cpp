@@ -52,7 +52,7 @@ UrlParts parseUrl(const std::string &url)
 {
     CURLU *handle = curl_url();
     if (!handle)
-        throw TransportError("Cannot parse the URL " + url);
+        throw EndpointError("Cannot parse the URL " + url, url);
     UrlParts parts;
     char *scheme = nullptr;
     char *host = nullptr;
@@ -67,7 +67,7 @@ UrlParts parseUrl(const std::string &url)
     curl_free(host);
     curl_url_cleanup(handle);
     if (!ok)
-        throw TransportError("The case data endpoint URL " + url + " is not a valid URL");
+        throw EndpointError("The case data endpoint URL " + url + " is not a valid URL", url);
     return parts;
 }
 
@@ -101,10 +101,12 @@ void checkEndpointAllowed(const std::string &url)
     if (parts.scheme == "http" && isLoopbackHost(parts.host))
         return;
     if (parts.scheme == "http")
-        throw TransportError("Refusing to fetch " + url +
-                             ": plain http is only allowed for a loopback host; use an https endpoint");
-    throw TransportError("Refusing to fetch " + url + ": the scheme \"" + parts.scheme +
-                         "\" is not supported; use an https endpoint");
+        throw EndpointError("Refusing to fetch " + url +
+                                ": plain http is only allowed for a loopback host; use an https endpoint",
+                            url);
+    throw EndpointError("Refusing to fetch " + url + ": the scheme \"" + parts.scheme +
+                            "\" is not supported; use an https endpoint",
+                        url);
 }
 
 struct HttpClient::Impl {
@@ -112,6 +114,8 @@ struct HttpClient::Impl {
     LineReader reader;
     const LineSink *sink = nullptr;
     std::exception_ptr sinkError;
+    const std::string *url = nullptr;
+    bool statusChecked = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t write(char *data, size_t size, size_t count, void *user)
@@ -119,12 +123,24 @@ struct HttpClient::Impl {
         auto *self = static_cast<Impl *>(user);
         const size_t bytes = size * count;
         try {
+            if (!self->statusChecked) {
+                self->checkStatus();
+                self->statusChecked = true;
+            }
             self->reader.feed(data, bytes, *self->sink);
         } catch (...) {
             self->sinkError = std::current_exception();
             return CURL_WRITEFUNC_ERROR;
         }
         return bytes;
+    }
+
+    void checkStatus() const
+    {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200 || status > 299)
+            throw HttpStatusError(status, *url);
     }
 };
 
@@ -153,6 +169,8 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     d.reader = LineReader();
     d.sink = &sink;
     d.sinkError = nullptr;
+    d.url = &url;
+    d.statusChecked = false;
     d.errorBuffer[0] = '\0';
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -160,6 +178,8 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A redirect is an answer like any other non-2xx one: an error, never followed.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // No overall limit (a full page may take a while), but a server that never answers or stops
     // sending does not keep the update, and the Update button, waiting for ever.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
@@ -177,6 +197,9 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
         std::string message = d.errorBuffer[0] ? d.errorBuffer : curl_easy_strerror(rc);
         throw TransportError("The request for " + url + " failed: " + message);
     }
+    // An empty body reaches no write callback, so its status is checked here.
+    if (!d.statusChecked)
+        d.checkStatus();
     d.reader.finish(sink);
 }
 

@@ -11,7 +11,7 @@ namespace tessaly::importer {
 // Percent-encodes `text` for a URL query component: everything but A-Z a-z 0-9 - . _ ~.
 std::string percentEncode(std::string_view text);
 
-// Throws TransportError unless `url` is https, or plain http to a loopback host (127.0.0.0/8, ::1,
+// Throws EndpointError unless `url` is https, or plain http to a loopback host (127.0.0.0/8, ::1,
 // localhost). Nothing is sent.
 void checkEndpointAllowed(const std::string &url);
 
@@ -25,9 +25,10 @@ public:
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
-    // GETs `url` and delivers its body line by line. The HTTP status is not examined. Throws
-    // TransportError for a refused endpoint or a transfer that fails; an exception thrown by `sink`
-    // stops the transfer and is rethrown.
+    // GETs `url` and delivers its body line by line. Only a 2xx answer is read; any other status
+    // (redirects included, which are not followed) throws HttpStatusError before a line is
+    // delivered. Throws TransportError for a refused endpoint or a transfer that fails; an
+    // exception thrown by `sink` stops the transfer and is rethrown.
     void getLines(const std::string &url, const LineSink &sink);
 
 private:

@@ -77,6 +77,16 @@ protected:
     }
     std::exception_ptr runUpdate() { return runUpdate(*updater); }
 
+    UpdateOutcome runUpdateOutcome(DataUpdater &u)
+    {
+        log.str({});
+        std::optional<UpdateOutcome> outcome;
+        u.startUpdate([&](const UpdateOutcome &o) { outcome = o; });
+        EXPECT_TRUE(test::waitFor([&] { return outcome.has_value(); }, 120000)) << "the update did not finish";
+        return outcome.value_or(UpdateOutcome{});
+    }
+    UpdateOutcome runUpdateOutcome() { return runUpdateOutcome(*updater); }
+
     template <typename E> void expectError(std::exception_ptr error)
     {
         ASSERT_TRUE(error) << "the update succeeded";
@@ -207,16 +217,123 @@ TEST_F(Update, PageOneWithDataAndAnEmptyPageTwo)
     EXPECT_EQ(updater->newestCasesDate(), service->world().dates().back());
 }
 
-TEST_F(Update, StopsAfterPage29)
+TEST_F(Update, StopsAfterPage29AndLeavesTheDateForTheNextUpdate)
 {
     start(smallWorld(2)); // 48 full pages
-    ASSERT_FALSE(runUpdate());
+    const UpdateOutcome outcome = runUpdateOutcome();
+    ASSERT_FALSE(outcome.error) << describe(outcome.error);
     std::vector<std::string> expected;
     for (int page = 1; page <= 29; ++page)
         expected.push_back(std::to_string(page));
     EXPECT_EQ(requestedPages(), expected);
     EXPECT_EQ(storedCases(), expectedCases({}, 58));
+    EXPECT_TRUE(outcome.moreDataWaiting);
+    EXPECT_EQ(outcome.pagesImported, 29);
+    // The rows of pages 30 on are not stored yet, so the date does not move past them.
+    EXPECT_FALSE(updater->newestCasesDate());
+    EXPECT_EQ(updater->settings().continuation(), (Continuation{30, "2021-08-04", ""}));
+
+    // The next update goes on at page 30 with the same filter and reaches the end.
+    service->clearRequests();
+    const UpdateOutcome second = runUpdateOutcome();
+    ASSERT_FALSE(second.error) << describe(second.error);
+    EXPECT_FALSE(second.moreDataWaiting);
+    expected.clear();
+    for (int page = 30; page <= 49; ++page)
+        expected.push_back(std::to_string(page));
+    EXPECT_EQ(requestedPages(), expected);
+    for (const auto &r : service->requests())
+        EXPECT_EQ(r.param("filters"), "areaType=ltla");
+    EXPECT_EQ(storedCases(), expectedCases());
     EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+    EXPECT_FALSE(updater->settings().continuation());
+}
+
+// 28, 29 and 30 pages of rows on a first update, and a gap of 40 pages after a stored date: after
+// as many clean updates as it takes, every date of the service is stored and none is missing.
+TEST_F(Update, PageLimitNeverLeavesAGap)
+{
+    struct Case {
+        const char *name;
+        std::size_t pages;
+        bool afterStoredDate; // the rows are those after a stored date, with older days before it
+        int updatesNeeded;
+    };
+    const std::vector<Case> cases = {
+        {"28 pages", 28, false, 1},
+        {"29 pages", 29, false, 2}, // the 29th page is full, so only page 30 can show the end
+        {"30 pages", 30, false, 2},
+        {"gap of 40 pages", 40, true, 2},
+    };
+    const std::int64_t last = World::dayNumber("2021-08-04");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // One area, one row per day, one row per page.
+        const std::int64_t firstNew = last - std::int64_t(c.pages) + 1;
+        std::optional<std::string> storedDate;
+        if (c.afterStoredDate)
+            storedDate = World::dateText(firstNew - 1);
+        ServiceOptions options;
+        options.world = {.seed = 3, .firstDate = World::dateText(c.afterStoredDate ? firstNew - 10 : firstNew),
+                         .lastDate = "2021-08-04", .areaCount = 1};
+        options.pageSize = 1;
+        test::TempStoreDir storeDir;
+        const store::PersistenceController c2(store::Container::open(storeDir.file()));
+        service = std::make_unique<SampleService>(options);
+        service->start();
+        ASSERT_EQ(service->world().rowCount(storedDate.value_or("")), c.pages);
+        auto u = makeUpdater(c2, (std::string(c.name) + ".ini").c_str());
+        u->setCaseDataEndpoint(service->endpoint());
+        u->setNewestCasesDate(storedDate);
+
+        int updates = 0;
+        for (bool waiting = true; waiting && updates < 5; ++updates) {
+            const UpdateOutcome outcome = runUpdateOutcome(*u);
+            ASSERT_FALSE(outcome.error) << describe(outcome.error);
+            waiting = outcome.moreDataWaiting;
+            if (waiting) {
+                EXPECT_EQ(u->newestCasesDate(), storedDate) << "the date moved before the end was reached";
+            }
+        }
+        EXPECT_EQ(updates, c.updatesNeeded);
+        EXPECT_EQ(storedCases(c2), expectedCases(storedDate.value_or("")));
+        EXPECT_EQ(u->newestCasesDate(), "2021-08-04");
+    }
+}
+
+// New days that arrive between an update stopped at the limit and the next one push rows to later
+// pages; going on at the next page skips nothing, and the update after that fetches the new days.
+TEST_F(Update, NewDaysDuringAContinuationAreNotSkipped)
+{
+    ServiceOptions options = smallWorld(2); // 48 pages up to 2021-08-04
+    start(options);
+    ASSERT_TRUE(runUpdateOutcome().moreDataWaiting);
+
+    options.world.lastDate = "2021-08-07"; // three more days: nine more pages at the front
+    service = std::make_unique<SampleService>(options);
+    service->start();
+    updater->setCaseDataEndpoint(service->endpoint());
+    for (int updates = 0; updates < 5; ++updates)
+        if (const UpdateOutcome outcome = runUpdateOutcome(); !outcome.moreDataWaiting) {
+            ASSERT_FALSE(outcome.error) << describe(outcome.error);
+            break;
+        }
+    EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+    ASSERT_FALSE(runUpdateOutcome().error);
+    EXPECT_EQ(updater->newestCasesDate(), "2021-08-07");
+    EXPECT_EQ(storedCases(), expectedCases());
+}
+
+// Settings a continuation does not belong to (the date was changed since) start again at page 1.
+TEST_F(Update, AContinuationOfAnotherDateIsIgnored)
+{
+    start(smallWorld(10));
+    updater->settings().setContinuation({30, "2021-08-04", "2021-07-01"});
+    updater->setNewestCasesDate("2021-08-01");
+    ASSERT_FALSE(runUpdate());
+    EXPECT_EQ(requestedPages(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+    EXPECT_FALSE(updater->settings().continuation());
 }
 
 TEST_F(Update, NothingNewerMakesOneRequestAndOneReset)
@@ -279,7 +396,6 @@ TEST_F(Update, PageOfExactly1024LinesMakesAFullAndAnEmptyBatch)
 // name repeated within the batch keeps its last value, and the page's newest date is the first row's.
 TEST_F(Update, BatchStoresWhatListOrderGives)
 {
-    updater = makeUpdater(controller, "settings.ini");
     auto row = [](const std::string &date, const std::string &name, const std::string &code, int cases) {
         return date + "," + name + "," + code + ",\"[{'age': '00_04', 'cases': " + std::to_string(cases) +
                ", 'rollingSum': 0, 'rollingRate': 0.0}]\"";
@@ -290,14 +406,17 @@ TEST_F(Update, BatchStoresWhatListOrderGives)
     lines.append(row("2021-08-01", "Bee again", "E2", 9));
     auto context = controller.container()->newBackgroundContext();
     context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
-    DataUpdater::PageState page;
-    updater->insertBatch(lines, *context, page);
+    std::vector<std::string> codes;
+    const PageContext pageContext{*context, [](const std::string &) {},
+                                  [&](const std::string &code) { codes.push_back(code); }, [] {}};
+    PageState page;
+    insertBatch(lines, pageContext, page);
 
     const std::map<CaseKey, int> expected = {{{"2021-07-31", "E1", "00_04"}, 5}, {{"2021-08-01", "E2", "00_04"}, 9}};
     EXPECT_EQ(storedCases(), expected);
     EXPECT_EQ(page.areaNames, (std::map<std::string, std::string>{{"E1", "Ay"}, {"E2", "Bee again"}}));
     EXPECT_EQ(page.newestDate, "2021-08-01");
-    EXPECT_TRUE(test::waitFor([&] { return updater->areaCodesInCurrentUpdate().size() == 2; }));
+    EXPECT_EQ(codes, (std::vector<std::string>{"E2", "E1", "E2"}));
 }
 
 TEST_F(Update, ProgressCountsDistinctAreasAndEndsAbsent)
@@ -367,10 +486,88 @@ TEST_P(UpdateFailure, KeepsEarlierPagesAndConvergesOnTheNextUpdate)
 INSTANTIATE_TEST_SUITE_P(
     Faults, UpdateFailure,
     ::testing::Values(
-        FailureCase{"ErrorPage", {Fault::Kind::ErrorPage, 2}, false, DataUpdateError::Kind::unexpectedColumnHeaders},
+        FailureCase{"NotCsv", {Fault::Kind::NotCsv, 2}, false, DataUpdateError::Kind::unexpectedColumnHeaders},
+        FailureCase{"ErrorPage", {Fault::Kind::ErrorPage, 2}, true, {}},
         FailureCase{"CutOff", {Fault::Kind::CutOff, 2}, true, {}},
         FailureCase{"ShortRow", {Fault::Kind::ShortRow, 2}, false, DataUpdateError::Kind::unexpectedValueCount}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// What each kind of page reply does on page 1 and on a later page: only a 2xx answer is a page,
+// and only an empty 200 or 204 ends the data. A failure keeps the stored date and what earlier
+// pages stored, and the next clean update converges.
+TEST_F(Update, PageRepliesOnFirstAndLaterPages)
+{
+    struct Case {
+        const char *name;
+        Fault fault;
+        long status;       // the HttpStatusError's status; 0: no such error
+        bool fails;        // else the reply reads as the end of the data
+        bool headerError;  // fails with unexpectedColumnHeaders
+    };
+    const std::vector<Case> cases = {
+        {"204 empty", {Fault::Kind::Status, 0, 204}, 0, false, false},
+        {"200 empty", {Fault::Kind::Status, 0, 200}, 0, false, false},
+        {"503 empty", {Fault::Kind::Status, 0, 503}, 503, true, false},
+        {"429 empty", {Fault::Kind::Status, 0, 429}, 429, true, false},
+        {"301 empty", {Fault::Kind::Redirect, 0}, 301, true, false},
+        {"500 with an HTML body", {Fault::Kind::ErrorPage, 0}, 500, true, false},
+        {"200 with an HTML body", {Fault::Kind::NotCsv, 0}, 0, true, true},
+        {"cut-off body", {Fault::Kind::CutOff, 0}, 0, true, false},
+    };
+    const std::string before = "2021-07-25"; // 60 newer rows: six pages of 10
+    start(smallWorld(10));
+    for (const Case &c : cases) {
+        for (const int page : {1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + " on page " + std::to_string(page));
+            test::TempStoreDir storeDir;
+            const store::PersistenceController store(store::Container::open(storeDir.file()));
+            auto u = makeUpdater(store, (std::string(c.name) + std::to_string(page) + ".ini").c_str());
+            u->setCaseDataEndpoint(service->endpoint());
+            u->setNewestCasesDate(before);
+            Fault fault = c.fault;
+            fault.page = page;
+            service->setFaults({fault});
+
+            const UpdateOutcome outcome = runUpdateOutcome(*u);
+            EXPECT_EQ(storedCases(store), expectedCases(before, std::size_t(page - 1) * 10));
+            if (!c.fails) {
+                EXPECT_FALSE(outcome.error) << describe(outcome.error);
+                EXPECT_EQ(u->newestCasesDate(), page == 1 ? before : "2021-08-04");
+                EXPECT_EQ(userMessage(outcome), "");
+            } else {
+                ASSERT_TRUE(outcome.error);
+                EXPECT_EQ(outcome.failedPage, page);
+                EXPECT_EQ(u->newestCasesDate(), before);
+                const std::string message = userMessage(outcome);
+                EXPECT_NE(message.find("on page " + std::to_string(page)), std::string::npos) << message;
+                EXPECT_NE(message.find("Nothing already stored was lost."), std::string::npos) << message;
+                try {
+                    std::rethrow_exception(outcome.error);
+                } catch (const HttpStatusError &e) {
+                    EXPECT_EQ(e.status(), c.status);
+                    EXPECT_NE(message.find("answered " + std::to_string(c.status)), std::string::npos) << message;
+                } catch (const DataUpdateError &e) {
+                    EXPECT_TRUE(c.headerError);
+                    EXPECT_EQ(e.kind(), DataUpdateError::Kind::unexpectedColumnHeaders);
+                } catch (const TransportError &) {
+                    EXPECT_EQ(c.status, 0);
+                    EXPECT_FALSE(c.headerError);
+                }
+            }
+            EXPECT_FALSE(u->progressPublisher().progress());
+
+            // An empty answer on a later page is the service saying there is no more; anything
+            // else is fetched again by the next clean update.
+            service->setFaults({});
+            const UpdateOutcome next = runUpdateOutcome(*u);
+            ASSERT_FALSE(next.error) << describe(next.error);
+            EXPECT_EQ(u->newestCasesDate(), "2021-08-04");
+            if (c.fails || page == 1) {
+                EXPECT_EQ(storedCases(store), expectedCases(before));
+            }
+        }
+    }
+}
 
 TEST_F(Update, CrLfAndSlowBodiesReadLikeNormalOnes)
 {

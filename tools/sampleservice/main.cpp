@@ -14,7 +14,10 @@ void usage()
     std::cerr << "Usage: tessaly-sample-service [--port N] [--page-size LINES] [--first-date yyyy-MM-dd]\n"
                  "                              [--last-date yyyy-MM-dd] [--areas N] [--seed N]\n"
                  "                              [--slow-pause-ms N] [--fault KIND[@PAGE]]...\n"
-                 "KIND is error-page, cut-off, slow, short-row or crlf; without @PAGE it hits every page.\n";
+                 "KIND is error-page, cut-off, slow, short-row, crlf, status-NNN (an empty answer with that\n"
+                 "status), redirect (301 to the same address) or not-csv (200 with an HTML page); without\n"
+                 "@PAGE it hits every page.\n"
+                 "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessaly::sampleservice {
@@ -118,7 +119,17 @@ std::optional<Fault> Fault::parse(const std::string &text)
         fault.kind = Kind::ShortRow;
     else if (name == "crlf")
         fault.kind = Kind::CrLf;
-    else
+    else if (name == "redirect")
+        fault.kind = Kind::Redirect;
+    else if (name == "not-csv")
+        fault.kind = Kind::NotCsv;
+    else if (name.starts_with("status-") && name.size() == 10 &&
+             std::all_of(name.begin() + 7, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        fault.kind = Kind::Status;
+        fault.status = std::stoi(name.substr(7));
+        if (fault.status < 100 || fault.status > 599)
+            return std::nullopt;
+    } else
         return std::nullopt;
     if (at != std::string::npos) {
         try {
@@ -277,6 +288,20 @@ void SampleService::serve()
             if (appliesTo(fault, Fault::Kind::ErrorPage, page)) {
                 response.status = 500;
                 response.set_content(kErrorPage, "text/html; charset=utf-8");
+                return;
+            }
+            if (appliesTo(fault, Fault::Kind::NotCsv, page)) {
+                response.status = 200;
+                response.set_content(kErrorPage, "text/html; charset=utf-8");
+                return;
+            }
+            if (appliesTo(fault, Fault::Kind::Status, page)) {
+                response.status = fault.status;
+                return;
+            }
+            if (appliesTo(fault, Fault::Kind::Redirect, page)) {
+                response.status = 301;
+                response.set_header("Location", request.target);
                 return;
             }
             crlf |= appliesTo(fault, Fault::Kind::CrLf, page);

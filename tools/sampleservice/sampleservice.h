@@ -26,11 +26,16 @@ struct Fault {
         Slow,      // the body arrives in small pieces with pauses between them
         ShortRow,  // one row has only three fields
         CrLf,      // lines end with CR LF
+        Status,    // the answer `status` with an empty body
+        Redirect,  // 301 with an empty body and a Location naming the same request
+        NotCsv,    // status 200 with an HTML page instead of the CSV
     };
     Kind kind;
-    int page = 0; // 0: every page
+    int page = 0;   // 0: every page
+    int status = 0; // for Status
 
-    // Parses "error-page", "cut-off", "slow", "short-row" or "crlf", optionally followed by "@page".
+    // Parses "error-page", "cut-off", "slow", "short-row", "crlf", "status-NNN" (NNN from 100 to
+    // 599), "redirect" or "not-csv", optionally followed by "@page".
     static std::optional<Fault> parse(const std::string &text);
 };
 

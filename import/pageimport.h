@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly::store {
+class Context;
+}
+
+namespace tessaly::importer {
+
+class HttpClient;
+
+inline constexpr std::string_view casesHeader = "date,areaName,areaCode,cases";
+// Data lines parsed and inserted per batch.
+inline constexpr std::size_t casesBatchSize = 1024;
+
+// Pending data lines of one batch, kept in one buffer.
+class LineBatch {
+public:
+    void append(std::string_view line);
+    void clear();
+    std::size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    std::string_view operator[](std::size_t i) const;
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_ends;
+};
+
+// What the import of one page writes through and reports to.
+struct PageContext {
+    // The store context every record of the page goes through.
+    store::Context &context;
+    // One log line.
+    std::function<void(const std::string &line)> log;
+    // An area code whose records were handed to the store (called again for a code seen before).
+    std::function<void(const std::string &areaCode)> areaCodeInserted;
+    // Makes every screen read the stored rows again; called once per page.
+    std::function<void()> resetViews;
+};
+
+// What importPage() found: whether the page had data lines, and the date of its first record.
+struct PageResult {
+    bool hadDataLines = false;
+    std::optional<std::string> newestDate;
+};
+
+// What insertBatch() reads and updates while a page is imported.
+struct PageState {
+    std::optional<std::string> newestDate;
+    std::map<std::string, std::string> areaNames; // area code -> area name
+};
+
+// Downloads the page at `url` with `http` and stores its rows and area names through
+// `page.context`, in batches of casesBatchSize lines, then resets the views. Throws
+// DataUpdateError, TransportError (HttpStatusError for a non-2xx answer) or store::StoreError.
+PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page);
+
+// Parses `lines` and batch-inserts their values through `page.context`, updating `state`.
+void insertBatch(const LineBatch &lines, const PageContext &page, PageState &state);
+
+} // namespace tessaly::importer

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace tessaly::importer {
+
+// One piece of work on a thread of its own, joined by its owner. start() may be called again once
+// the previous work has finished; the destructor waits for running work, serving the main
+// thread's events meanwhile when called there (the work may be waiting for the main thread).
+class UpdateJob {
+public:
+    UpdateJob() = default;
+    ~UpdateJob();
+    UpdateJob(const UpdateJob &) = delete;
+    UpdateJob &operator=(const UpdateJob &) = delete;
+
+    // Runs `work` on a new thread after joining the previous one. Not while isRunning().
+    void start(std::function<void()> work);
+    // True from start() until `work` has returned. Any thread.
+    bool isRunning() const { return !m_finished->load(); }
+    // Waits for the work to end; see the class comment.
+    void join();
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_finished = std::make_shared<std::atomic<bool>>(true);
+    std::thread m_thread;
+};
+
+} // namespace tessaly::importer
