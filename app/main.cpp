@@ -1,3 +1,4 @@
+#include "app/storeopening.h"
 #include "app/tessalyapp.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,8 @@ void quitOnTerminationSignals(QCoreApplication &app)
         char byte;
         [[maybe_unused]] auto readBytes = ::read(signalPipe[0], &byte, 1);
         app.quit();
+        // quit() does nothing outside the main loop (the store recovery window runs its own).
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -49,6 +52,8 @@ int main(int argc, char *argv[])
     quitOnTerminationSignals(app);
     tessaly::TessalyApp::setUpLook();
 
+    if (!tessaly::openSharedStore())
+        return EXIT_FAILURE;
     tessaly::TessalyApp tessaly;
     tessaly.setKeepsWindowPlacement(true);
     if (!tessaly.load())

@@ -121,6 +121,14 @@ void TessalyApp::runStartupTask()
     // The population import runs off the main thread; a failure stops the program with its
     // description, since the application cannot work without its population file.
     QPointer<TessalyApp> self(this);
+    // A store open for viewing only keeps the populations it has.
+    if (persistenceController.container()->isReadOnly()) {
+        postToMainThread([self] {
+            if (self)
+                Q_EMIT self->startupTaskFinished();
+        });
+        return;
+    }
     QThreadPool::globalInstance()->start(
         [self] {
             std::exception_ptr error;

@@ -156,6 +156,9 @@ void DataUpdater::update()
 // data (a page without rows) may move "newestCasesDate" to the newest date of its first page.
 void DataUpdater::importPages(UpdateOutcome &outcome)
 {
+    if (m_controller.container()->isReadOnly())
+        throw store::StoreError("The store is open read-only, so the update cannot write to it",
+                                "{path: " + m_controller.container()->path().string() + "}");
     const std::string endpoint = m_settings.caseDataEndpoint();
     const std::optional<std::string> storedDate = m_settings.newestCasesDate();
     const std::optional<Continuation> continuation = m_settings.continuation();

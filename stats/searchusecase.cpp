@@ -70,6 +70,9 @@ private:
         m_spent = {};
         try {
             auto context = owner->m_container->newBackgroundContext();
+            // The whole run reads one state of the store, so a commit landing meanwhile cannot
+            // give it the names of one state and the rows of another.
+            const store::Context::ReadTransaction snapshot(*context);
             auto areas = context->perform([&] { return fetchAreas(*context, m_searchText); });
             if (stop.stop_requested())
                 return markDone();

@@ -330,6 +330,28 @@ void Context::removeResetObserver(ObserverId id)
     m_resetObservers.erase(id);
 }
 
+// --- read transaction -----------------------------------------------------------------------
+
+Context::ReadTransaction::ReadTransaction(Context &context) : m_context(context)
+{
+    std::lock_guard lock(context.m_mutex);
+    if (!sqlite3_get_autocommit(context.m_connection->handle()))
+        return;
+    context.m_connection->exec("BEGIN");
+    // A deferred transaction takes its snapshot at the first read; read now, so the snapshot is
+    // the state at this point and not at some later fetch.
+    context.m_connection->exec("SELECT count(*) FROM sqlite_schema");
+    m_open = true;
+}
+
+Context::ReadTransaction::~ReadTransaction()
+{
+    if (!m_open)
+        return;
+    std::lock_guard lock(m_context.m_mutex);
+    sqlite3_exec(m_context.m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 // --- batch insert ---------------------------------------------------------------------------
 
 Context::BatchWriter::BatchWriter(Context &context, Entity entity) : m_context(context), m_entity(entity)

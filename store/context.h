@@ -112,6 +112,21 @@ public:
     // Number of records matching `request` (its sort and limit are honoured).
     std::size_t count(Entity entity, const FetchRequest &request = {});
 
+    // While one is alive, every read through its context sees one committed state of the store;
+    // commits by other contexts meanwhile are seen once it ends. For reads only: a save or batch
+    // insert through the context fails while one is open. Opening one inside another does nothing.
+    class ReadTransaction {
+    public:
+        explicit ReadTransaction(Context &context);
+        ~ReadTransaction();
+        ReadTransaction(const ReadTransaction &) = delete;
+        ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    private:
+        Context &m_context;
+        bool m_open = false;
+    };
+
     // Drops pending inserts and tells reset observers, so cached results are read again.
     void reset();
     ObserverId addResetObserver(std::function<void()> observer);

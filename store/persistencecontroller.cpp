@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace tessaly::store {
 
@@ -21,9 +22,22 @@ PersistenceController openShared()
 }
 } // namespace
 
+namespace {
+std::optional<PersistenceController> &installedShared()
+{
+    static std::optional<PersistenceController> installed;
+    return installed;
+}
+} // namespace
+
+void PersistenceController::installShared(PersistenceController controller)
+{
+    installedShared() = std::move(controller);
+}
+
 const PersistenceController &PersistenceController::shared()
 {
-    static const PersistenceController controller = openShared();
+    static const PersistenceController controller = installedShared() ? *installedShared() : openShared();
     return controller;
 }
 

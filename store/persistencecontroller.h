@@ -14,6 +14,8 @@ public:
     // The process-wide controller over the store at Container::defaultLocation(), opened on first
     // use. When the store cannot be opened the program stops with "Unresolved error ...".
     static const PersistenceController &shared();
+    // Makes `controller` the process-wide one. Only before the first call of shared().
+    static void installShared(PersistenceController controller);
 
     explicit PersistenceController(std::shared_ptr<Container> container) : m_container(std::move(container)) {}
 

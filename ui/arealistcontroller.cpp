@@ -174,19 +174,29 @@ void AreaListController::startUpdate()
         return;
     setLoading(true);
     QPointer<AreaListController> self(this);
-    updater.startUpdate([self](std::exception_ptr error) {
-        if (error)
-            std::cout << importer::describe(error) << std::endl;
+    updater.startUpdate([self](const importer::UpdateOutcome &outcome) {
+        if (outcome.error)
+            std::cout << importer::describe(outcome.error) << std::endl;
         if (self)
-            self->finishUpdate(error);
+            self->finishUpdate(outcome);
     });
 }
 
-void AreaListController::finishUpdate(std::exception_ptr error)
+void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
 {
     setLoading(false);
+    const QString message = QString::fromStdString(importer::userMessage(outcome));
+    const QString action = outcome.error           ? QStringLiteral("Retry")
+                           : outcome.moreDataWaiting ? QStringLiteral("Continue")
+                                                     : QString();
+    if (message != m_updateMessage || action != m_updateMessageAction || bool(outcome.error) != m_updateFailed) {
+        m_updateMessage = message;
+        m_updateMessageAction = action;
+        m_updateFailed = bool(outcome.error);
+        Q_EMIT updateMessageChanged();
+    }
     m_search->setSearchString(m_search->searchString());
-    Q_EMIT updateFinished(!error);
+    Q_EMIT updateFinished(!outcome.error);
 }
 
 void AreaListController::setLoading(bool loading)

@@ -16,6 +16,9 @@
 namespace tessaly::stats {
 class SearchUseCase;
 }
+namespace tessaly::importer {
+struct UpdateOutcome;
+}
 
 namespace tessaly::ui {
 
@@ -43,6 +46,12 @@ class AreaListController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
     Q_PROPERTY(double progressNumerator READ progressNumerator NOTIFY progressChanged)
     Q_PROPERTY(double progressDenominator READ progressDenominator NOTIFY progressChanged)
+    // What the last update left to say: why it failed, or that more data is waiting; empty after
+    // an update that reached the end of the data.
+    Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY updateMessageChanged)
+    // The label of the message's action ("Retry" or "Continue"), which runs startUpdate().
+    Q_PROPERTY(QString updateMessageAction READ updateMessageAction NOTIFY updateMessageChanged)
+    Q_PROPERTY(bool updateFailed READ updateFailed NOTIFY updateMessageChanged)
 
 public:
     // The header columns, in header order.
@@ -78,6 +87,9 @@ public:
     bool hasProgress() const;
     double progressNumerator() const;
     double progressDenominator() const;
+    QString updateMessage() const { return m_updateMessage; }
+    QString updateMessageAction() const { return m_updateMessageAction; }
+    bool updateFailed() const { return m_updateFailed; }
 
     // A header was pressed: changes the sort order by the header rule.
     Q_INVOKABLE void selectSortColumn(int column);
@@ -104,13 +116,14 @@ Q_SIGNALS:
     void sortOrderChanged();
     void growthStatsChanged();
     void progressChanged();
+    void updateMessageChanged();
     // The update started by startUpdate() has ended (after the search was started again).
     void updateFinished(bool succeeded);
 
 private:
     void start(AppServices &services);
     void onAgesDelivered(const ages::AgeOptionList &options);
-    void finishUpdate(std::exception_ptr error);
+    void finishUpdate(const importer::UpdateOutcome &outcome);
     void setLoading(bool loading);
 
     AppServices *m_services = nullptr;
@@ -120,6 +133,9 @@ private:
     StatsTexts m_growthStats;
     bool m_isLoading = false;
     bool m_showAges = false;
+    QString m_updateMessage;
+    QString m_updateMessageAction;
+    bool m_updateFailed = false;
     QString m_navigation;
     ages::Cancellable m_cancellable;
 };

@@ -1,6 +1,10 @@
 // Runs the real program binary: how it fails when the store cannot be opened, and that it starts
 // offscreen and quits cleanly when asked to.
 
+#include "import/dataupdater.h"
+#include "store/container.h"
+#include "tools/sampleservice/sampleservice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +12,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
+#include <sstream>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -19,7 +27,7 @@ struct Run {
     QString standardError;
 };
 
-QProcessEnvironment environmentFor(const QString &home)
+QProcessEnvironment environmentFor(const QString &home, const QString &endpoint = "http://127.0.0.1:9")
 {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -30,7 +38,7 @@ QProcessEnvironment environmentFor(const QString &home)
     QDir(home).mkpath("config/Tessaly");
     QFile settings(home + "/config/Tessaly/Tessaly.conf");
     if (settings.open(QIODevice::WriteOnly))
-        settings.write("[General]\ncaseDataEndpoint=http://127.0.0.1:9\n");
+        settings.write("[General]\ncaseDataEndpoint=" + endpoint.toUtf8() + "\n");
     return env;
 }
 
@@ -65,7 +73,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::newRow("data folder is a file") << "folder-is-file";
-        QTest::newRow("store file is not a database") << "not-a-database";
         QTest::newRow("folder is not writable") << "read-only-folder";
     }
 
@@ -96,6 +103,91 @@ private Q_SLOTS:
         QVERIFY2(run.standardError.contains("Unresolved error "), qPrintable(run.standardError));
         const QString line = run.standardError.mid(run.standardError.indexOf("Unresolved error "));
         QVERIFY2(line.contains(", {"), qPrintable(line)); // description, then its details
+    }
+
+    // The program says what is wrong and offers, in a window, to move the file aside; asked to
+    // quit instead, it leaves the file as it was.
+    void storeThatIsNotADatabaseOffersToMoveItAside()
+    {
+        QTemporaryDir home;
+        const QString folder = storeFolder(home.path());
+        QDir().mkpath(folder);
+        const QByteArray damage(8192, 'z');
+        {
+            QFile file(folder + "/Tessaly.sqlite");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damage);
+        }
+        QProcess process;
+        process.setProcessEnvironment(environmentFor(home.path()));
+        process.start(TESSALY_APP_BINARY, {});
+        QVERIFY(process.waitForStarted());
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += process.readAllStandardError()).contains("Unresolved error "), 30000);
+        QVERIFY2(errors.contains(", {"), errors.constData());
+        QCOMPARE(process.state(), QProcess::Running); // the window waits for the user's choice
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(process.exitCode() != 0);
+        QFile file(folder + "/Tessaly.sqlite");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damage);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    }
+
+    // Killed in the middle of an import, the program leaves a store that opens, and the next
+    // update stores everything the service has, as if nothing had happened.
+    void killedDuringAnImportTheStoreOpensAndTheNextUpdateConverges()
+    {
+        using namespace tessaly;
+        sampleservice::ServiceOptions options;
+        options.world = {.seed = 11, .firstDate = "2021-06-01", .lastDate = "2021-08-04", .areaCount = 40};
+        options.pageSize = 200;
+        options.faults = {sampleservice::Fault{sampleservice::Fault::Kind::Slow, 0}};
+        options.slowPause = std::chrono::milliseconds(5);
+        sampleservice::SampleService service(options);
+        service.start();
+
+        QTemporaryDir home;
+        QProcess process;
+        process.setProcessEnvironment(environmentFor(home.path(), QString::fromStdString(service.endpoint())));
+        process.start(TESSALY_APP_BINARY, {});
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 3- "), 60000);
+        process.kill();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+        const auto file = std::filesystem::path(storeFolder(home.path()).toStdString()) / "Tessaly.sqlite";
+        std::shared_ptr<store::Container> container;
+        try {
+            container = store::Container::open(file);
+        } catch (const store::StoreError &error) {
+            QFAIL(error.what());
+        }
+        const std::size_t storedBefore = container->viewContext().fetch<store::AreaAgeDateCases>().size();
+
+        service.setFaults({});
+        std::ostringstream log;
+        importer::DataUpdater updater(store::PersistenceController(container),
+                                      {home.path() + "/config/Tessaly/Tessaly.conf", {}, &log});
+        const importer::UpdateOutcome outcome = updater.runUpdate();
+        QVERIFY2(!outcome.error, importer::describe(outcome.error).c_str());
+
+        using Key = std::tuple<std::string, std::string, std::string>;
+        std::map<Key, int> expected, stored;
+        const sampleservice::World &world = service.world();
+        for (std::size_t d = 0; d < world.dates().size(); ++d)
+            for (std::size_t a = 0; a < world.areas().size(); ++a)
+                for (const std::string &label : sampleservice::World::caseLabels())
+                    expected[{world.dates()[d], world.areas()[a].code, label}] = world.cases(a, d, label);
+        for (const auto &r : container->viewContext().fetch<store::AreaAgeDateCases>())
+            stored[{r.date, r.areaCode, r.age}] = r.cases;
+        QVERIFY2(storedBefore < expected.size(), "the program was killed after the import had ended");
+        QVERIFY(stored == expected);
+        QCOMPARE(updater.newestCasesDate(), std::optional<std::string>(world.dates().back()));
     }
 
     void startsOffscreenAndQuitsCleanlyWhenAsked()

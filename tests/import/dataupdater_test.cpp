@@ -664,6 +664,43 @@ TEST(Describe, NamesEveryKindOfError)
     EXPECT_EQ(describe(nullptr), "");
 }
 
+TEST(UserMessage, SaysWhatFailedAndThatNothingWasLost)
+{
+    const std::string kept = " Nothing already stored was lost.";
+    const std::vector<std::pair<UpdateOutcome, std::string>> cases = {
+        {{}, ""},
+        {{nullptr, 0, true, 29}, "More case data is waiting: this update stopped after 29 pages."},
+        {{std::make_exception_ptr(HttpStatusError(503, "http://x/v1/data")), 3},
+         "The case service answered 503 on page 3." + kept},
+        {{std::make_exception_ptr(EndpointError("refused", "http://example.com"))},
+         "The case service address in the settings is not usable: http://example.com. It must be an https "
+         "address." + kept},
+        {{std::make_exception_ptr(TransportError("reset")), 2},
+         "The case service could not be reached, or stopped sending on page 2." + kept},
+        {{std::make_exception_ptr(DataUpdateError::unexpectedColumnHeaders()), 1},
+         "The case service sent something other than case data on page 1." + kept},
+        {{std::make_exception_ptr(DataUpdateError::unexpectedValueCount()), 4},
+         "The case service sent a row that could not be read on page 4." + kept},
+        {{std::make_exception_ptr(store::StoreError("The store is open read-only", "{}"))},
+         "The update could not be written to the store: The store is open read-only." + kept},
+    };
+    for (const auto &[outcome, message] : cases)
+        EXPECT_EQ(userMessage(outcome), message);
+}
+
+// A store open for viewing only fails the update before anything is asked for.
+TEST_F(Update, AReadOnlyStoreSaysItCannotWrite)
+{
+    start();
+    const store::PersistenceController readOnly(
+        store::Container::open(dir.file(), store::Container::OpenMode::ReadOnly));
+    auto u = makeUpdater(readOnly, "settings.ini");
+    const UpdateOutcome outcome = runUpdateOutcome(*u);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(service->requests().empty());
+    EXPECT_NE(userMessage(outcome).find("cannot write"), std::string::npos) << userMessage(outcome);
+}
+
 TEST(Settings, DefaultEndpointAndDate)
 {
     test::TempStoreDir dir;

@@ -591,11 +591,13 @@ TEST_F(Screens, OnlyTheUpdateButtonStartsAnotherUpdate)
     EXPECT_EQ(item(list, QStringLiteral("progressView")), nullptr) << "no bar once the update has ended";
 }
 
-TEST_F(Screens, FailedUpdateWritesTheErrorAndEnablesUpdateAgain)
+TEST_F(Screens, FailedUpdateShowsWhatFailedAndRetryWorks)
 {
-    service->setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::ErrorPage, 0}});
+    using tessaly::sampleservice::Fault;
+    service->setFaults({Fault{Fault::Kind::Status, 0, 503}});
     QQuickItem *button = item(list, QStringLiteral("updateButton"));
     ASSERT_NE(button, nullptr);
+    EXPECT_EQ(item(list, QStringLiteral("updateMessage")), nullptr) << "no message before a failure";
     const auto runs = controller->searchUseCase()->runsStarted();
     std::optional<bool> succeeded;
     QObject::connect(controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
@@ -606,10 +608,63 @@ TEST_F(Screens, FailedUpdateWritesTheErrorAndEnablesUpdateAgain)
     const std::string output = capture.finish();
     ASSERT_TRUE(ended);
     EXPECT_FALSE(*succeeded);
-    const std::string expected =
-        tessaly::importer::describe(std::make_exception_ptr(tessaly::importer::DataUpdateError::unexpectedColumnHeaders()));
-    EXPECT_NE(output.find(expected + "\n"), std::string::npos) << "standard output was:\n" << output;
+    // The log keeps the error's description on a line of its own.
+    EXPECT_NE(output.find("\nThe case service answered 503 for http://"), std::string::npos)
+        << "standard output was:\n" << output;
     EXPECT_FALSE(controller->isLoading());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_GT(controller->searchUseCase()->runsStarted(), runs) << "the list searches again after the update";
+
+    // The window says what failed, and that nothing stored was lost, with a Retry action.
+    ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) != nullptr; }));
+    QQuickItem *text = item(list, QStringLiteral("updateMessageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(),
+              "The case service answered 503 on page 1. Nothing already stored was lost.");
+    QQuickItem *retry = item(list, QStringLiteral("updateMessageButton"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->property("text").toString(), "Retry");
+    EXPECT_TRUE(waitFor([] { return showsRatesForAllAreas(); })) << "the stored figures stay listed";
+
+    // Retry once the service is well again: the update succeeds and the message goes.
+    service->setFaults({});
+    succeeded.reset();
+    QObject::connect(controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
+                     Qt::SingleShotConnection);
+    click(retry);
+    ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 60000));
+    EXPECT_TRUE(*succeeded);
+    EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) == nullptr; }));
+}
+
+TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
+{
+    // Three days fetched again in pages of 30 lines: more pages than one update asks for.
+    const std::size_t pageSize = service->pageSize();
+    service->setPageSize(30);
+    const auto &dates = service->world().dates();
+    auto &updater = tessaly::importer::DataUpdater::shared();
+    updater.setNewestCasesDate(dates[dates.size() - 4]);
+    std::optional<bool> succeeded;
+    QObject::connect(controller, &AreaListController::updateFinished, controller,
+                     [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
+    controller->startUpdate();
+    ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
+    EXPECT_TRUE(*succeeded);
+    EXPECT_EQ(updater.newestCasesDate(), dates[dates.size() - 4]) << "the date waits for the rest of the pages";
+    ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) != nullptr; }));
+    EXPECT_TRUE(item(list, QStringLiteral("updateMessageText"))->property("text").toString().startsWith("More case data is waiting"));
+    QQuickItem *action = item(list, QStringLiteral("updateMessageButton"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->property("text").toString(), "Continue");
+
+    succeeded.reset();
+    QObject::connect(controller, &AreaListController::updateFinished, controller,
+                     [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
+    click(action);
+    ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
+    service->setPageSize(pageSize);
+    EXPECT_TRUE(*succeeded);
+    EXPECT_EQ(updater.newestCasesDate(), dates.back());
+    EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) == nullptr; }));
 }

@@ -138,5 +138,22 @@ int main(int argc, char *argv[])
             "progress during the update");
     shoot(folder, QStringLiteral("06-list-during-update.png"));
     require(waitFor([&] { return !controller->isLoading(); }, 120000), "the end of the update");
+
+    // A failed update, as the window reports it.
+    laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
+    controller->startUpdate();
+    require(waitFor([&] { return !controller->isLoading() && !controller->updateMessage().isEmpty(); }, 60000),
+            "the failure message");
+    shoot(folder, QStringLiteral("07-update-failed.png"));
+
+    // An update stopped at its page limit: three days again, in pages of 30 lines.
+    laterService.setFaults({});
+    laterService.setPageSize(30);
+    const auto &dates = laterService.world().dates();
+    tessaly::importer::DataUpdater::shared().setNewestCasesDate(dates[dates.size() - 4]);
+    controller->startUpdate();
+    require(waitFor([&] { return !controller->isLoading() && controller->updateMessageAction() == "Continue"; }, 120000),
+            "the more-data message");
+    shoot(folder, QStringLiteral("08-more-data-waiting.png"));
     return EXIT_SUCCESS;
 }

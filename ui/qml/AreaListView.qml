@@ -64,13 +64,52 @@ Page {
             }
         }
 
+        // What the last update left to say (it failed, or more data is waiting), with its action.
+        Rectangle {
+            id: updateMessage
+            readonly property color tone: controller.updateFailed ? (Theme.dark ? "#f2766b" : "#b3261e") : Theme.accent
+
+            objectName: "updateMessage"
+            visible: controller.updateMessage !== ""
+            color: Qt.rgba(tone.r, tone.g, tone.b, 0.1)
+            border.width: 1
+            border.color: tone
+            radius: 6
+            implicitHeight: messageRow.implicitHeight + 2 * Theme.spacing
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: controller.hasProgress ? 0 : Theme.spacing
+
+            RowLayout {
+                id: messageRow
+                anchors.fill: parent
+                anchors.margins: Theme.spacing
+                spacing: Theme.spacing
+
+                Label {
+                    objectName: "updateMessageText"
+                    text: controller.updateMessage
+                    color: Theme.text
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "updateMessageButton"
+                    text: controller.updateMessageAction
+                    enabled: !controller.isLoading
+                    onClicked: controller.startUpdate()
+                }
+            }
+        }
+
         AgeSummaryButton {
             objectName: "ageSummaryButton"
             text: controller.ageSummary
             expanded: controller.showAges
             onClicked: controller.showAges = !controller.showAges
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: controller.hasProgress ? 0 : Theme.spacing
+            Layout.topMargin: controller.hasProgress || updateMessage.visible ? 0 : Theme.spacing
         }
 
         // Built the first time it is opened.

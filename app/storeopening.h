@@ -1,0 +1,37 @@
+#pragma once
+
+#include "store/container.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace tessaly {
+
+// The store as the application finds it at start-up.
+struct OpenedStore {
+    // The open store, or null when it cannot be opened.
+    std::shared_ptr<store::Container> container;
+    // Why it could not be opened read-write (also set when it opened read-only instead).
+    std::optional<store::StoreError> error;
+    // The file is there but is not a usable database (cut off, overwritten, not SQLite): moving
+    // it aside and starting afresh would help.
+    bool damaged = false;
+};
+
+// Opens the store at `file` read-write, creating it when missing. A store that exists but cannot
+// be written opens read-only, for viewing.
+OpenedStore openStore(const std::filesystem::path &file);
+
+// Renames the damaged store `file` (and its journal files, when present) to
+// "<name>.damaged-<yyyyMMdd-HHmmss>" beside it, never deleting anything, and returns the new
+// path of the store file. Throws store::StoreError when it cannot.
+std::filesystem::path moveDamagedStoreAside(const std::filesystem::path &file);
+
+// Opens the store at its default location and installs it as the shared controller's. A damaged
+// store is reported ("Unresolved error ..." on standard error) and the user is offered to move it
+// aside and start afresh; a store that cannot be written opens read-only. Returns false, having
+// reported why, when the program cannot go on.
+bool openSharedStore();
+
+} // namespace tessaly

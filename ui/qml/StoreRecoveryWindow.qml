@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
+
+// Shown instead of the main window when the store file cannot be opened as a database: it offers
+// to move the file aside (never deleting it) and start with a fresh store.
+ApplicationWindow {
+    id: window
+
+    required property string storePath
+    required property string reason
+    // Takes the choice: moveAside() or quit().
+    required property QtObject recovery
+
+    width: 620
+    height: 300
+    minimumWidth: 420
+    minimumHeight: 240
+    visible: true
+    title: "Tessaly — the case store cannot be opened"
+
+    onClosing: window.recovery.quit()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.margin * 1.5
+        spacing: Theme.margin
+
+        Label {
+            text: "The case store cannot be opened"
+            font.bold: true
+            font.pointSize: Theme.title3Size
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "reasonText"
+            text: "The file " + window.storePath + " is damaged or is not a Tessaly store (" + window.reason + ")."
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            text: "Tessaly can move the damaged file aside, keeping it beside the new one, and start with a fresh "
+                  + "store. The next update fetches the case data again."
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+        RowLayout {
+            spacing: Theme.spacing
+            Layout.alignment: Qt.AlignRight
+
+            Button {
+                objectName: "quitButton"
+                text: "Quit"
+                onClicked: window.recovery.quit()
+            }
+            Button {
+                objectName: "moveAsideButton"
+                text: "Move Aside and Start Afresh"
+                highlighted: true
+                focus: true
+                onClicked: window.recovery.moveAside()
+                Keys.onReturnPressed: window.recovery.moveAside()
+            }
+        }
+    }
+}
