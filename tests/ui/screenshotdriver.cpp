@@ -1,7 +1,9 @@
 // Starts the application offscreen on the sample service, walks through its screens and writes a
 // PNG of each to the folder given as the only argument (default "screenshots").
 
+#include "app/storerecovery.h"
 #include "app/tessalyapp.h"
+#include "store/container.h"
 #include "import/dataupdater.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
@@ -63,6 +65,25 @@ bool stackSettled(int depth)
     return stack && stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
 }
 
+QDir g_folder;
+
+// The window offered for a damaged store: shot, then left with Quit.
+void shootRecoveryWindow(QQuickWindow *window)
+{
+    g_window = window;
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    waitFor([&frames] { return frames >= 2; }, 5000);
+    const QString path = g_folder.filePath(QStringLiteral("00-damaged-store.png"));
+    if (!window->grabWindow().save(path)) {
+        std::cerr << "screenshots: cannot write " << path.toStdString() << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+    std::cout << path.toStdString() << std::endl;
+    QMetaObject::invokeMethod(window->property("recovery").value<QObject *>(), "quit");
+    g_window = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -72,6 +93,13 @@ int main(int argc, char *argv[])
     tessaly::TessalyApp::setUpLook();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(folder.path());
+
+    g_folder = folder;
+    tessaly::setStoreRecoveryWindowHook(&shootRecoveryWindow);
+    tessaly::askToMoveDamagedStoreAside(tessaly::store::Container::defaultLocation(),
+                                        "The store failed while running \"PRAGMA journal_mode = WAL\": file is "
+                                        "not a database");
+    tessaly::setStoreRecoveryWindowHook(nullptr);
 
     tessaly::sampleservice::SampleService service;
     service.start();
@@ -142,7 +170,13 @@ int main(int argc, char *argv[])
     // A failed update, as the window reports it.
     laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
     controller->startUpdate();
-    require(waitFor([&] { return !controller->isLoading() && !controller->updateMessage().isEmpty(); }, 60000),
+    // The list as it settles once the search after the update has finished.
+    const auto settled = [&] {
+        const auto &rows = controller->areas()->rows();
+        return !controller->isLoading() && !controller->title().isEmpty() && !rows.empty() &&
+               rows.front().lastWeekCaseRate.has_value();
+    };
+    require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000),
             "the failure message");
     shoot(folder, QStringLiteral("07-update-failed.png"));
 
@@ -152,7 +186,7 @@ int main(int argc, char *argv[])
     const auto &dates = laterService.world().dates();
     tessaly::importer::DataUpdater::shared().setNewestCasesDate(dates[dates.size() - 4]);
     controller->startUpdate();
-    require(waitFor([&] { return !controller->isLoading() && controller->updateMessageAction() == "Continue"; }, 120000),
+    require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
             "the more-data message");
     shoot(folder, QStringLiteral("08-more-data-waiting.png"));
     return EXIT_SUCCESS;

@@ -35,7 +35,13 @@ ApplicationWindow {
         }
         Label {
             objectName: "reasonText"
-            text: "The file " + window.storePath + " is damaged or is not a Tessaly store (" + window.reason + ")."
+            text: "The file " + window.storePath + " is damaged or is not a Tessaly store."
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            text: "Details: " + window.reason
+            opacity: 0.7
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
