@@ -139,8 +139,7 @@ void DateUseCase::observeResults(std::stop_token stop)
     while (auto snapshot = iterator->next(stop)) {
         auto values = makeDateCaseValues(*snapshot, selectedPopulation().value_or(0));
         ++m_recomputeCount;
-        QMetaObject::invokeMethod(
-            this, [this, values] { publishViewModel(values); }, Qt::QueuedConnection);
+        postTo(this, [this, values] { publishViewModel(values); });
         updateCasesSince(values);
     }
 }
@@ -148,8 +147,7 @@ void DateUseCase::observeResults(std::stop_token stop)
 void DateUseCase::updateCasesSince(const std::vector<DateCaseValue> &values)
 {
     auto figures = makeCasesSince(values, selectedPopulation().value_or(0));
-    QMetaObject::invokeMethod(
-        this, [this, figures] { publishCasesSince(figures); }, Qt::QueuedConnection);
+    postTo(this, [this, figures] { publishCasesSince(figures); });
 }
 
 void DateUseCase::publishViewModel(std::vector<DateCaseValue> values)

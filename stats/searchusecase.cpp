@@ -4,6 +4,7 @@
 #include "stats/weeklyrates.h"
 #include "store/container.h"
 #include "store/notificationcenter.h"
+#include "store/mainthread.h"
 #include "store/persistencecontroller.h"
 
 #include <QMetaObject>
@@ -60,7 +61,7 @@ public:
 private:
     template <typename F> void toMainThread(F &&work)
     {
-        QMetaObject::invokeMethod(m_owner, std::forward<F>(work), Qt::QueuedConnection);
+        tessaly::postTo(m_owner, std::forward<F>(work));
     }
 
     void run(std::stop_token stop)
@@ -142,7 +143,7 @@ SearchUseCase::SearchUseCase(std::shared_ptr<store::Container> container, QObjec
             // thread only.
             std::lock_guard lock(guard->mutex);
             if (guard->owner)
-                QMetaObject::invokeMethod(guard->owner, &SearchUseCase::updateResults, Qt::QueuedConnection);
+                tessaly::postTo(guard->owner, [owner = guard->owner] { owner->updateResults(); });
         });
 }
 

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <future>
+#include <memory>
+
 namespace tessaly {
 
 bool isMainThread()
@@ -18,7 +21,7 @@ void postToMainThread(std::function<void()> work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    postTo(app, std::move(work));
 }
 
 void runOnMainThread(const std::function<void()> &work)
@@ -27,7 +30,21 @@ void runOnMainThread(const std::function<void()> &work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
+    // Qt::BlockingQueuedConnection's hand-over, but waiting on a std::promise that ThreadSanitizer can
+    // follow (see postTo()). A call the event loop drops unrun (at exit) ends the wait as before.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    postTo(QCoreApplication::instance(), [&work, done] {
+        work();
+        done->set_value();
+    });
+    finished.wait();
+}
+
+std::mutex &detail::handOverMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace tessaly
