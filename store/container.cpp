@@ -5,6 +5,8 @@
 
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+
 #include <system_error>
 
 namespace tessaly::store {
@@ -51,9 +53,36 @@ Container::~Container() = default;
 std::unique_ptr<Connection> Container::openConnection() const
 {
     auto connection = std::make_unique<Connection>(m_path, m_mode == OpenMode::ReadOnly, true);
-    if (m_mode == OpenMode::ReadWrite)
+    if (m_mode == OpenMode::ReadWrite) {
         connection->exec("PRAGMA synchronous = NORMAL");
+        // A log that a long import grew is cut back to this size whenever it starts over.
+        connection->exec("PRAGMA journal_size_limit = 4194304");
+    }
     return connection;
+}
+
+Container::CheckpointResult Container::checkpoint(std::chrono::milliseconds patience)
+{
+    CheckpointResult result;
+    if (m_mode == OpenMode::ReadOnly)
+        return result;
+    auto connection = openConnection();
+    sqlite3_busy_timeout(connection->handle(), int(patience.count()));
+    int rc = sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        result.complete = true;
+    } else if ((rc & 0xff) == SQLITE_BUSY) {
+        // A reader still needs the log: copy what it allows without waiting.
+        rc = sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+            connection->fail("copying the log into the store", rc);
+    } else {
+        connection->fail("copying the log into the store", rc);
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(m_path.string() + "-wal", ec);
+    result.logBytes = ec ? 0 : size;
+    return result;
 }
 
 std::shared_ptr<Context> Container::newBackgroundContext()

@@ -2,6 +2,8 @@
 
 #include "context.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,6 +37,16 @@ public:
     Context &viewContext() { return *m_viewContext; }
     // A new, empty context with its own connection.
     std::shared_ptr<Context> newBackgroundContext();
+
+    struct CheckpointResult {
+        bool complete = false;          // the whole log was copied back and the log emptied
+        std::uintmax_t logBytes = 0;    // size of the write-ahead log file afterwards
+    };
+    // Copies the write-ahead log back into the database file and truncates the log, waiting at
+    // most `patience` for readers that still use it. When they keep it longer, the copy goes as
+    // far as they allow and the log is cut to a few megabytes the next time a writer starts it
+    // over. Throws StoreError for any other failure.
+    CheckpointResult checkpoint(std::chrono::milliseconds patience = std::chrono::milliseconds(250));
 
     using ChangeObserver = std::function<void(Entity entity, const Context *origin)>;
     ObserverId addChangeObserver(ChangeObserver observer);

@@ -170,28 +170,6 @@ void bindRecord(sqlite3_stmt *s, const AreaCodeName &r)
     bindText(s, 2, r.areaName);
 }
 
-class Transaction {
-public:
-    explicit Transaction(Connection &connection) : m_connection(connection)
-    {
-        m_connection.exec("BEGIN IMMEDIATE");
-    }
-    ~Transaction()
-    {
-        if (!m_done)
-            sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit()
-    {
-        m_connection.exec("COMMIT");
-        m_done = true;
-    }
-
-private:
-    Connection &m_connection;
-    bool m_done = false;
-};
-
 template <typename T>
 void writeAll(Connection &connection, const std::vector<T> &records, bool insertedValuesWin)
 {
@@ -212,7 +190,86 @@ Context::Context(Container &container, std::unique_ptr<Connection> connection, b
 {
 }
 
-Context::~Context() = default;
+Context::~Context()
+{
+    if (m_inTransaction)
+        sqlite3_exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Context::beginTransaction()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_inTransaction)
+        throw StoreError("A transaction is already open on this context", "{path: " + m_container.path().string() + "}");
+    if (m_container.isReadOnly())
+        throw StoreError("The store is open read-only", "{path: " + m_container.path().string() + "}");
+    m_connection->exec("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+}
+
+void Context::commitTransaction()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_inTransaction)
+        throw StoreError("No transaction is open on this context", "{path: " + m_container.path().string() + "}");
+    m_connection->exec("COMMIT");
+    m_inTransaction = false;
+    m_savepointLevel = 0;
+    for (Entity entity : {Entity::AreaAgeDateCases, Entity::AreaAgeDemographics, Entity::AreaCodeName}) {
+        if (std::exchange(m_changedInTransaction[int(entity)], false))
+            m_container.announceChange(entity, this);
+    }
+}
+
+void Context::rollbackTransaction()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    m_savepointLevel = 0;
+    for (bool &changed : m_changedInTransaction)
+        changed = false;
+    m_connection->exec("ROLLBACK");
+}
+
+bool Context::inTransaction() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inTransaction;
+}
+
+int Context::beginSavepoint()
+{
+    if (!m_inTransaction)
+        throw StoreError("A savepoint needs an open transaction", "{path: " + m_container.path().string() + "}");
+    const int level = ++m_savepointLevel;
+    m_connection->exec(("SAVEPOINT s" + std::to_string(level)).c_str());
+    return level;
+}
+
+void Context::releaseSavepoint(int level)
+{
+    m_connection->exec(("RELEASE s" + std::to_string(level)).c_str());
+    m_savepointLevel = level - 1;
+}
+
+void Context::rollbackToSavepoint(int level)
+{
+    // Undoes the savepoint's writes, then ends it; errors here leave the transaction to its owner.
+    const std::string name = "s" + std::to_string(level);
+    sqlite3_exec(m_connection->handle(), ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(m_connection->handle(), ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+    m_savepointLevel = level - 1;
+}
+
+void Context::changed(Entity entity)
+{
+    if (m_inTransaction)
+        m_changedInTransaction[int(entity)] = true;
+    else
+        m_container.announceChange(entity, this);
+}
 
 void Context::setMergePolicy(MergePolicy policy)
 {
@@ -264,12 +321,23 @@ void Context::save()
     if (m_container.isReadOnly())
         throw StoreError("The store is open read-only", "{path: " + m_container.path().string() + "}");
     const bool win = m_mergePolicy == MergePolicy::InsertedValuesWin;
-    {
-        Transaction transaction(*m_connection);
-        writeAll(*m_connection, m_pendingCases, win);
-        writeAll(*m_connection, m_pendingDemographics, win);
-        writeAll(*m_connection, m_pendingNames, win);
-        transaction.commit();
+    if (m_inTransaction) {
+        withinSavepoint([&] {
+            writeAll(*m_connection, m_pendingCases, win);
+            writeAll(*m_connection, m_pendingDemographics, win);
+            writeAll(*m_connection, m_pendingNames, win);
+        });
+    } else {
+        m_connection->exec("BEGIN IMMEDIATE");
+        try {
+            writeAll(*m_connection, m_pendingCases, win);
+            writeAll(*m_connection, m_pendingDemographics, win);
+            writeAll(*m_connection, m_pendingNames, win);
+            m_connection->exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
     const bool cases = !m_pendingCases.empty();
     const bool demographics = !m_pendingDemographics.empty();
@@ -278,11 +346,11 @@ void Context::save()
     m_pendingDemographics.clear();
     m_pendingNames.clear();
     if (cases)
-        m_container.announceChange(Entity::AreaAgeDateCases, this);
+        changed(Entity::AreaAgeDateCases);
     if (demographics)
-        m_container.announceChange(Entity::AreaAgeDemographics, this);
+        changed(Entity::AreaAgeDemographics);
     if (names)
-        m_container.announceChange(Entity::AreaCodeName, this);
+        changed(Entity::AreaCodeName);
 }
 
 std::size_t Context::count(Entity entity, const FetchRequest &request)
@@ -359,7 +427,10 @@ Context::BatchWriter::BatchWriter(Context &context, Entity entity) : m_context(c
     if (context.m_container.isReadOnly())
         throw StoreError("The store is open read-only", "{path: " + context.m_container.path().string() + "}");
     m_statement = context.m_connection->prepare(schema::insertSql(entity, true));
-    context.m_connection->exec("BEGIN IMMEDIATE");
+    if (context.m_inTransaction)
+        m_savepoint = context.beginSavepoint();
+    else
+        context.m_connection->exec("BEGIN IMMEDIATE");
     m_open = true;
 }
 
@@ -367,7 +438,10 @@ Context::BatchWriter::~BatchWriter()
 {
     if (m_open) {
         sqlite3_reset(m_statement);
-        sqlite3_exec(m_context.m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (m_savepoint)
+            m_context.rollbackToSavepoint(m_savepoint);
+        else
+            sqlite3_exec(m_context.m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 
@@ -402,9 +476,12 @@ void Context::BatchWriter::add(const AreaCodeName &record)
 
 BatchInsertResult Context::BatchWriter::finish()
 {
-    m_context.m_connection->exec("COMMIT");
+    if (m_savepoint)
+        m_context.releaseSavepoint(m_savepoint);
+    else
+        m_context.m_connection->exec("COMMIT");
     m_open = false;
-    m_context.m_container.announceChange(m_entity, &m_context);
+    m_context.changed(m_entity);
     return {m_entity, m_count};
 }
 

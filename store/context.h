@@ -82,6 +82,36 @@ public:
     // Commits pending inserts in one transaction; with nothing pending it does nothing.
     void save();
 
+    // A transaction that spans several saves and batch inserts (one page of an update, say). What
+    // they write reaches the store, and is announced to change observers, at commitTransaction();
+    // each save and batch insert inside it is still all-or-nothing on its own. A context dropped
+    // with its transaction open rolls it back.
+    void beginTransaction();
+    void commitTransaction();
+    // Drops everything written since beginTransaction().
+    void rollbackTransaction();
+    bool inTransaction() const;
+    // Runs `work` inside a savepoint of the open transaction: when it throws, what it wrote is
+    // undone, what was written before it stays, and the error passes on.
+    template <typename F> auto withinSavepoint(F &&work) -> std::invoke_result_t<F &>
+    {
+        std::lock_guard lock(m_mutex);
+        const int level = beginSavepoint();
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F &>>) {
+                work();
+                releaseSavepoint(level);
+            } else {
+                auto result = work();
+                releaseSavepoint(level);
+                return result;
+            }
+        } catch (...) {
+            rollbackToSavepoint(level);
+            throw;
+        }
+    }
+
     // Calls `fill` with a fresh record until it returns false; every filled record is upserted
     // straight into the store in one transaction (inserted values win on a stored key).
     template <Record T, typename Fill> BatchInsertResult batchInsert(Fill &&fill)
@@ -136,6 +166,12 @@ private:
     friend class Container;
     Context(Container &container, std::unique_ptr<Connection> connection, bool isView);
 
+    int beginSavepoint();
+    void releaseSavepoint(int level);
+    void rollbackToSavepoint(int level);
+    // Announces a commit of `entity` now, or at the commit of the open transaction.
+    void changed(Entity entity);
+
     class BatchWriter {
     public:
         BatchWriter(Context &context, Entity entity);
@@ -151,6 +187,7 @@ private:
         sqlite3_stmt *m_statement = nullptr;
         std::size_t m_count = 0;
         bool m_open = false;
+        int m_savepoint = 0; // inside an open transaction: the savepoint that holds this batch
     };
 
     class FetchCursor {
@@ -183,6 +220,9 @@ private:
     mutable std::recursive_mutex m_mutex;
     MergePolicy m_mergePolicy = MergePolicy::Error;
     bool m_automaticallyMerges = false;
+    bool m_inTransaction = false;
+    int m_savepointLevel = 0;
+    bool m_changedInTransaction[3] = {false, false, false};
     std::vector<AreaAgeDateCases> m_pendingCases;
     std::vector<AreaAgeDemographics> m_pendingDemographics;
     std::vector<AreaCodeName> m_pendingNames;

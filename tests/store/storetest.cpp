@@ -5,6 +5,7 @@
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -387,6 +388,117 @@ TEST_F(StoreTest, WritersAndTheViewContextWorkSideBySideWithoutBusyErrors)
     population.join();
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(reads, 300);
+}
+
+// --- one transaction per page ----------------------------------------------------------------
+
+// A page of an update: one transaction on a context that lives across pages, a savepoint per batch.
+TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAtCommit)
+{
+    std::vector<Entity> announced;
+    container->addChangeObserver([&](Entity entity, const Context *) { announced.push_back(entity); });
+    auto context = container->newBackgroundContext();
+    context->setMergePolicy(MergePolicy::InsertedValuesWin);
+    const auto batch = [&](const std::string &date, int failAt) {
+        int n = 0;
+        return context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+            if (n == failAt)
+                throw std::runtime_error("a row of the batch is malformed");
+            r = {n ? "05_09" : "00_04", "E06000001", n, date};
+            return n++ < 2;
+        });
+    };
+    const auto stored = [&] { return container->viewContext().count(Entity::AreaAgeDateCases); };
+
+    context->beginTransaction();
+    batch("2021-01-02", -1);
+    context->withinSavepoint([&] { batch("2021-01-01", -1); });
+    EXPECT_THROW(context->withinSavepoint([&] {
+        batch("2020-12-31", -1);
+        batch("2020-12-30", 1); // the whole savepoint goes, not only this batch insert
+    }),
+                 std::runtime_error);
+    EXPECT_THROW(batch("2020-12-29", 1), std::runtime_error);
+    context->insert(AreaCodeName{"E06000001", "Hartlepool"});
+    context->save();
+    // Nothing is visible to other connections, nor announced, before the commit.
+    EXPECT_EQ(stored(), 0u);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_TRUE(context->inTransaction());
+    context->commitTransaction();
+    EXPECT_FALSE(context->inTransaction());
+    EXPECT_EQ(announced, (std::vector<Entity>{Entity::AreaAgeDateCases, Entity::AreaCodeName}));
+    const auto dates = [&] {
+        std::vector<std::string> out;
+        for (const auto &r : container->viewContext().fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}))
+            if (out.empty() || out.back() != r.date)
+                out.push_back(r.date);
+        return out;
+    };
+    EXPECT_EQ(dates(), (std::vector<std::string>{"2021-01-01", "2021-01-02"}));
+    EXPECT_EQ(stored(), 4u);
+
+    // The same context goes on with the next page; a rolled-back page leaves nothing.
+    context->beginTransaction();
+    batch("2020-06-01", -1);
+    context->rollbackTransaction();
+    EXPECT_EQ(stored(), 4u);
+    EXPECT_EQ(announced.size(), 2u);
+    // A context dropped in the middle of a page leaves the store as it was and unlocked.
+    context->beginTransaction();
+    batch("2020-06-02", -1);
+    context.reset();
+    EXPECT_EQ(stored(), 4u);
+    auto other = container->newBackgroundContext();
+    EXPECT_NO_THROW(other->batchInsert<AreaCodeName>([](AreaCodeName &) { return false; }));
+}
+
+TEST_F(StoreTest, MisusedTransactionsFailWithAStoreError)
+{
+    auto context = container->newBackgroundContext();
+    EXPECT_THROW(context->commitTransaction(), StoreError);
+    EXPECT_THROW(context->withinSavepoint([] {}), StoreError);
+    context->beginTransaction();
+    EXPECT_THROW(context->beginTransaction(), StoreError);
+    context->commitTransaction();
+}
+
+// --- the write-ahead log ------------------------------------------------------------------------
+
+TEST_F(StoreTest, ACheckpointEmptiesTheLogAndDoesNotWaitLongForAReader)
+{
+    const auto wal = dir.file().string() + "-wal";
+    auto writer = container->newBackgroundContext();
+    writer->setAutoCheckpoint(0);
+    const auto write = [&](int from) {
+        int n = 0;
+        writer->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+            r = {"00_04", "E" + std::to_string(from + n), n, "2021-01-01"};
+            return n++ < 20000;
+        });
+    };
+    write(0);
+    ASSERT_GT(std::filesystem::file_size(wal), 100'000u);
+    auto result = container->checkpoint();
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.logBytes, 0u);
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+
+    // A reader in the middle of a read keeps the log: the checkpoint gives up after its patience
+    // and says so, and the records are all there.
+    write(100000);
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file().c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM AreaCodeName", nullptr, nullptr, nullptr), SQLITE_OK);
+    write(200000);
+    result = container->checkpoint(std::chrono::milliseconds(50));
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_FALSE(result.complete);
+    result = container->checkpoint();
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.logBytes, 0u);
+    EXPECT_EQ(container->viewContext().count(Entity::AreaAgeDateCases), 60000u);
 }
 
 // --- opening -------------------------------------------------------------------------------------
