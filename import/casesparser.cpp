@@ -3,6 +3,8 @@
 #include "csv.h"
 #include "errors.h"
 
+#include <cstring>
+
 namespace tessaly::importer {
 
 namespace {
@@ -24,6 +26,115 @@ std::string_view dropCharacters(std::string_view text, std::size_t count)
 constexpr std::size_t kSkipBeforeLabel = 8; // "'age': '"
 constexpr std::size_t kSkipBeforeCount = 12; // "', 'cases': "
 
+// Reads the element [begin, end) into its label and count by the rules spelled out: skip
+// characters, find the apostrophe, skip again, read the count up to the comma. Returns false when
+// the element cannot be read.
+bool readElementExact(std::string_view element, std::string_view &label, std::int32_t &count)
+{
+    const std::string_view rest = dropCharacters(element, kSkipBeforeLabel);
+    const std::size_t apostrophe = rest.find('\'');
+    if (apostrophe == std::string_view::npos)
+        return false;
+    label = rest.substr(0, apostrophe);
+    const std::string_view afterLabel = dropCharacters(rest.substr(apostrophe), kSkipBeforeCount);
+    const std::size_t comma = afterLabel.find(',');
+    int value = 0;
+    if (comma == std::string_view::npos || !parseInt32(afterLabel.substr(0, comma), value))
+        return false;
+    count = value;
+    return true;
+}
+
+inline std::uint64_t load8(const char *p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether any byte of `v` is `byte`.
+inline bool hasByte(std::uint64_t v, unsigned char byte)
+{
+    const std::uint64_t x = v ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+// Whether the `Count` characters at `at` are plain ASCII bytes inside the element (no "{"), and the
+// byte after them is ASCII too, so that skipping the characters is skipping the bytes. Needs
+// Count + 1 bytes before `end`.
+template <std::size_t Count> inline bool plainSkip(const char *at, const char *end)
+{
+    static_assert(Count >= 8 && Count <= 16);
+    if (std::size_t(end - at) <= Count)
+        return false;
+    const std::uint64_t a = load8(at);
+    const std::uint64_t b = load8(at + Count - 8);
+    return (((a | b) & kHighBits) | (static_cast<unsigned char>(at[Count]) & 0x80)) == 0 && !hasByte(a, '{') &&
+           !hasByte(b, '{');
+}
+
+// The same reading for the service's plain ASCII elements, without first finding where the element
+// ends: every scan stops at a "{", which would end the element. `at` is the element's first byte,
+// `end` the end of the cases column; on success `next` is where the search for the next "{" goes on.
+// Returns false when the element needs the exact reading (which also tells a malformed one).
+inline bool readElementFast(const char *at, const char *end, std::string_view &label, std::int32_t &count,
+                            const char *&next)
+{
+    if (!plainSkip<kSkipBeforeLabel>(at, end))
+        return false;
+    const char *labelStart = at + kSkipBeforeLabel;
+    const char *p = labelStart;
+    while (p < end && *p != '\'' && *p != '{')
+        ++p;
+    if (p == end || *p != '\'' || !plainSkip<kSkipBeforeCount>(p, end))
+        return false;
+    label = std::string_view(labelStart, std::size_t(p - labelStart));
+    p += kSkipBeforeCount;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    const std::int64_t limit = negative ? std::int64_t(INT32_MAX) + 1 : INT32_MAX;
+    std::int64_t magnitude = 0;
+    const char *digits = p;
+    while (p < end && unsigned(*p - '0') < 10) {
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > limit)
+            return false;
+        ++p;
+    }
+    if (p == digits || p == end || *p != ',')
+        return false;
+    count = std::int32_t(negative ? -magnitude : magnitude);
+    next = p;
+    return true;
+}
+
+// Finds the end of the field that starts at `p` under the splitter's rules (a comma outside quotes
+// ends it, every quote flips the state, the line's last character always belongs to the last
+// field). Returns `end` when the field is the line's last.
+inline const char *fieldEnd(const char *p, const char *end)
+{
+    const char *last = end - 1; // a comma here does not separate
+    for (;;) {
+        while (p < last && *p != ',' && *p != '"')
+            ++p;
+        if (p >= last)
+            return end;
+        if (*p == ',')
+            return p;
+        // Inside quotes only a quote matters.
+        const auto *close = static_cast<const char *>(std::memchr(p + 1, '"', std::size_t(last - (p + 1))));
+        if (!close)
+            return end;
+        p = close + 1;
+    }
+}
+
 } // namespace
 
 std::string unquoteName(std::string_view field)
@@ -41,19 +152,24 @@ std::string unquoteName(std::string_view field)
     return name;
 }
 
+std::uint16_t BandLabels::find(std::string_view label, std::size_t position)
+{
+    std::uint16_t found = 0;
+    while (found < m_labels.size() && m_labels[found] != label)
+        ++found;
+    if (found == m_labels.size())
+        m_labels.emplace_back(label);
+    if (position >= m_byPosition.size())
+        m_byPosition.resize(position + 1);
+    m_byPosition[position] = found;
+    return found;
+}
+
 CasesStruct parseCasesElement(std::string_view element, const CasesStruct &row)
 {
-    const std::string_view rest = dropCharacters(element, kSkipBeforeLabel);
-    const std::size_t apostrophe = rest.find('\'');
-    if (apostrophe == std::string_view::npos)
-        throw DataUpdateError::unexpectedValueCount();
-    const std::string_view label = rest.substr(0, apostrophe);
-    const std::string_view afterLabel = dropCharacters(rest.substr(apostrophe), kSkipBeforeCount);
-    const std::size_t comma = afterLabel.find(',');
-    if (comma == std::string_view::npos)
-        throw DataUpdateError::unexpectedValueCount();
-    int count = 0;
-    if (!parseInt32(afterLabel.substr(0, comma), count))
+    std::string_view label;
+    std::int32_t count = 0;
+    if (!readElementExact(element, label, count))
         throw DataUpdateError::unexpectedValueCount();
     CasesStruct value = row;
     value.ages = std::string(label);
@@ -61,31 +177,86 @@ CasesStruct parseCasesElement(std::string_view element, const CasesStruct &row)
     return value;
 }
 
-void parseCasesLine(std::string_view line, std::vector<CasesStruct> &out)
+void parseCasesLine(std::string_view line, CaseRows &out)
 {
-    thread_local std::vector<std::string_view> fields;
-    splitFields(line, ",", "\"", fields);
-    if (fields.size() < 4)
+    if (line.empty())
         throw DataUpdateError::unexpectedValueCount();
-    const CasesStruct row{std::string(fields[0]), unquoteName(fields[1]), std::string(fields[2]), 0, {}};
-    const std::string_view column = fields[3];
+    const char *end = line.data() + line.size();
+    std::string_view fields[4];
+    const char *p = line.data();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            // The previous field ended the line: there are only i fields.
+            if (p == end)
+                throw DataUpdateError::unexpectedValueCount();
+            ++p; // the comma
+        }
+        const char *fieldStop = fieldEnd(p, end);
+        fields[i] = std::string_view(p, std::size_t(fieldStop - p));
+        p = fieldStop;
+    }
 
+    CaseRow row{fields[0], fields[1], fields[2], std::uint32_t(out.values.size()), 0};
     // Cut the column at every "{", dropping empty pieces; the first piece is not an element.
-    bool firstPiece = true;
-    std::size_t start = 0;
-    while (start <= column.size()) {
-        std::size_t brace = column.find('{', start);
-        if (brace == std::string_view::npos)
-            brace = column.size();
-        const std::string_view piece = column.substr(start, brace - start);
-        start = brace + 1;
-        if (piece.empty())
-            continue;
-        if (firstPiece) {
-            firstPiece = false;
+    const char *column = fields[3].data();
+    const char *columnEnd = column + fields[3].size();
+    const auto *brace = static_cast<const char *>(std::memchr(column, '{', fields[3].size()));
+    std::size_t position = 0;
+    // When nothing precedes the first "{", the first element is the piece that is discarded.
+    bool discard = brace == column;
+    while (brace) {
+        const char *start = brace + 1;
+        if (start == columnEnd)
+            break;
+        if (*start == '{') { // an empty piece
+            brace = start;
             continue;
         }
-        out.push_back(parseCasesElement(piece, row));
+        std::string_view label;
+        CaseValue value;
+        const char *next = start;
+        if (discard) {
+            discard = false;
+        } else {
+            if (!readElementFast(start, columnEnd, label, value.cases, next)) {
+                const auto *stop = static_cast<const char *>(std::memchr(start, '{', std::size_t(columnEnd - start)));
+                next = stop ? stop : columnEnd;
+                if (!readElementExact(std::string_view(start, std::size_t(next - start)), label, value.cases)) {
+                    out.values.resize(row.firstValue);
+                    throw DataUpdateError::unexpectedValueCount();
+                }
+            }
+            value.band = out.bands.id(label, position++);
+            out.values.push_back(value);
+        }
+        brace = static_cast<const char *>(std::memchr(next, '{', std::size_t(columnEnd - next)));
+    }
+    row.valueCount = std::uint32_t(out.values.size() - row.firstValue);
+    // A name the service quoted loses its quotes: a view inside them, or, when it holds a doubled
+    // quote, a copy kept with the rows.
+    const std::string_view name = fields[1];
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        const std::string_view inner = name.substr(1, name.size() - 2);
+        if (inner.find('"') == std::string_view::npos) {
+            row.areaName = inner;
+        } else {
+            out.names.push_back(unquoteName(name));
+            row.areaName = out.names.back();
+        }
+    }
+    out.rows.push_back(row);
+}
+
+void parseCasesLine(std::string_view line, std::vector<CasesStruct> &out)
+{
+    thread_local CaseRows rows;
+    rows.clear();
+    parseCasesLine(line, rows);
+    const CaseRow &row = rows.rows.front();
+    for (std::uint32_t i = 0; i < row.valueCount; ++i) {
+        const CaseValue &value = rows.values[row.firstValue + i];
+        out.push_back({std::string(row.date), std::string(row.areaName), std::string(row.areaCode), value.cases,
+                       rows.bands.label(value.band)});
     }
 }
 

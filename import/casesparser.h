@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,57 @@ struct CasesStruct {
     friend bool operator==(const CasesStruct &, const CasesStruct &) = default;
 };
 
+// The band labels met so far, each with a small id; a page's rows list the same bands in the same
+// order, so a label is usually found at the id it had in the same place of the previous row.
+class BandLabels {
+public:
+    std::uint16_t id(std::string_view label, std::size_t position)
+    {
+        if (position < m_byPosition.size() && m_labels[m_byPosition[position]] == label) [[likely]]
+            return m_byPosition[position];
+        return find(label, position);
+    }
+    const std::string &label(std::uint16_t id) const { return m_labels[id]; }
+    std::size_t size() const { return m_labels.size(); }
+
+private:
+    std::uint16_t find(std::string_view label, std::size_t position);
+
+    std::vector<std::string> m_labels;
+    std::vector<std::uint16_t> m_byPosition;
+};
+
+// One row as views into its line (the line must outlive it) and the range of its values. The area
+// name is unquoted as unquoteName() does.
+struct CaseRow {
+    std::string_view date;
+    std::string_view areaName;
+    std::string_view areaCode;
+    std::uint32_t firstValue = 0;
+    std::uint32_t valueCount = 0;
+};
+
+struct CaseValue {
+    std::uint16_t band = 0; // id in CaseRows::bands
+    std::int32_t cases = 0;
+};
+
+// Parsed rows of one batch without copies of their texts, except the rare quoted area name that
+// holds a doubled quote. Clearing keeps the band ids.
+struct CaseRows {
+    std::vector<CaseRow> rows;
+    std::vector<CaseValue> values;
+    BandLabels bands;
+    std::deque<std::string> names; // unquoted names that are not a stretch of their line
+
+    void clear()
+    {
+        rows.clear();
+        values.clear();
+        names.clear();
+    }
+};
+
 // Parses one data row "date,areaName,areaCode,cases" into one value per element of its quoted cases
 // column, in column order. The area name is unquoted (unquoteName); the other fields stay as they
 // stand. Throws DataUpdateError::unexpectedValueCount for a row with fewer than four
@@ -26,6 +78,9 @@ struct CasesStruct {
 std::vector<CasesStruct> parseCasesLine(std::string_view line);
 // The same, appending to `out`.
 void parseCasesLine(std::string_view line, std::vector<CasesStruct> &out);
+// The same, appending one row (also a row without values) to `out`, whose views point into `line`.
+// On failure `out` is left as it was.
+void parseCasesLine(std::string_view line, CaseRows &out);
 
 // The area name as the service meant it: a field enclosed in double quotes (written so because
 // the name holds a comma) loses the enclosing quotes and reads each doubled quote inside as one.

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "schema.h"
 #include "storeerror.h"
 
 #include <sqlite3.h>
@@ -114,10 +115,39 @@ void containsCaseInsensitive(sqlite3_context *context, int, sqlite3_value **argv
     sqlite3_result_int(context, haystack.find(*needle) != std::u32string::npos);
 }
 
+// tessaly_date_key(date): the stored form of a date text (see schema::dateKey); other values pass.
+void dateKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        long long key = 0;
+        if (schema::dateKey({text, size_t(sqlite3_value_bytes(argv[0]))}, key)) {
+            sqlite3_result_int64(context, key);
+            return;
+        }
+    }
+    sqlite3_result_value(context, argv[0]);
+}
+
+// tessaly_date_text(stored): the date text of a stored date.
+void dateTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const std::string text = schema::dateText(sqlite3_value_int64(argv[0]));
+        sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_value(context, argv[0]);
+}
+
 } // namespace
 
 void registerTextFunctions(sqlite3 *db)
 {
+    sqlite3_create_function_v2(db, "tessaly_date_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               dateKeyFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tessaly_date_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               dateTextFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tessaly_contains_ci", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                containsCaseInsensitive, nullptr, nullptr, nullptr);
 }

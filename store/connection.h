@@ -31,7 +31,8 @@ private:
     std::unordered_map<std::string, sqlite3_stmt *> m_statements;
 };
 
-// Registers tessaly_contains_ci(haystack, needle) on a connection.
+// Registers tessaly_contains_ci(haystack, needle), tessaly_date_key(date) and
+// tessaly_date_text(stored) on a connection.
 void registerTextFunctions(sqlite3 *db);
 
 // Unicode simple case folding of UTF-8 text, one code point at a time.

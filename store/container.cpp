@@ -37,13 +37,47 @@ std::shared_ptr<Container> Container::open(const std::filesystem::path &file, Op
     auto first = container->openConnection();
     if (mode == OpenMode::ReadWrite) {
         first->exec("PRAGMA journal_mode = WAL");
-        first->exec(schema::createStatements());
+        container->migrate(*first);
     } else {
         // Touch the schema so that a file that is not a store fails here, not at the first fetch.
         first->exec("SELECT count(*) FROM sqlite_master");
     }
     container->m_viewContext.reset(new Context(*container, std::move(first), true));
     return container;
+}
+
+void Container::migrate(Connection &connection)
+{
+    // Once, in place and in one transaction: a kill part way leaves the store as it was.
+    connection.exec("BEGIN IMMEDIATE");
+    try {
+        const auto single = [&](const char *sql) {
+            sqlite3_stmt *statement = connection.prepare(sql);
+            const int rc = sqlite3_step(statement);
+            const long long value = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+            sqlite3_reset(statement);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                connection.fail(std::string("running \"") + sql + "\"", rc);
+            return value;
+        };
+        const long long version = single("PRAGMA user_version");
+        if (version < schema::kLayoutVersion) {
+            if (single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'AreaAgeDateCases'"))
+                connection.exec(schema::migrationFromLayout0());
+            connection.exec(schema::createStatements());
+            connection.exec(("PRAGMA user_version = " + std::to_string(schema::kLayoutVersion)).c_str());
+        } else if (version > schema::kLayoutVersion) {
+            throw StoreError("The store was written by a newer version of Tessaly (layout " + std::to_string(version) +
+                                 ")",
+                             "{path: " + m_path.string() + ", layout: " + std::to_string(version) + "}");
+        } else {
+            connection.exec(schema::createStatements());
+        }
+        connection.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 Container::Container(std::filesystem::path path, OpenMode mode) : m_path(std::move(path)), m_mode(mode) {}

@@ -56,6 +56,8 @@ private:
     friend class Context;
     Container(std::filesystem::path path, OpenMode mode);
     std::unique_ptr<Connection> openConnection() const;
+    // Creates the tables, or brings a store written with an earlier layout to the current one.
+    void migrate(Connection &connection);
     void announceChange(Entity entity, const Context *origin);
 
     std::filesystem::path m_path;

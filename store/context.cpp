@@ -68,15 +68,18 @@ void compilePredicate(const schema::Table &table, const Predicate::Node &node, s
                       std::vector<std::string> &binds)
 {
     using Kind = Predicate::Node::Kind;
+    // A compact date compares with the stored form of the text, and is matched as text.
+    const bool date = !table.dateColumn.empty() && node.attribute == table.dateColumn;
+    const char *value = date ? "tessaly_date_key(?)" : "?";
     switch (node.kind) {
     case Kind::Contains:
         checkTextAttribute(table, node.attribute);
-        sql += "tessaly_contains_ci(" + node.attribute + ", ?)";
+        sql += "tessaly_contains_ci(" + (date ? "tessaly_date_text(" + node.attribute + ")" : node.attribute) + ", ?)";
         binds.push_back(node.values.front());
         break;
     case Kind::Equals:
         checkTextAttribute(table, node.attribute);
-        sql += node.attribute + " = ?";
+        sql += node.attribute + " = " + value;
         binds.push_back(node.values.front());
         break;
     case Kind::In:
@@ -86,12 +89,14 @@ void compilePredicate(const schema::Table &table, const Predicate::Node &node, s
         } else if (node.values.size() <= kMaxInlineListValues) {
             sql += node.attribute + " IN (";
             for (size_t i = 0; i < node.values.size(); ++i) {
-                sql += i ? ", ?" : "?";
+                sql += i ? ", " : "";
+                sql += value;
                 binds.push_back(node.values[i]);
             }
             sql += ")";
         } else {
-            sql += node.attribute + " IN (SELECT value FROM json_each(?))";
+            sql += node.attribute + (date ? " IN (SELECT tessaly_date_key(value) FROM json_each(?))"
+                                          : " IN (SELECT value FROM json_each(?))");
             binds.push_back(jsonArray(node.values));
         }
         break;
@@ -138,10 +143,6 @@ std::string selectSql(const schema::Table &table, const FetchRequest &request, s
     return sql;
 }
 
-void bindText(sqlite3_stmt *statement, int index, const std::string &text)
-{
-    sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_STATIC);
-}
 
 std::string columnText(sqlite3_stmt *statement, int column)
 {
@@ -149,12 +150,34 @@ std::string columnText(sqlite3_stmt *statement, int column)
     return text ? std::string(text, size_t(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
+void bindText(sqlite3_stmt *statement, int index, std::string_view text)
+{
+    sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_STATIC);
+}
+
+void bindDate(sqlite3_stmt *statement, int index, std::string_view date)
+{
+    long long key = 0;
+    if (schema::dateKey(date, key))
+        sqlite3_bind_int64(statement, index, key);
+    else
+        bindText(statement, index, date);
+}
+
 void bindRecord(sqlite3_stmt *s, const AreaAgeDateCases &r)
 {
     bindText(s, 1, r.age);
     bindText(s, 2, r.areaCode);
     sqlite3_bind_int(s, 3, r.cases);
-    bindText(s, 4, r.date);
+    bindDate(s, 4, r.date);
+}
+
+void bindRecord(sqlite3_stmt *s, const AreaAgeDateCasesRef &r)
+{
+    bindText(s, 1, r.age);
+    bindText(s, 2, r.areaCode);
+    sqlite3_bind_int(s, 3, r.cases);
+    bindDate(s, 4, r.date);
 }
 
 void bindRecord(sqlite3_stmt *s, const AreaAgeDemographics &r)
@@ -462,6 +485,12 @@ void Context::BatchWriter::add(const AreaAgeDateCases &record)
     ++m_count;
 }
 
+void Context::BatchWriter::add(const AreaAgeDateCasesRef &record)
+{
+    stepRecord(*m_context.m_connection, m_statement, record);
+    ++m_count;
+}
+
 void Context::BatchWriter::add(const AreaAgeDemographics &record)
 {
     stepRecord(*m_context.m_connection, m_statement, record);
@@ -516,7 +545,9 @@ void Context::FetchCursor::read(AreaAgeDateCases &r) const
     r.age = columnText(m_statement, 0);
     r.areaCode = columnText(m_statement, 1);
     r.cases = sqlite3_column_int(m_statement, 2);
-    r.date = columnText(m_statement, 3);
+    r.date = sqlite3_column_type(m_statement, 3) == SQLITE_INTEGER
+                 ? schema::dateText(sqlite3_column_int64(m_statement, 3))
+                 : columnText(m_statement, 3);
 }
 
 void Context::FetchCursor::read(AreaAgeDemographics &r) const

@@ -177,6 +177,7 @@ private:
         BatchWriter(Context &context, Entity entity);
         ~BatchWriter();
         void add(const AreaAgeDateCases &record);
+        void add(const AreaAgeDateCasesRef &record);
         void add(const AreaAgeDemographics &record);
         void add(const AreaCodeName &record);
         BatchInsertResult finish();

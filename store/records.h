@@ -20,6 +20,16 @@ struct AreaAgeDateCases {
     friend bool operator==(const AreaAgeDateCases &, const AreaAgeDateCases &) = default;
 };
 
+// The same record as views into texts its writer holds, for batch inserts that copy nothing.
+struct AreaAgeDateCasesRef {
+    std::string_view age;
+    std::string_view areaCode;
+    std::int32_t cases = 0;
+    std::string_view date;
+
+    static constexpr std::string_view entityName = "AreaAgeDateCases";
+};
+
 // Population of one area in one age band. Key: (areaCode, age).
 struct AreaAgeDemographics {
     std::string age;
@@ -45,6 +55,9 @@ std::string_view entityName(Entity entity);
 
 template <typename T> struct EntityOf;
 template <> struct EntityOf<AreaAgeDateCases> {
+    static constexpr Entity value = Entity::AreaAgeDateCases;
+};
+template <> struct EntityOf<AreaAgeDateCasesRef> {
     static constexpr Entity value = Entity::AreaAgeDateCases;
 };
 template <> struct EntityOf<AreaAgeDemographics> {

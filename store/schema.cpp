@@ -14,7 +14,8 @@ const Table kTables[] = {
      {"age", "areaCode", "cases", "date"},
      {"age", "areaCode", "date"},
      "areaCode, date, age",
-     "cases = excluded.cases"},
+     "cases = excluded.cases",
+     "date"},
     {Entity::AreaAgeDemographics,
      "AreaAgeDemographics",
      {"age", "areaCode", "population"},
@@ -36,16 +37,22 @@ const Table &table(Entity entity)
     return kTables[static_cast<int>(entity)];
 }
 
+// The case table holds most of the store. Its key lists an area's rows newest first, the order in
+// which the service sends them (so a page fills the table's pages instead of splitting them) and the
+// order the weekly rate reads them in. `date` has no declared type, so that a compact date stays an
+// integer and any other text stays text.
+#define TESSALY_CASES_TABLE(name) \
+    "CREATE TABLE IF NOT EXISTS " name " (\n" \
+    "    areaCode TEXT NOT NULL,\n" \
+    "    date NOT NULL,\n" \
+    "    age TEXT NOT NULL,\n" \
+    "    cases INTEGER NOT NULL,\n" \
+    "    PRIMARY KEY (areaCode, date DESC, age DESC)\n" \
+    ") WITHOUT ROWID;\n"
+
 const char *createStatements()
 {
-    return R"sql(
-CREATE TABLE IF NOT EXISTS AreaAgeDateCases (
-    areaCode TEXT NOT NULL,
-    date TEXT NOT NULL,
-    age TEXT NOT NULL,
-    cases INTEGER NOT NULL,
-    PRIMARY KEY (areaCode, date, age)
-) WITHOUT ROWID;
+    return TESSALY_CASES_TABLE("AreaAgeDateCases") R"sql(
 CREATE TABLE IF NOT EXISTS AreaAgeDemographics (
     areaCode TEXT NOT NULL,
     age TEXT NOT NULL,
@@ -58,6 +65,45 @@ CREATE TABLE IF NOT EXISTS AreaCodeName (
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS AreaCodeNameByName ON AreaCodeName (areaName);
 )sql";
+}
+
+const char *migrationFromLayout0()
+{
+    return TESSALY_CASES_TABLE("AreaAgeDateCasesCompact") R"sql(
+INSERT INTO AreaAgeDateCasesCompact (areaCode, date, age, cases)
+    SELECT areaCode, tessaly_date_key(date), age, cases FROM AreaAgeDateCases
+    ORDER BY areaCode, tessaly_date_key(date) DESC, age DESC;
+DROP TABLE AreaAgeDateCases;
+ALTER TABLE AreaAgeDateCasesCompact RENAME TO AreaAgeDateCases;
+)sql";
+}
+
+bool dateKey(std::string_view date, long long &key)
+{
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
+        return false;
+    long long value = 0;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const unsigned digit = unsigned(date[i] - '0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    key = value;
+    return true;
+}
+
+std::string dateText(long long key)
+{
+    std::string text = "0000-00-00";
+    const auto put = [&](std::size_t at, std::size_t width, long long value) {
+        for (std::size_t i = width; i-- > 0; value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, 4, key / 10000);
+    put(5, 2, key / 100 % 100);
+    put(8, 2, key % 100);
+    return text;
 }
 
 std::string insertSql(Entity entity, bool insertedValuesWin)

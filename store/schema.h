@@ -17,11 +17,27 @@ struct Table {
     std::vector<std::string_view> textColumns; // the attributes predicates may test
     std::string_view keyColumns;               // conflict target
     std::string_view updateClause;             // values taken from the inserted record
+    std::string_view dateColumn = {};          // a date stored in its compact form (see dateKey)
 };
 
 const Table &table(Entity entity);
 // Statements that create the tables and indexes; safe to run on an existing store.
 const char *createStatements();
+// Brings the tables of a store of any earlier layout to the current one, in the open transaction of
+// `db`. Returns false when `db` already had the current layout.
+class Migration;
+// The layout version that createStatements() makes, kept in the file's user_version.
+constexpr int kLayoutVersion = 1;
+// Statements that turn the case table of layout 0 (text dates, key areaCode, date, age) into the
+// current one, in place.
+const char *migrationFromLayout0();
+
+// Dates are kept compactly: a date in the form yyyy-MM-dd becomes the integer yyyyMMdd, whose order
+// is the text's order; any other text is kept as it stands (and sorts after every such integer).
+// Returns whether `date` has the compact form, and its integer.
+bool dateKey(std::string_view date, long long &key);
+// The text of a compact date: "yyyy-MM-dd".
+std::string dateText(long long key);
 std::string insertSql(Entity entity, bool insertedValuesWin);
 bool hasColumn(const Table &table, std::string_view column);
 bool hasTextColumn(const Table &table, std::string_view column);

@@ -1,11 +1,14 @@
 // The case row parser alone over one page of 6,000 sample rows held in memory, and the line reader
-// over the same bytes. A plain scan for "{" over the page, measured in the same run, is the baseline.
+// over the same bytes. A memchr scan for "{" over the same page, measured in the same run, is the
+// baseline (the honest floor: the parser has to find every "{" too); a byte-by-byte count of "{" is
+// printed beside it.
 
 #include "import/casesparser.h"
 #include "import/linereader.h"
 #include "tools/sampleservice/world.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,8 +50,29 @@ int main()
             for (char c : line)
                 sink += c == '{';
     });
-    std::vector<tessaly::importer::CasesStruct> values;
+    const double memchrScan = rate(page.size(), [&] {
+        for (const std::string &line : lines) {
+            const char *p = line.data();
+            const char *end = p + line.size();
+            while ((p = static_cast<const char *>(std::memchr(p, '{', std::size_t(end - p))))) {
+                ++sink;
+                ++p;
+            }
+        }
+    });
+    // The importer's form: views into the lines and band ids, one batch of 1,024 lines at a time.
+    tessaly::importer::CaseRows rows;
     const double parse = rate(page.size(), [&] {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i % 1024 == 0)
+                rows.clear();
+            tessaly::importer::parseCasesLine(lines[i], rows);
+        }
+        sink += rows.values.size();
+    });
+    // The form that hands out one CasesStruct (with its own texts) per value.
+    std::vector<tessaly::importer::CasesStruct> values;
+    const double parseCopies = rate(page.size(), [&] {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i % 1024 == 0)
                 values.clear();
@@ -66,8 +90,12 @@ int main()
 
     const double mb = 1e6;
     std::printf("page: %zu lines, %.1f MB\n", lines.size(), page.size() / mb);
-    std::printf("plain scan for '{': %.0f MB/s\n", scan / mb);
-    std::printf("row parser:         %.0f MB/s (ratio to the scan %.2f)\n", parse / mb, parse / scan);
-    std::printf("line reader:        %.0f MB/s (ratio to the scan %.2f)\n", read / mb, read / scan);
+    std::printf("memchr scan for '{':        %5.0f MB/s (baseline)\n", memchrScan / mb);
+    std::printf("byte-by-byte count of '{':  %5.0f MB/s (ratio to memchr %.2f)\n", scan / mb, scan / memchrScan);
+    std::printf("row parser:                 %5.0f MB/s (ratio to memchr %.2f; target >= 1000 MB/s)\n", parse / mb,
+                parse / memchrScan);
+    std::printf("row parser, copied values:  %5.0f MB/s (ratio to memchr %.2f)\n", parseCopies / mb,
+                parseCopies / memchrScan);
+    std::printf("line reader:                %5.0f MB/s (ratio to memchr %.2f)\n", read / mb, read / memchrScan);
     return sink == 42 ? 1 : 0;
 }

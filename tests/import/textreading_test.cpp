@@ -11,6 +11,7 @@
 #include <climits>
 #include <clocale>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -329,6 +330,89 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
                 EXPECT_EQ(values[i].areaName, world.areas()[area].name);
             }
         }
+    }
+}
+
+
+// The parser against a plain reading of the row rules (split the fields, cut the column at "{",
+// skip characters, find the apostrophe and the comma) on many generated rows, good and bad.
+std::optional<std::vector<CasesStruct>> referenceParse(std::string_view line)
+{
+    const auto drop = [](std::string_view text, std::size_t count) {
+        std::size_t i = 0;
+        while (count > 0 && i < text.size()) {
+            ++i;
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                ++i;
+            --count;
+        }
+        return text.substr(i);
+    };
+    const auto fields = splitFields(line);
+    if (fields.size() < 4)
+        return std::nullopt;
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= fields[3].size()) {
+        const std::size_t brace = std::min(fields[3].find('{', start), fields[3].size());
+        if (brace > start)
+            pieces.push_back(fields[3].substr(start, brace - start));
+        start = brace + 1;
+    }
+    std::vector<CasesStruct> out;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const auto rest = drop(pieces[i], 8);
+        const auto apostrophe = rest.find('\'');
+        if (apostrophe == std::string_view::npos)
+            return std::nullopt;
+        const auto after = drop(rest.substr(apostrophe), 12);
+        const auto comma = after.find(',');
+        int count = 0;
+        if (comma == std::string_view::npos || !parseInt32(after.substr(0, comma), count))
+            return std::nullopt;
+        out.push_back({std::string(fields[0]), unquoteName(fields[1]), std::string(fields[2]), count,
+                       std::string(rest.substr(0, apostrophe))});
+    }
+    return out;
+}
+
+TEST(ParseCasesLine, AgreesWithAPlainReadingOnGeneratedRows)
+{
+    const std::vector<std::string> atoms = {"{", "}", "'", ",", "\"", "+", "-", "0", "7", "9", " ", "a",
+                                            "\xC3\xA9", "'age': '", "', 'cases': ", "2147483648", ", "};
+    const std::vector<std::string> prefixes = {"", "2021-08-01,A,E1,", "2021-08-01,\"B, C\",E2,\"[",
+                                               "d,n,c,{", "d,\"n\"\"x\",c,\"[{'age': '00_04', 'cases': 1, "};
+    std::uint32_t seed = 12345;
+    const auto random = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    CaseRows rows;
+    for (int round = 0; round < 20000; ++round) {
+        std::string line = prefixes[random(std::uint32_t(prefixes.size()))];
+        const std::uint32_t length = random(24);
+        for (std::uint32_t i = 0; i < length; ++i)
+            line += atoms[random(std::uint32_t(atoms.size()))];
+        const auto expected = referenceParse(line);
+        try {
+            const auto values = parseCasesLine(line);
+            EXPECT_TRUE(expected.has_value()) << "no error for \"" << line << "\"";
+            if (expected) {
+                EXPECT_EQ(values, *expected) << line;
+            }
+        } catch (const DataUpdateError &error) {
+            EXPECT_FALSE(expected.has_value()) << "error for \"" << line << "\"";
+            EXPECT_EQ(error, DataUpdateError::unexpectedValueCount()) << line;
+        }
+        // The batch form keeps the rows it had before a failing one.
+        const std::size_t before = rows.values.size();
+        try {
+            parseCasesLine(line, rows);
+        } catch (const DataUpdateError &) {
+            EXPECT_EQ(rows.values.size(), before) << line;
+        }
+        if (round % 64 == 0)
+            rows.clear();
     }
 }
 

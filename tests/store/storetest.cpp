@@ -390,6 +390,134 @@ TEST_F(StoreTest, WritersAndTheViewContextWorkSideBySideWithoutBusyErrors)
     EXPECT_EQ(reads, 300);
 }
 
+// --- dates and the file's layout ----------------------------------------------------------------
+
+// Dates are kept compactly; every text comes back exactly as it went in and predicates on dates
+// still compare texts.
+TEST_F(StoreTest, DatesComeBackAsTheyWentInAndPredicatesOnThemCompareTexts)
+{
+    const std::vector<std::string> dates = {"2021-01-02", "2021-01-10", "0000-00-00", "9999-99-99",
+                                            "2021-1-2",   "20210102",   "2021-01-02 ", "",
+                                            "2021/01/02", "2021-01-0x", "a"};
+    auto context = container->newBackgroundContext();
+    std::size_t i = 0;
+    context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+        if (i == dates.size())
+            return false;
+        r = {"00_04", "E1", int(i), dates[i]};
+        ++i;
+        return true;
+    });
+    auto &view = container->viewContext();
+    std::vector<std::string> fetched;
+    for (const auto &r : view.fetch<AreaAgeDateCases>()) {
+        fetched.push_back(r.date);
+        EXPECT_EQ(r.date, dates[std::size_t(r.cases)]);
+    }
+    EXPECT_EQ(fetched.size(), dates.size());
+    // Dates in the service's form sort in text order.
+    std::vector<std::string> sorted;
+    for (const auto &r : view.fetch<AreaAgeDateCases>(
+             {Predicate::in("date", {"2021-01-10", "0000-00-00", "2021-01-02", "9999-99-99"}), {{"date", true}}, 0}))
+        sorted.push_back(r.date);
+    EXPECT_EQ(sorted, (std::vector<std::string>{"0000-00-00", "2021-01-02", "2021-01-10", "9999-99-99"}));
+    const auto count = [&](Predicate predicate) { return view.count(Entity::AreaAgeDateCases, {predicate, {}, 0}); };
+    EXPECT_EQ(count(Predicate::equals("date", "2021-01-02")), 1u);
+    EXPECT_EQ(count(Predicate::equals("date", "20210102")), 1u);
+    EXPECT_EQ(count(Predicate::equals("date", "2021-1-2")), 1u);
+    EXPECT_EQ(count(Predicate::containsCaseInsensitive("date", "01-0")), 3u); // "2021-01-02", its copy with a space, "2021-01-0x"
+    std::vector<std::string> many(300, "1999-01-01");
+    many.push_back("2021-01-10");
+    many.push_back("a");
+    EXPECT_EQ(count(Predicate::in("date", many)), 2u);
+}
+
+// A store written before dates were kept compactly is brought to the new layout once, in place,
+// on first open, and keeps every record and its key.
+TEST(StoreOpenTest, AStoreOfTheEarlierLayoutIsMigratedOnceOnFirstOpen)
+{
+    test::TempStoreDir dir;
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+        const char *earlier = R"sql(
+PRAGMA journal_mode = WAL;
+CREATE TABLE AreaAgeDateCases (areaCode TEXT NOT NULL, date TEXT NOT NULL, age TEXT NOT NULL,
+    cases INTEGER NOT NULL, PRIMARY KEY (areaCode, date, age)) WITHOUT ROWID;
+CREATE TABLE AreaAgeDemographics (areaCode TEXT NOT NULL, age TEXT NOT NULL, population INTEGER NOT NULL,
+    PRIMARY KEY (areaCode, age)) WITHOUT ROWID;
+CREATE TABLE AreaCodeName (areaCode TEXT NOT NULL PRIMARY KEY, areaName TEXT NOT NULL) WITHOUT ROWID;
+CREATE INDEX AreaCodeNameByName ON AreaCodeName (areaName);
+INSERT INTO AreaAgeDateCases VALUES ('E2', '2021-01-01', '00_04', 1), ('E2', '2021-01-02', '00_04', 2),
+    ('E1', '2021-01-02', '90+', 3), ('E1', '2021-01-02', '00_04', 4), ('E1', '2021-1-3', '00_04', 5);
+INSERT INTO AreaAgeDemographics VALUES ('E1', '00_04', 100);
+INSERT INTO AreaCodeName VALUES ('E1', 'Hartlepool');
+)sql";
+        ASSERT_EQ(sqlite3_exec(db, earlier, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const std::vector<AreaAgeDateCases> expected = {{"00_04", "E1", 4, "2021-01-02"},
+                                                    {"90+", "E1", 3, "2021-01-02"},
+                                                    {"00_04", "E1", 5, "2021-1-3"},
+                                                    {"00_04", "E2", 1, "2021-01-01"},
+                                                    {"00_04", "E2", 2, "2021-01-02"}};
+    const FetchRequest all{{}, {{"areaCode", true}, {"date", true}, {"age", true}}, 0};
+    const auto layout = [&] {
+        sqlite3 *db = nullptr;
+        sqlite3_open(dir.file().c_str(), &db);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT (SELECT user_version FROM pragma_user_version) || ' ' || sql FROM sqlite_master "
+                           "WHERE name = 'AreaAgeDateCases'",
+                           -1, &statement, nullptr);
+        std::string text = sqlite3_step(statement) == SQLITE_ROW
+                               ? reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))
+                               : "";
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return text;
+    };
+    {
+        auto container = Container::open(dir.file());
+        auto &view = container->viewContext();
+        EXPECT_EQ(view.fetch<AreaAgeDateCases>(all), expected);
+        EXPECT_EQ(view.fetch<AreaAgeDemographics>().size(), 1u);
+        EXPECT_EQ(view.fetch<AreaCodeName>().size(), 1u);
+        // The key still holds: a stored key takes the new values.
+        auto context = container->newBackgroundContext();
+        context->batchInsert<AreaAgeDateCases>([n = 0](AreaAgeDateCases &r) mutable {
+            r = {"00_04", "E1", 40, "2021-01-02"};
+            return n++ == 0;
+        });
+        EXPECT_EQ(view.count(Entity::AreaAgeDateCases), expected.size());
+    }
+    const std::string migrated = layout();
+    EXPECT_EQ(migrated.substr(0, 2), "1 ") << migrated;
+    EXPECT_NE(migrated.find("date DESC"), std::string::npos) << migrated;
+    // Opening again changes nothing.
+    auto container = Container::open(dir.file());
+    auto records = container->viewContext().fetch<AreaAgeDateCases>(all);
+    ASSERT_EQ(records.size(), expected.size());
+    EXPECT_EQ(records[0].cases, 40);
+    EXPECT_EQ(layout(), migrated);
+}
+
+TEST(StoreOpenTest, AStoreOfANewerLayoutIsRefused)
+{
+    test::TempStoreDir dir;
+    Container::open(dir.file());
+    sqlite3 *db = nullptr;
+    sqlite3_open(dir.file().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    try {
+        Container::open(dir.file());
+        FAIL() << "opened a store of a newer layout";
+    } catch (const StoreError &error) {
+        EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
+    }
+}
+
 // --- one transaction per page ----------------------------------------------------------------
 
 // A page of an update: one transaction on a context that lives across pages, a savepoint per batch.
