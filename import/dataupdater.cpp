@@ -213,6 +213,7 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
         m_settings.setContinuation({page + 1, newestDate.value_or(std::string()), storedDate.value_or(std::string())});
     else
         m_settings.finishRun(newestDate);
+    m_controller.container()->checkpoint();
 }
 
 // --- running on the job thread --------------------------------------------------------------

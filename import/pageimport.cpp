@@ -74,44 +74,61 @@ PageResult importPage(HttpClient &http, const std::string &url, const PageContex
 
 void insertBatch(const LineBatch &lines, const PageContext &page, PageState &state)
 {
-    std::vector<CasesStruct> values;
-    values.reserve(lines.size() * 24);
+    // The rows stay views into the lines, which outlive them.
+    thread_local CaseRows rows;
+    rows.clear();
     for (std::size_t i = 0; i < lines.size(); ++i)
-        parseCasesLine(lines[i], values);
-    if (!state.newestDate && !values.empty())
-        state.newestDate = values.front().date;
+        parseCasesLine(lines[i], rows);
+    // Only rows with values count: they are the ones that reach the store.
+    if (!state.newestDate) {
+        for (const CaseRow &row : rows.rows) {
+            if (row.valueCount > 0) {
+                state.newestDate = std::string(row.date);
+                break;
+            }
+        }
+    }
 
     store::Context &context = page.context;
     context.perform([&] {
-        // Names and area codes in list order. The values of one row share their area, so the map
+        // Names and area codes in list order. Consecutive rows often share their area, so the map
         // is looked up and the code reported once per run of them.
-        const CasesStruct *previous = nullptr;
-        for (const CasesStruct &value : values) {
-            if (!previous || previous->areaCode != value.areaCode || previous->areaName != value.areaName)
-                state.areaNames[value.areaCode] = value.areaName;
-            if (!previous || previous->areaCode != value.areaCode)
-                page.areaCodeInserted(value.areaCode);
-            previous = &value;
+        const CaseRow *previous = nullptr;
+        for (const CaseRow &row : rows.rows) {
+            if (row.valueCount == 0)
+                continue;
+            if (!previous || previous->areaCode != row.areaCode || previous->areaName != row.areaName)
+                state.areaNames[std::string(row.areaCode)] = std::string(row.areaName);
+            if (!previous || previous->areaCode != row.areaCode)
+                page.areaCodeInserted(std::string(row.areaCode));
+            previous = &row;
         }
 
-        // The records go to the store in key order (area, date, age band): a page lists one date of
-        // every area after the other, and key order lets each part of the table be written once.
-        std::vector<std::uint32_t> order(values.size());
+        // The records go to the store in key order (area, newest date first): a page lists one date
+        // of every area after the other, and key order lets each part of the table be written once.
+        // Within a row, and between rows of one key, the list order stays, so the last value wins.
+        std::vector<std::uint32_t> order(rows.rows.size());
         for (std::uint32_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int byArea = values[a].areaCode.compare(values[b].areaCode);
-            return byArea != 0 ? byArea < 0 : values[a].date < values[b].date;
+            const int byArea = rows.rows[a].areaCode.compare(rows.rows[b].areaCode);
+            return byArea != 0 ? byArea < 0 : rows.rows[a].date > rows.rows[b].date;
         });
         std::size_t next = 0;
-        const auto result = context.batchInsert<store::AreaAgeDateCases>([&](store::AreaAgeDateCases &record) {
+        std::uint32_t value = 0;
+        const auto result = context.batchInsert<store::AreaAgeDateCasesRef>([&](store::AreaAgeDateCasesRef &record) {
+            while (next < order.size() && value == rows.rows[order[next]].valueCount) {
+                ++next;
+                value = 0;
+            }
             if (next == order.size())
                 return false;
-            CasesStruct &value = values[order[next++]];
-            record.age = std::move(value.ages);
-            record.areaCode = value.areaCode;
-            record.date = value.date;
-            record.cases = value.cases;
+            const CaseRow &row = rows.rows[order[next]];
+            const CaseValue &v = rows.values[row.firstValue + value++];
+            record.age = rows.bands.label(v.band);
+            record.areaCode = row.areaCode;
+            record.date = row.date;
+            record.cases = v.cases;
             return true;
         });
         page.log("Batch insert result: " + result.description());

@@ -1,7 +1,10 @@
 // Full import of the sample world (315 areas, 2020-03-01 to 2021-08-04, pages of 6,000 lines) from
 // the sample service on loopback into a fresh store. Prints records per second, the peak resident
-// memory above the idle process during the import, and, measured in the same run, the rate of a
-// raw SQLite upsert loop writing the same records into the same schema.
+// memory above the idle process during the import, the store's bytes per record and the size of its
+// write-ahead log afterwards, and, measured in the same run on the same records, the rate and bytes
+// per record of the anchor: a plain SQLite upsert loop.
+// With --long-history: the default history against a long one (to 2023-12-31), records per second
+// and peak memory of each, in one run.
 
 #include "import/dataupdater.h"
 #include "store/container.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,37 +70,131 @@ std::vector<CompactRecord> allRecords(const sampleservice::World &world)
     return records;
 }
 
-double rawUpsertLoop(const std::string &file, const sampleservice::World &world,
-                     const std::vector<CompactRecord> &records)
+// The anchor: the plainest way to keep these records in SQLite. A rowid table with one unique
+// index, WAL, synchronous=NORMAL, one prepared upsert, a commit every 1,024 rows (records), the
+// records in the order the service sends them. Returns records per second; `fileBytes` gets the
+// database file's size after a truncating checkpoint.
+constexpr std::size_t kAnchorCommitRows = 1024;
+
+double anchorLoop(const std::string &file, const sampleservice::World &world, const std::vector<CompactRecord> &records,
+                  std::uintmax_t &fileBytes)
 {
     const auto &labels = sampleservice::World::caseLabels();
 
     sqlite3 *db = nullptr;
     sqlite3_open(file.c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, store::schema::createStatements(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE AreaAgeDateCases (date TEXT, areaCode TEXT, age TEXT, cases INTEGER, "
+                 "UNIQUE (date, areaCode, age))",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt *statement = nullptr;
-    const std::string sql = store::schema::insertSql(store::Entity::AreaAgeDateCases, true);
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO AreaAgeDateCases (date, areaCode, age, cases) VALUES (?, ?, ?, ?) "
+                       "ON CONFLICT (date, areaCode, age) DO UPDATE SET cases = excluded.cases",
+                       -1, &statement, nullptr);
     const auto start = Clock::now();
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::size_t inTransaction = 0;
     for (const CompactRecord &r : records) {
+        if (inTransaction == 0)
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         const std::string &age = labels[r.label];
         const std::string &code = world.areas()[r.area].code;
         const std::string &date = world.dates()[r.date];
-        sqlite3_bind_text(statement, 1, age.data(), int(age.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 1, date.data(), int(date.size()), SQLITE_STATIC);
         sqlite3_bind_text(statement, 2, code.data(), int(code.size()), SQLITE_STATIC);
-        sqlite3_bind_int(statement, 3, r.cases);
-        sqlite3_bind_text(statement, 4, date.data(), int(date.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 3, age.data(), int(age.size()), SQLITE_STATIC);
+        sqlite3_bind_int(statement, 4, r.cases);
         if (sqlite3_step(statement) != SQLITE_DONE)
             std::abort();
         sqlite3_reset(statement);
+        if (++inTransaction == kAnchorCommitRows) {
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            inTransaction = 0;
+        }
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (inTransaction)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     sqlite3_finalize(statement);
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_close(db);
+    fileBytes = std::filesystem::file_size(file);
     return double(records.size()) / seconds;
+}
+
+struct ImportFigures {
+    bool ok = false;
+    std::size_t lines = 0;
+    std::size_t stored = 0;
+    std::size_t expected = 0;
+    double seconds = 0;
+    long peakAboveIdleKiB = 0;
+    long idleKiB = 0;
+    std::uintmax_t storeBytes = 0;
+    std::uintmax_t logBytes = 0;
+    double rate() const { return double(stored) / seconds; }
+    double bytesPerRecord() const { return double(storeBytes) / double(stored); }
+};
+
+// One full first update from the sample service into a fresh store.
+ImportFigures fullImport(const QString &folder, const sampleservice::ServiceOptions &options,
+                         sampleservice::World *worldCopy = nullptr)
+{
+    sampleservice::SampleService service(options);
+    service.start();
+    const sampleservice::World &world = service.world();
+    if (worldCopy)
+        *worldCopy = world;
+
+    const std::string storeFile = (folder + "/import.sqlite").toStdString();
+    ImportFigures figures;
+    {
+        const store::PersistenceController controller(store::Container::open(storeFile));
+        std::ostringstream log;
+        importer::DataUpdater updater(controller, {folder + "/settings.ini", {}, &log});
+        updater.setCaseDataEndpoint(service.endpoint());
+
+        figures.idleKiB = statusKiB("VmRSS");
+        resetPeak();
+        std::exception_ptr error;
+        QEventLoop loop;
+        const auto start = Clock::now();
+        std::thread worker([&] {
+            try {
+                updater.update();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        // The main thread serves the progress changes and the store's resets meanwhile.
+        loop.exec();
+        worker.join();
+        figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        figures.peakAboveIdleKiB = statusKiB("VmHWM") - figures.idleKiB;
+        QCoreApplication::processEvents();
+        if (error) {
+            std::fprintf(stderr, "import failed: %s\n", importer::describe(error).c_str());
+            return figures;
+        }
+        std::error_code ec;
+        figures.logBytes = std::filesystem::file_size(storeFile + "-wal", ec);
+        if (ec)
+            figures.logBytes = 0;
+        figures.storeBytes = std::filesystem::file_size(storeFile);
+        figures.stored = controller.container()->viewContext().count(store::Entity::AreaAgeDateCases);
+    }
+    figures.lines = world.rowCount();
+    figures.expected = world.rowCount() * sampleservice::World::caseLabels().size();
+    figures.ok = figures.stored == figures.expected;
+    service.stop();
+    return figures;
+}
+
+double mib(long kib)
+{
+    return double(kib) / 1024.0;
 }
 
 } // namespace
@@ -104,60 +202,57 @@ double rawUpsertLoop(const std::string &file, const sampleservice::World &world,
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    const bool longHistory = app.arguments().contains("--long-history");
+
+    if (longHistory) {
+        // The default history and the long one (to the end of 2023, about 9.7 million records), with
+        // pages large enough that one update of at most 29 pages takes the long one whole.
+        sampleservice::ServiceOptions shortOptions;
+        shortOptions.pageSize = 16000;
+        sampleservice::ServiceOptions longOptions = shortOptions;
+        longOptions.world.lastDate = "2023-12-31";
+        QTemporaryDir shortDir, longDir;
+        const ImportFigures base = fullImport(shortDir.path(), shortOptions);
+        const ImportFigures big = fullImport(longDir.path(), longOptions);
+        std::printf("pages of %zu lines\n", shortOptions.pageSize);
+        std::printf("default history: %zu records stored of %zu, %.1f s, %.0f records/s, peak %.1f MiB above idle\n",
+                    base.stored, base.expected, base.seconds, base.rate(), mib(base.peakAboveIdleKiB));
+        std::printf("long history:    %zu records stored of %zu, %.1f s, %.0f records/s, peak %.1f MiB above idle\n",
+                    big.stored, big.expected, big.seconds, big.rate(), mib(big.peakAboveIdleKiB));
+        std::printf("ratio long/default records/s: %.2f (target >= 0.90)\n", big.rate() / base.rate());
+        std::printf("ratio long/default peak memory: %.2f (target <= 1.10)\n",
+                    double(big.peakAboveIdleKiB) / double(base.peakAboveIdleKiB));
+        std::printf("bytes per record: default %.1f, long %.1f; log after the import: %.1f MiB\n",
+                    base.bytesPerRecord(), big.bytesPerRecord(), double(big.logBytes) / 1048576.0);
+        return base.ok && big.ok ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
 
     sampleservice::ServiceOptions options;
     options.pageSize = 6000;
-    sampleservice::SampleService service(options);
-    service.start();
-    const sampleservice::World &world = service.world();
-
-    const store::PersistenceController controller(store::Container::open((dir.path() + "/import.sqlite").toStdString()));
-    std::ostringstream log;
-    importer::DataUpdater updater(controller, {dir.path() + "/settings.ini", {}, &log});
-    updater.setCaseDataEndpoint(service.endpoint());
-
-    const long idleKiB = statusKiB("VmRSS");
-    resetPeak();
-    std::exception_ptr error;
-    QEventLoop loop;
-    const auto start = Clock::now();
-    std::thread worker([&] {
-        try {
-            updater.update();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // The main thread serves the progress changes and the store's resets meanwhile.
-    loop.exec();
-    worker.join();
-    const double importSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const long peakKiB = statusKiB("VmHWM");
-    QCoreApplication::processEvents();
-    if (error) {
-        std::fprintf(stderr, "import failed: %s\n", importer::describe(error).c_str());
+    QTemporaryDir dir;
+    sampleservice::World world;
+    const ImportFigures figures = fullImport(dir.path(), options, &world);
+    if (figures.stored == 0)
         return EXIT_FAILURE;
-    }
-    const std::size_t stored = controller.container()->viewContext().count(store::Entity::AreaAgeDateCases);
-    const std::size_t expected = world.rowCount() * sampleservice::World::caseLabels().size();
-    service.stop();
 
-    const double importRate = double(stored) / importSeconds;
-    // The machine may be busier at one time than another: the baseline runs twice and keeps its
-    // better rate, which can only lower the ratio.
+    // The machine may be busier at one time than another: the anchor runs twice and keeps its better
+    // rate, which can only lower the ratio.
     const auto records = allRecords(world);
-    double rawRate = 0;
-    for (const char *name : {"/raw1.sqlite", "/raw2.sqlite"})
-        rawRate = std::max(rawRate, rawUpsertLoop((dir.path() + name).toStdString(), world, records));
+    double anchorRate = 0;
+    std::uintmax_t anchorBytes = 0;
+    for (const char *name : {"/anchor1.sqlite", "/anchor2.sqlite"})
+        anchorRate = std::max(anchorRate, anchorLoop((dir.path() + name).toStdString(), world, records, anchorBytes));
 
-    std::printf("lines: %zu, records stored: %zu of %zu, pages of %zu lines\n", world.rowCount(), stored, expected,
-                options.pageSize);
-    std::printf("full import:            %.1f s, %.0f records/s\n", importSeconds, importRate);
-    std::printf("raw SQLite upsert loop: %.0f records/s (best of two runs)\n", rawRate);
-    std::printf("ratio import/raw: %.2f (target >= 0.50)\n", importRate / rawRate);
+    std::printf("lines: %zu, records stored: %zu of %zu, pages of %zu lines\n", figures.lines, figures.stored,
+                figures.expected, options.pageSize);
+    std::printf("full import:  %.1f s, %.0f records/s\n", figures.seconds, figures.rate());
+    std::printf("anchor loop:  %.0f records/s (best of two runs; commit every %zu rows)\n", anchorRate,
+                kAnchorCommitRows);
+    std::printf("ratio import/anchor: %.2f (target >= 1.0)\n", figures.rate() / anchorRate);
+    std::printf("bytes per record: store %.1f (target <= 40), anchor %.1f\n", figures.bytesPerRecord(),
+                double(anchorBytes) / double(records.size()));
+    std::printf("write-ahead log after the import: %.2f MiB\n", double(figures.logBytes) / 1048576.0);
     std::printf("peak resident memory above idle during the import: %.1f MiB (target <= 64 MiB; idle %.1f MiB)\n",
-                (peakKiB - idleKiB) / 1024.0, idleKiB / 1024.0);
-    return stored == expected ? EXIT_SUCCESS : EXIT_FAILURE;
+                mib(figures.peakAboveIdleKiB), mib(figures.idleKiB));
+    return figures.ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

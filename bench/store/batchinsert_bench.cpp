@@ -89,7 +89,11 @@ double rawRun(const std::string &file, int total)
         sqlite3_bind_text(statement, 1, r.age.data(), int(r.age.size()), SQLITE_STATIC);
         sqlite3_bind_text(statement, 2, r.areaCode.data(), int(r.areaCode.size()), SQLITE_STATIC);
         sqlite3_bind_int(statement, 3, r.cases);
-        sqlite3_bind_text(statement, 4, r.date.data(), int(r.date.size()), SQLITE_STATIC);
+        // The store keeps a date as the integer yyyyMMdd; the loop writes the same values.
+        long long date = 0;
+        if (!schema::dateKey(r.date, date))
+            std::abort();
+        sqlite3_bind_int64(statement, 4, date);
         if (sqlite3_step(statement) != SQLITE_DONE)
             std::abort();
         sqlite3_reset(statement);

@@ -1,10 +1,12 @@
 // Time from starting the process to the first rendered frame of the area list, against the same
 // for a program that opens an empty Qt Quick Controls window (bench_ui_emptywindow), both started
 // the same way in the same run. The store holds the sample world's data from an earlier start, as
-// on a user's second start. Prints the medians and the ratio (the target is at most 2).
+// on a user's second start. Prints the medians and the ratio (the target is at most 2), and the
+// same for the first frame that shows the filled area list.
 //
 // The benchmark runs itself as a child process: "app" is one start of the application, timed to
-// its first frame; "prepare" fills the store once from the sample service.
+// its first frame; "filled" is one start timed to the first frame whose area list has rows;
+// "prepare" fills the store once from the sample service.
 
 #include "app/tessalyapp.h"
 #include "tools/sampleservice/sampleservice.h"
@@ -38,8 +40,9 @@ long long nowNs()
 }
 
 // The child: starts the application as main() does. Prints the steady-clock time of the first
-// frame and ends at once, or with `prepare`, waits for the first update and quits.
-int runApp(int argc, char **argv, bool prepare)
+// frame (with `filled`, of the first frame that shows rows in the area list) and ends at once, or
+// with `prepare`, waits for the first update and quits.
+int runApp(int argc, char **argv, bool prepare, bool filled = false)
 {
     tessaly::TessalyApp::setApplicationIdentity();
     QGuiApplication app(argc, argv);
@@ -48,7 +51,13 @@ int runApp(int argc, char **argv, bool prepare)
     if (!tessaly.load())
         return EXIT_FAILURE;
     if (!prepare) {
-        QObject::connect(tessaly.window(), &QQuickWindow::frameSwapped, tessaly.window(), [] {
+        auto *rows = tessaly.window()->findChild<QQuickItem *>(QStringLiteral("areaListView"));
+        if (filled && !rows)
+            return EXIT_FAILURE;
+        QObject::connect(tessaly.window(), &QQuickWindow::frameSwapped, tessaly.window(), [filled, rows] {
+            // Frames are drawn on this thread: rows present now were laid out for this frame.
+            if (filled && rows->property("count").toInt() == 0)
+                return;
             std::printf("%lld\n", nowNs());
             std::fflush(stdout);
             std::_Exit(EXIT_SUCCESS);
@@ -73,8 +82,8 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "app" || mode == "prepare")
-        return runApp(argc, argv, mode == "prepare");
+    if (mode == "app" || mode == "prepare" || mode == "filled")
+        return runApp(argc, argv, mode == "prepare", mode == "filled");
 
     QCoreApplication app(argc, argv);
     const QString emptyWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_ui_emptywindow");
@@ -121,17 +130,22 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     start(self, {QStringLiteral("prepare")});
 
-    std::vector<double> empty, list;
+    std::vector<double> empty, list, filledList;
     start(emptyWindow, {}); // warm the file cache for both
     start(self, {QStringLiteral("app")});
     for (int i = 0; i < kStarts; ++i) {
         empty.push_back(start(emptyWindow, {}));
         list.push_back(start(self, {QStringLiteral("app")}));
+        filledList.push_back(start(self, {QStringLiteral("filled")}));
     }
     const double emptyMs = median(empty);
     const double listMs = median(list);
-    std::printf("start to first frame, empty QML window: %7.1f ms (median of %d starts)\n", emptyMs, kStarts);
-    std::printf("start to first frame, area list:        %7.1f ms (median of %d starts)\n", listMs, kStarts);
+    const double filledMs = median(filledList);
+    std::printf("start to first frame, empty QML window:         %7.1f ms (median of %d starts)\n", emptyMs, kStarts);
+    std::printf("start to first frame, area list:                %7.1f ms (median of %d starts)\n", listMs, kStarts);
+    std::printf("start to first frame with the filled area list: %7.1f ms (median of %d starts)\n", filledMs,
+                kStarts);
     std::printf("ratio area list / empty window: %.2f (target: at most 2)\n", listMs / emptyMs);
+    std::printf("ratio filled area list / empty window: %.2f\n", filledMs / emptyMs);
     return EXIT_SUCCESS;
 }

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -158,6 +158,8 @@ TEST_F(Update, FirstUpdateImportsEveryRowOfEveryPage)
 
     EXPECT_EQ(storedCases(), expectedCases());
     EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
+    // The update ends with its log copied into the store and emptied.
+    EXPECT_EQ(std::filesystem::file_size(dir.file().string() + "-wal"), 0u);
 
     std::map<std::string, std::string> names;
     for (const auto &r : controller.container()->viewContext().fetch<store::AreaCodeName>())
