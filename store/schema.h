@@ -23,13 +23,10 @@ struct Table {
 const Table &table(Entity entity);
 // Statements that create the tables and indexes; safe to run on an existing store.
 const char *createStatements();
-// Brings the tables of a store of any earlier layout to the current one, in the open transaction of
-// `db`. Returns false when `db` already had the current layout.
-class Migration;
 // The layout version that createStatements() makes, kept in the file's user_version.
 constexpr int kLayoutVersion = 1;
 // Statements that turn the case table of layout 0 (text dates, key areaCode, date, age) into the
-// current one, in place.
+// current one, in place; run inside a transaction on a connection with the store's functions.
 const char *migrationFromLayout0();
 
 // Dates are kept compactly: a date in the form yyyy-MM-dd becomes the integer yyyyMMdd, whose order
@@ -38,6 +35,7 @@ const char *migrationFromLayout0();
 bool dateKey(std::string_view date, long long &key);
 // The text of a compact date: "yyyy-MM-dd".
 std::string dateText(long long key);
+
 std::string insertSql(Entity entity, bool insertedValuesWin);
 bool hasColumn(const Table &table, std::string_view column);
 bool hasTextColumn(const Table &table, std::string_view column);
