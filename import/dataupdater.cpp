@@ -52,7 +52,7 @@ void deleteOnMainThread(void *state, void (*destroy)(void *))
 }
 
 // A page's batches land all over the case table (one date of every area after the other); a
-// cache that holds the parts they touch spares reading and writing them again at every commit.
+// cache that holds the parts they touch spares reading them again at every batch and page.
 constexpr std::size_t pageCacheKiB = 24 * 1024;
 // Those parts are copied from the log into the database once per few batches, not after each.
 constexpr std::size_t pageAutoCheckpoint = 16384;
@@ -175,14 +175,15 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     std::optional<std::string> newestDate = continuation ? continuation->newestDate : storedDate;
     const int firstPage = continuation ? continuation->nextPage : 1;
     int page = firstPage;
+    // One connection writes the whole update, so its page cache stays warm from page to page.
+    auto context = m_controller.container()->newBackgroundContext();
+    context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+    context->setCacheSize(pageCacheKiB);
+    context->setAutoCheckpoint(pageAutoCheckpoint);
     for (;;) {
         const std::string url = makeRequestURL(endpoint, storedDate, page);
         logLine("Requesting page " + std::to_string(page) + "- " + url);
         outcome.failedPage = page;
-        auto context = m_controller.container()->newBackgroundContext();
-        context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
-        context->setCacheSize(pageCacheKiB);
-        context->setAutoCheckpoint(pageAutoCheckpoint);
         const PageContext pageContext{
             *context,
             [this](const std::string &line) { logLine(line); },
@@ -195,7 +196,6 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
             [this] { m_controller.reset(); },
         };
         const PageResult result = importPage(*m_http, url, pageContext);
-        context->perform([&] { context->save(); });
         ++outcome.pagesImported;
         if (page == 1)
             newestDate = result.newestDate;

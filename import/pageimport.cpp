@@ -9,6 +9,9 @@
 
 namespace tessaly::importer {
 
+static PageResult importPageRows(HttpClient &http, const std::string &url, const PageContext &page);
+static void writeBatch(const LineBatch &lines, const PageContext &page, PageState &state);
+
 void LineBatch::append(std::string_view line)
 {
     m_text.append(line);
@@ -28,6 +31,34 @@ std::string_view LineBatch::operator[](std::size_t i) const
 }
 
 PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page)
+{
+    store::Context &context = page.context;
+    // The whole page is one transaction, each batch a savepoint in it. When the page fails part way
+    // (a line that does not parse, a broken transfer), the failing batch has already been undone by
+    // its savepoint; the batches before it are committed, as they would be had each been committed on
+    // its own, and the error passes on.
+    context.beginTransaction();
+    try {
+        PageResult result = importPageRows(http, url, page);
+        context.commitTransaction();
+        page.resetViews();
+        page.log("Data import complete. Count: " + std::to_string(result.count));
+        return result;
+    } catch (...) {
+        try {
+            context.commitTransaction();
+        } catch (...) {
+            try {
+                context.rollbackTransaction();
+            } catch (...) {
+                // The page's own error is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+static PageResult importPageRows(HttpClient &http, const std::string &url, const PageContext &page)
 {
     PageState state;
     LineBatch pending;
@@ -67,12 +98,19 @@ PageResult importPage(HttpClient &http, const std::string &url, const PageContex
             context.save();
         });
     }
-    page.resetViews();
-    page.log("Data import complete. Count: " + std::to_string(count));
-    return {count > 0, state.newestDate};
+    return {count > 0, state.newestDate, count};
 }
 
 void insertBatch(const LineBatch &lines, const PageContext &page, PageState &state)
+{
+    // Inside a page's transaction the batch is all-or-nothing on its own.
+    if (page.context.inTransaction())
+        page.context.withinSavepoint([&] { writeBatch(lines, page, state); });
+    else
+        writeBatch(lines, page, state);
+}
+
+static void writeBatch(const LineBatch &lines, const PageContext &page, PageState &state)
 {
     // The rows stay views into the lines, which outlive them.
     thread_local CaseRows rows;

@@ -50,6 +50,7 @@ struct PageContext {
 struct PageResult {
     bool hadDataLines = false;
     std::optional<std::string> newestDate;
+    std::size_t count = 0; // data lines
 };
 
 // What insertBatch() reads and updates while a page is imported.
@@ -59,11 +60,13 @@ struct PageState {
 };
 
 // Downloads the page at `url` with `http` and stores its rows and area names through
-// `page.context`, in batches of casesBatchSize lines, then resets the views. Throws
+// `page.context` in one transaction, each batch of casesBatchSize lines in a savepoint of it;
+// commits, then resets the views. On an error the batches before the failing one are committed. Throws
 // DataUpdateError, TransportError (HttpStatusError for a non-2xx answer) or store::StoreError.
 PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page);
 
-// Parses `lines` and batch-inserts their values through `page.context`, updating `state`.
+// Parses `lines` and batch-inserts their values through `page.context`, updating `state`; inside
+// an open transaction of the context, in a savepoint, so a failing batch writes nothing.
 void insertBatch(const LineBatch &lines, const PageContext &page, PageState &state);
 
 } // namespace tessaly::importer

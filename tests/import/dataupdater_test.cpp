@@ -394,6 +394,35 @@ TEST_F(Update, PageOfExactly1024LinesMakesAFullAndAnEmptyBatch)
     EXPECT_EQ(storedCases(), expectedCases());
 }
 
+// A page is written in one transaction, yet a page that breaks off keeps its whole batches that
+// came before the break, as if each batch had been committed on its own, and screens hear of them.
+TEST_F(Update, ABrokenPageKeepsItsEarlierBatches)
+{
+    ServiceOptions options;
+    options.world = {.seed = 5, .firstDate = "2021-03-30", .lastDate = "2021-08-04", .areaCount = 24}; // 128 days
+    options.pageSize = 3072;
+    start(options);
+    ASSERT_EQ(service->world().rowCount(), 3072u);
+    service->setFaults({{Fault::Kind::CutOff, 1}}); // the body stops inside line 1537
+    std::atomic<int> caseCommits = 0;
+    const auto observer = controller.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
+        if (entity == store::Entity::AreaAgeDateCases)
+            ++caseCommits;
+    });
+
+    const UpdateOutcome outcome = runUpdateOutcome();
+    controller.container()->removeChangeObserver(observer);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.failedPage, 1);
+    EXPECT_EQ(storedCases(), expectedCases({}, 1024));
+    EXPECT_EQ(caseCommits, 1);
+    EXPECT_FALSE(updater->newestCasesDate());
+
+    service->setFaults({});
+    ASSERT_FALSE(runUpdate());
+    EXPECT_EQ(storedCases(), expectedCases());
+}
+
 // A batch goes to the store in key order, yet it stores what list order gives: a key or an area
 // name repeated within the batch keeps its last value, and the page's newest date is the first row's.
 TEST_F(Update, BatchStoresWhatListOrderGives)
