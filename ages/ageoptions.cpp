@@ -39,17 +39,6 @@ std::vector<std::string> enabledAges(const AgeOptionList &options)
     return ages;
 }
 
-std::string ageSummary(const AgeOptionList &options)
-{
-    std::string summary;
-    for (const auto &age : enabledAges(options)) {
-        if (!summary.empty())
-            summary += ", ";
-        summary += age;
-    }
-    return summary.empty() ? std::string("No ages selected") : summary;
-}
-
 AgeOptions::AgeOptions(QObject *parent) : QAbstractListModel(parent), m_options(defaultOptions()) {}
 
 bool AgeOptions::setOptions(const AgeOptionList &options)
@@ -100,11 +89,6 @@ QStringList AgeOptions::enabledAgesList() const
     for (const auto &age : enabledAges())
         list << QString::fromStdString(age);
     return list;
-}
-
-QString AgeOptions::summary() const
-{
-    return QString::fromStdString(ageSummary(m_options));
 }
 
 Cancellable AgeOptions::subscribe(std::function<void(const AgeOptionList &)> handler)

@@ -29,8 +29,6 @@ bool isAgeBand(std::string_view age);
 const AgeOptionList &defaultOptions();
 // The `age` of every enabled option, in list order.
 std::vector<std::string> enabledAges(const AgeOptionList &options);
-// The enabled ages joined with ", ", or "No ages selected" when none is enabled.
-std::string ageSummary(const AgeOptionList &options);
 
 // A subscription to AgeOptions' change stream; destroying (or cancel()ing) it ends the deliveries.
 class Cancellable {
@@ -70,7 +68,6 @@ private:
 class AgeOptions : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(QStringList enabledAges READ enabledAgesList NOTIFY optionsChanged)
-    Q_PROPERTY(QString summary READ summary NOTIFY optionsChanged)
     Q_PROPERTY(int count READ count CONSTANT)
 
 public:
@@ -89,7 +86,6 @@ public:
 
     std::vector<std::string> enabledAges() const { return ages::enabledAges(m_options); }
     QStringList enabledAgesList() const;
-    QString summary() const;
     int count() const { return int(m_options.size()); }
 
     // Calls `handler` with the current list at once, then with every new list before it is stored.

@@ -8,19 +8,6 @@
 
 namespace tessaly::stats {
 
-std::string BucketCount::Group::label(const std::function<std::string(double)> &format) const
-{
-    switch (m_kind) {
-    case Kind::Below:
-        return "Below " + format(m_lower);
-    case Kind::Range:
-        return format(m_lower) + " to " + format(m_upper);
-    case Kind::Above:
-        return "Above " + format(m_lower);
-    }
-    return {};
-}
-
 std::string shortestDecimal(double value)
 {
     char buffer[512];

@@ -27,9 +27,6 @@ struct BucketCount {
         double upper() const { return m_upper; }
         double bound() const { return m_lower; }
 
-        // The caption: "Below x", "x to y" or "Above x", numbers written with `format`.
-        std::string label(const std::function<std::string(double)> &format) const;
-
         friend bool operator==(const Group &, const Group &) = default;
 
     private:

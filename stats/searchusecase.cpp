@@ -222,16 +222,13 @@ void SearchUseCase::publishClearedValues(std::uint64_t generation)
 {
     if (generation != m_generation)
         return;
-    emit aboutToChange();
     for (auto &area : m_areas) {
         area.lastWeekCaseRate.reset();
         area.lastWeekCaseGrowth.reset();
     }
     emit areasChanged();
-    emit aboutToChange();
     m_growthStats.reset();
     emit growthStatsChanged();
-    emit aboutToChange();
     m_lastDate.reset();
     emit lastDateChanged();
 }
@@ -240,7 +237,6 @@ void SearchUseCase::publishAreas(std::uint64_t generation, std::vector<Area> are
 {
     if (generation != m_generation)
         return;
-    emit aboutToChange();
     m_spent->lists.push_back(std::exchange(m_areas, std::move(areas)));
     emit areasChanged();
 }
@@ -250,10 +246,8 @@ void SearchUseCase::publishStats(std::uint64_t generation, std::optional<Distrib
 {
     if (generation != m_generation)
         return;
-    emit aboutToChange();
     m_growthStats = std::move(stats);
     emit growthStatsChanged();
-    emit aboutToChange();
     m_lastDate = std::move(lastDate);
     emit lastDateChanged();
 }

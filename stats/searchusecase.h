@@ -70,8 +70,6 @@ public:
     bool hasGrowthStats() const { return m_growthStats.has_value(); }
 
 signals:
-    // Sent before each published field is assigned.
-    void aboutToChange();
     void areasChanged();
     void growthStatsChanged();
     void lastDateChanged();

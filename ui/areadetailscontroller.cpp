@@ -2,6 +2,7 @@
 
 #include "series/dateusecase.h"
 #include "store/container.h"
+#include "ui/agesummary.h"
 #include "ui/appservices.h"
 #include "ui/numberformat.h"
 
@@ -14,7 +15,7 @@ AreaDetailsController::AreaDetailsController(AppServices &services, stats::Area 
     : AreaDetailsController(parent)
 {
     setArea(AreaValue{true, std::move(area)});
-    setAgeOptionsModel(&ageOptions);
+    setAgeOptions(&ageOptions);
     start(services);
 }
 
@@ -55,9 +56,8 @@ void AreaDetailsController::setArea(const AreaValue &area)
     Q_EMIT areaChanged();
 }
 
-void AreaDetailsController::setAgeOptionsModel(QAbstractListModel *model)
+void AreaDetailsController::setAgeOptions(ages::AgeOptions *options)
 {
-    auto *options = qobject_cast<ages::AgeOptions *>(model);
     if (options == m_ageOptions)
         return;
     m_cancellable.cancel();
@@ -72,7 +72,7 @@ void AreaDetailsController::setAgeOptionsModel(QAbstractListModel *model)
 
 QString AreaDetailsController::ageSummary() const
 {
-    return m_ageOptions ? m_ageOptions->summary() : QString::fromStdString(ages::ageSummary({}));
+    return ageSummaryText(m_ageOptions ? m_ageOptions->options() : ages::AgeOptionList{});
 }
 
 void AreaDetailsController::setShowAges(bool show)
@@ -83,7 +83,7 @@ void AreaDetailsController::setShowAges(bool show)
     Q_EMIT showAgesChanged();
 }
 
-void AreaDetailsController::appear()
+void AreaDetailsController::activate()
 {
     if (!m_datesUseCase || !m_area.valid)
         return;

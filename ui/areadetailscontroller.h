@@ -29,7 +29,7 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(tessaly::ui::AreaValue area READ area WRITE setArea NOTIFY areaChanged)
-    Q_PROPERTY(QAbstractListModel *ageOptions READ ageOptionsModel WRITE setAgeOptionsModel NOTIFY ageOptionsChanged)
+    Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions WRITE setAgeOptions NOTIFY ageOptionsChanged)
     Q_PROPERTY(QString title READ title NOTIFY areaChanged)
     Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
     Q_PROPERTY(bool showAges READ showAges WRITE setShowAges NOTIFY showAgesChanged)
@@ -48,9 +48,7 @@ public:
     AreaValue area() const { return m_area; }
     void setArea(const AreaValue &area);
     ages::AgeOptions *ageOptions() const { return m_ageOptions; }
-    QAbstractListModel *ageOptionsModel() const { return m_ageOptions; }
-    void setAgeOptionsModel(QAbstractListModel *model);
-    series::DateUseCase *dateUseCase() const { return m_datesUseCase.get(); }
+    void setAgeOptions(ages::AgeOptions *options);
 
     QString title() const { return m_area.name(); }
     QString ageSummary() const;
@@ -62,8 +60,8 @@ public:
     QString juneShare() const;
     DateRowsModel *rows() const { return m_rows; }
 
-    // The screen came into view: shows the area and follows the age choice.
-    Q_INVOKABLE void appear();
+    // The screen became the active page: shows the area and follows the age choice.
+    Q_INVOKABLE void activate();
 
     void classBegin() override {}
     void componentComplete() override;

@@ -2,6 +2,7 @@
 
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
+#include "ui/agesummary.h"
 #include "ui/appservices.h"
 #include "ui/numberformat.h"
 
@@ -82,13 +83,13 @@ QString AreaListController::title() const
 
 QString AreaListController::ageSummary() const
 {
-    return QString::fromStdString(ages::ageSummary(m_ageOptions->options()));
+    return ageSummaryText(m_ageOptions->options());
 }
 
 QString AreaListController::statsHeading() const
 {
     const bool allAreas = !m_search || m_search->searchString().empty();
-    return ageSummary() + (allAreas ? QStringLiteral(" - All areas") : QStringLiteral(" - Selected areas"));
+    return allAreas ? tr("%1 - All areas").arg(ageSummary()) : tr("%1 - Selected areas").arg(ageSummary());
 }
 
 QString AreaListController::searchString() const
@@ -98,7 +99,8 @@ QString AreaListController::searchString() const
 
 void AreaListController::setSearchString(const QString &text)
 {
-    // Every assignment re-runs the search, also with the same text.
+    // Every assignment re-runs the search, also with the same text: assigning the text again is
+    // how the screen asks for the list over newly stored data.
     if (m_search)
         m_search->setSearchStringText(text);
 }
@@ -141,10 +143,9 @@ void AreaListController::selectSortColumn(int column)
     const SortOrder next = ui::selectSortColumn(sortOrder(), SortColumn(column));
     Q_EMIT sortAnimationStarted();
     m_model->setSortOrder(next);
-    Q_EMIT sortOrderChanged();
 }
 
-void AreaListController::appear()
+void AreaListController::activate()
 {
     if (!m_search)
         return;
@@ -186,8 +187,8 @@ void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
 {
     setLoading(false);
     const QString message = QString::fromStdString(importer::userMessage(outcome));
-    const QString action = outcome.error           ? QStringLiteral("Retry")
-                           : outcome.moreDataWaiting ? QStringLiteral("Continue")
+    const QString action = outcome.error           ? tr("Retry")
+                           : outcome.moreDataWaiting ? tr("Continue")
                                                      : QString();
     if (message != m_updateMessage || action != m_updateMessageAction || bool(outcome.error) != m_updateFailed) {
         m_updateMessage = message;
@@ -207,12 +208,10 @@ void AreaListController::setLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-AreaValue AreaListController::areaNamed(const QString &name) const
+AreaValue AreaListController::areaWithCode(const QString &code) const
 {
-    const int row = m_model->rowOfName(name);
-    if (row < 0)
-        return {};
-    return AreaValue{true, m_model->rows()[std::size_t(row)]};
+    const stats::Area *area = m_model->areaWithCode(code);
+    return area ? AreaValue{true, *area} : AreaValue{};
 }
 
 } // namespace tessaly::ui

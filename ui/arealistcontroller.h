@@ -25,14 +25,15 @@ namespace tessaly::ui {
 class AppServices;
 
 // The state behind the area list screen: its search and age choice, the sort order, the page
-// shown on top (`navigation`), and the case-data update it starts. Lives on the main thread.
+// shown on top (`navigation`: "StatsView" for the growth page, an area's code for its details,
+// empty for the list itself), and the case-data update it starts. Lives on the main thread.
 // Created by QML with the installed AppServices, or by C++ with explicit services.
 class AreaListController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(tessaly::ui::AreaListModel *areas READ areas CONSTANT)
-    Q_PROPERTY(QAbstractListModel *ageOptions READ ageOptionsModel CONSTANT)
+    Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
     Q_PROPERTY(QString statsHeading READ statsHeading NOTIFY statsHeadingChanged)
@@ -40,8 +41,6 @@ class AreaListController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool showAges READ showAges WRITE setShowAges NOTIFY showAgesChanged)
     Q_PROPERTY(QString navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
-    Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortOrderChanged)
-    Q_PROPERTY(bool sortReverse READ sortReverse NOTIFY sortOrderChanged)
     Q_PROPERTY(tessaly::ui::StatsTexts growthStats READ growthStats NOTIFY growthStatsChanged)
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
     Q_PROPERTY(double progressNumerator READ progressNumerator NOTIFY progressChanged)
@@ -58,8 +57,6 @@ public:
     enum Column { NameColumn = int(SortColumn::name), RateColumn = int(SortColumn::rate), GrowthColumn = int(SortColumn::growth) };
     Q_ENUM(Column)
 
-    static constexpr const char *statsTag = "StatsView";
-
     // For QML: takes the installed AppServices when the component is complete.
     explicit AreaListController(QObject *parent = nullptr);
     explicit AreaListController(AppServices &services, QObject *parent = nullptr);
@@ -67,7 +64,6 @@ public:
 
     AreaListModel *areas() const { return m_model; }
     ages::AgeOptions *ageOptions() const { return m_ageOptions; }
-    QAbstractListModel *ageOptionsModel() const { return m_ageOptions; }
     stats::SearchUseCase *searchUseCase() const { return m_search.get(); }
 
     QString title() const;
@@ -81,8 +77,6 @@ public:
     QString navigation() const { return m_navigation; }
     void setNavigation(const QString &tag);
     SortOrder sortOrder() const { return m_model->sortOrder(); }
-    int sortColumn() const { return int(sortOrder().column); }
-    bool sortReverse() const { return sortOrder().reverse; }
     StatsTexts growthStats() const { return m_growthStats; }
     bool hasProgress() const;
     double progressNumerator() const;
@@ -93,12 +87,13 @@ public:
 
     // A header was pressed: changes the sort order by the header rule.
     Q_INVOKABLE void selectSortColumn(int column);
-    // The screen came into view (first showing, or back from a pushed page).
-    Q_INVOKABLE void appear();
+    // The screen became the active page: on its first showing, and each time a pushed page is
+    // popped. Applies the age choice and starts the run's automatic update once.
+    Q_INVOKABLE void activate();
     // Runs the case-data update, then re-runs the search.
     Q_INVOKABLE void startUpdate();
-    // The listed area with this name (the tag of its row), or an invalid value.
-    Q_INVOKABLE tessaly::ui::AreaValue areaNamed(const QString &name) const;
+    // The listed area with this code (the navigation tag of its row), or an invalid value.
+    Q_INVOKABLE tessaly::ui::AreaValue areaWithCode(const QString &code) const;
 
     void classBegin() override {}
     void componentComplete() override;
@@ -113,7 +108,6 @@ Q_SIGNALS:
     void navigationChanged();
     // Sent just before the rows move to a new sort order, so the view can animate the move.
     void sortAnimationStarted();
-    void sortOrderChanged();
     void growthStatsChanged();
     void progressChanged();
     void updateMessageChanged();

@@ -2,6 +2,8 @@
 
 #include "ui/numberformat.h"
 
+#include <algorithm>
+
 namespace tessaly::ui {
 
 QString rateText(const std::optional<double> &rate)
@@ -41,14 +43,18 @@ void AreaListModel::refresh(Reorder reorder)
                 reorder);
 }
 
-int AreaListModel::rowOfName(const QString &name) const
+const stats::Area *AreaListModel::areaWithCode(const QString &code) const
 {
-    const std::string wanted = name.toStdString();
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].name == wanted)
-            return int(i);
-    }
-    return -1;
+    const std::string wanted = code.toStdString();
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [&wanted](const stats::Area &area) { return area.id == wanted; });
+    return found == m_rows.end() ? nullptr : &*found;
+}
+
+QString AreaListModel::codeAt(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return {};
+    return QString::fromStdString(m_rows[std::size_t(row)].id);
 }
 
 int AreaListModel::rowCount(const QModelIndex &parent) const

@@ -37,8 +37,10 @@ public:
 
     // The shown rows, in shown order.
     const std::vector<stats::Area> &rows() const { return m_rows; }
-    // The row of the area with this name, or -1.
-    Q_INVOKABLE int rowOfName(const QString &name) const;
+    // The shown area with this code, or nullptr. Codes tell apart areas that share a name.
+    const stats::Area *areaWithCode(const QString &code) const;
+    // The code of the area shown in `row`, or an empty text.
+    Q_INVOKABLE QString codeAt(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

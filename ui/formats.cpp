@@ -2,21 +2,14 @@
 
 #include "ui/numberformat.h"
 
+#include <QCoreApplication>
+
 namespace tessaly::ui {
 
 QString progressLabel(double numerator, double denominator)
 {
-    return progressCountFormat().text(numerator) + QStringLiteral(" of ") + progressCountFormat().text(denominator);
-}
-
-QString Formats::wholeNumber(double value) const
-{
-    return wholeNumberFormat().text(value);
-}
-
-QString Formats::percent(double value) const
-{
-    return percentFormat().text(value);
+    return QCoreApplication::translate("ProgressView", "%1 of %2")
+        .arg(progressCountFormat().text(numerator), progressCountFormat().text(denominator));
 }
 
 } // namespace tessaly::ui

@@ -10,7 +10,7 @@ namespace tessaly::ui {
 // each "-" when it cannot be written, joined by " of ".
 QString progressLabel(double numerator, double denominator);
 
-// The number formats for QML, as the singleton `Formats`.
+// The number texts QML builds itself, as the singleton `Formats`.
 class Formats : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,8 +23,6 @@ public:
     {
         return tessaly::ui::progressLabel(numerator, denominator);
     }
-    Q_INVOKABLE QString wholeNumber(double value) const;
-    Q_INVOKABLE QString percent(double value) const;
 };
 
 } // namespace tessaly::ui

@@ -27,7 +27,8 @@ number::LocalizedNumberFormatter makeFormatter(NumberFormat::Style style, const 
     const icu::Locale icuLocale(id.c_str());
     auto base = number::NumberFormatter::with()
                     .roundingMode(UNUM_ROUND_HALFEVEN)
-                    // A negative value that rounds to zero is written without its minus sign.
+                    // A negative value that rounds to zero is written without its minus sign: "-0"
+                    // would read as a fall where there is none to show.
                     .sign(UNUM_SIGN_NEGATIVE);
     switch (style) {
     case NumberFormat::Style::WholeNumber:

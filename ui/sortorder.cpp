@@ -70,19 +70,6 @@ SortOrder selectSortColumn(SortOrder current, SortColumn tapped)
     return current;
 }
 
-const char *sortColumnTitle(SortColumn column)
-{
-    switch (column) {
-    case SortColumn::name:
-        return "Area";
-    case SortColumn::rate:
-        return "Last week cases / 100,000";
-    case SortColumn::growth:
-        return "%age growth in last week";
-    }
-    return "";
-}
-
 bool nameLessThan(const std::string &x, const std::string &y)
 {
     return bytesLess(composed(x), composed(y));

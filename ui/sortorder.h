@@ -23,9 +23,6 @@ struct SortOrder {
 // column becomes the sort column, and only "name" resets `reverse`.
 SortOrder selectSortColumn(SortOrder current, SortColumn tapped);
 
-// The header text of a column.
-const char *sortColumnTitle(SortColumn column);
-
 // Names compared as Unicode scalar values after canonical composition, case-sensitive, no locale.
 bool nameLessThan(const std::string &x, const std::string &y);
 
@@ -47,7 +44,8 @@ template <typename T, typename Before> void stableMergeSort(std::vector<T> &item
             const std::size_t right = std::min(left + 2 * width, n);
             std::size_t i = left, j = mid, out = left;
             while (i < mid && j < right) {
-                // Take the right element only when it is strictly before the left one.
+                // Take the right element only when it is strictly before the left one, so that
+                // elements the comparator does not separate keep their order.
                 if (before(items[j], items[i]))
                     buffer[out++] = std::move(items[j++]);
                 else

@@ -1,6 +1,22 @@
 #include "ui/statstexts.h"
 
+#include <QCoreApplication>
+
 namespace tessaly::ui {
+
+QString bucketCaption(const stats::BucketCount::Group &group, const NumberFormat &format)
+{
+    using Kind = stats::BucketCount::Group::Kind;
+    switch (group.kind()) {
+    case Kind::Below:
+        return QCoreApplication::translate("StatsTexts", "Below %1").arg(format.text(group.lower()));
+    case Kind::Range:
+        return QCoreApplication::translate("StatsTexts", "%1 to %2").arg(format.text(group.lower()), format.text(group.upper()));
+    case Kind::Above:
+        return QCoreApplication::translate("StatsTexts", "Above %1").arg(format.text(group.lower()));
+    }
+    return {};
+}
 
 StatsTexts StatsTexts::make(const stats::DistributionStats &stats, const NumberFormat &format)
 {
@@ -12,17 +28,20 @@ StatsTexts StatsTexts::make(const stats::DistributionStats &stats, const NumberF
     out.max = text(stats.max);
     out.showsDetails = stats.count >= detailsMinimumCount;
 
-    const std::function<std::string(double)> caption = [&format](double value) { return format(value); };
-    for (const auto &bucket : stats.bucketCounts) {
-        out.buckets.append(BucketRow{QString::fromStdString(bucket.id()), QString::fromStdString(bucket.group.label(caption)),
-                                     bucket.count});
-    }
+    for (const auto &bucket : stats.bucketCounts)
+        out.buckets.append(BucketRow{QString::fromStdString(bucket.id()), bucketCaption(bucket.group, format), bucket.count});
 
     const double bounds[] = {stats.min, stats.secondQuintileLower, stats.thirdQuintileLower, stats.fourthQuintileLower,
                              stats.topQuintileLower, stats.max};
-    const char *ordinals[] = {"1st", "2nd", "3rd", "4th", "5th"};
-    for (int i = 0; i < 5; ++i)
-        out.quintiles.append(QuintileRow{QString::fromLatin1(ordinals[i]), text(bounds[i]) + QStringLiteral(" to ") + text(bounds[i + 1])});
+    const QString ordinals[] = {
+        QCoreApplication::translate("StatsTexts", "1st"), QCoreApplication::translate("StatsTexts", "2nd"),
+        QCoreApplication::translate("StatsTexts", "3rd"), QCoreApplication::translate("StatsTexts", "4th"),
+        QCoreApplication::translate("StatsTexts", "5th"),
+    };
+    for (int i = 0; i < 5; ++i) {
+        out.quintiles.append(QuintileRow{ordinals[i], QCoreApplication::translate("StatsTexts", "%1 to %2")
+                                                          .arg(text(bounds[i]), text(bounds[i + 1]))});
+    }
     return out;
 }
 

@@ -41,7 +41,8 @@ public:
 };
 
 // The texts the statistics panels show for one DistributionStats, every number written with the
-// panel's format. The histogram and quintiles are shown from 10 values on.
+// panel's format. The histogram and quintiles are shown from 10 values on: over fewer, fifths and
+// buckets hold a value or two each and tell nothing the summary does not.
 struct StatsTexts {
     Q_GADGET
     QML_VALUE_TYPE(statsTexts)
@@ -71,5 +72,8 @@ public:
 
     friend bool operator==(const StatsTexts &, const StatsTexts &) = default;
 };
+
+// A histogram bucket's caption: "Below x", "x to y" or "Above x", numbers written with `format`.
+QString bucketCaption(const stats::BucketCount::Group &group, const NumberFormat &format);
 
 } // namespace tessaly::ui

@@ -23,14 +23,6 @@ AgeOptionList allWith(bool enabled)
     return list;
 }
 
-std::string joined(const std::vector<std::string> &ages)
-{
-    std::string text;
-    for (const auto &age : ages)
-        text += (text.empty() ? "" : ", ") + age;
-    return text;
-}
-
 int indexOf(const std::string &age)
 {
     return int(std::find(kBands.begin(), kBands.end(), age) - kBands.begin());
@@ -47,7 +39,6 @@ TEST(AgeOptions, StartsWithTheNineteenBandsAndOnly10To14Enabled)
         EXPECT_EQ(options.options()[i].isEnabled, kBands[i] == "10_14") << kBands[i];
     }
     EXPECT_EQ(options.enabledAges(), std::vector<std::string>{"10_14"});
-    EXPECT_EQ(options.summary(), "10_14");
 }
 
 TEST(AgeOptions, EnabledAgesFollowTheListOrderWhateverTheOrderOfSwitching)
@@ -57,13 +48,12 @@ TEST(AgeOptions, EnabledAgesFollowTheListOrderWhateverTheOrderOfSwitching)
         AgeOptionList start;
         std::vector<std::string> switchOn;
         std::vector<std::string> expected;
-        std::string summary;
     };
     const Case cases[] = {
-        {"none", allWith(false), {}, {}, "No ages selected"},
-        {"all", allWith(true), {}, kBands, joined(kBands)},
-        {"90+ then 00_04", allWith(false), {"90+", "00_04"}, {"00_04", "90+"}, "00_04, 90+"},
-        {"00_04 then 90+", allWith(false), {"00_04", "90+"}, {"00_04", "90+"}, "00_04, 90+"},
+        {"none", allWith(false), {}, {}},
+        {"all", allWith(true), {}, kBands},
+        {"90+ then 00_04", allWith(false), {"90+", "00_04"}, {"00_04", "90+"}},
+        {"00_04 then 90+", allWith(false), {"00_04", "90+"}, {"00_04", "90+"}},
     };
     for (const auto &c : cases) {
         AgeOptions options;
@@ -71,7 +61,6 @@ TEST(AgeOptions, EnabledAgesFollowTheListOrderWhateverTheOrderOfSwitching)
         for (const auto &age : c.switchOn)
             ASSERT_TRUE(options.setEnabled(indexOf(age), true)) << c.name;
         EXPECT_EQ(options.enabledAges(), c.expected) << c.name;
-        EXPECT_EQ(options.summary().toStdString(), c.summary) << c.name;
     }
 }
 

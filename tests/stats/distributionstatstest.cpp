@@ -25,12 +25,25 @@ std::vector<double> oneTo(int n)
     return values;
 }
 
+// "Below x", "x to y" or "Above x", then ":" and the count, for each bucket.
 std::string describe(const std::vector<BucketCount> &buckets)
 {
+    using tessaly::stats::shortestDecimal;
     std::string text;
-    for (const auto &b : buckets)
-        text += b.group.label([](double v) { return tessaly::stats::shortestDecimal(v); }) + ":" +
-                std::to_string(b.count) + " ";
+    for (const auto &b : buckets) {
+        switch (b.group.kind()) {
+        case Group::Kind::Below:
+            text += "Below " + shortestDecimal(b.group.lower());
+            break;
+        case Group::Kind::Range:
+            text += shortestDecimal(b.group.lower()) + " to " + shortestDecimal(b.group.upper());
+            break;
+        case Group::Kind::Above:
+            text += "Above " + shortestDecimal(b.group.lower());
+            break;
+        }
+        text += ":" + std::to_string(b.count) + " ";
+    }
     return text;
 }
 
@@ -183,14 +196,6 @@ TEST(BucketCount, IdsAreShortestRoundTripDecimals)
     std::unordered_set<std::string> ids;
     for (const auto &bucket : stats.bucketCounts)
         EXPECT_TRUE(ids.insert(bucket.id()).second) << bucket.id();
-}
-
-TEST(BucketCount, Captions)
-{
-    const auto percent = [](double v) { return std::to_string(std::lround(v * 100)) + "%"; };
-    EXPECT_EQ(Group::below(0.0).label(percent), "Below 0%");
-    EXPECT_EQ(Group::range(0.2, 0.5).label(percent), "20% to 50%");
-    EXPECT_EQ(Group::above(3.0).label(percent), "Above 300%");
 }
 
 TEST(BucketCount, GroupsCompareAndHashByKindAndNumbers)

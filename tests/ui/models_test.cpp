@@ -1,3 +1,4 @@
+#include "ui/agesummary.h"
 #include "ui/arealistmodel.h"
 #include "ui/daterowsmodel.h"
 #include "ui/formats.h"
@@ -148,13 +149,19 @@ TEST(AreaListModel, AnyNewListEndsInTheSortedOrder)
     }
 }
 
-TEST(AreaListModel, RowOfName)
+TEST(AreaListModel, AreaWithCodeTellsAreasOfOneNameApart)
 {
     AreaListModel model;
-    model.setAreas({area("A", 1.0), area("B", 2.0)});
-    EXPECT_EQ(model.rowOfName(QStringLiteral("Area A")), 1);
-    EXPECT_EQ(model.rowOfName(QStringLiteral("Area B")), 0);
-    EXPECT_EQ(model.rowOfName(QStringLiteral("Nowhere")), -1);
+    Area twin = area("C", 3.0);
+    twin.name = "Area A";
+    model.setAreas({area("A", 1.0), area("B", 2.0), twin});
+    ASSERT_TRUE(model.areaWithCode(QStringLiteral("C")));
+    EXPECT_EQ(model.areaWithCode(QStringLiteral("C"))->id, "C");
+    EXPECT_EQ(model.areaWithCode(QStringLiteral("C"))->lastWeekCaseRate, 3.0);
+    ASSERT_TRUE(model.areaWithCode(QStringLiteral("A")));
+    EXPECT_EQ(model.areaWithCode(QStringLiteral("A"))->lastWeekCaseRate, 1.0);
+    EXPECT_FALSE(model.areaWithCode(QStringLiteral("Area A"))) << "a name is not a code";
+    EXPECT_FALSE(model.areaWithCode(QString()));
 }
 
 TEST(DateRowsModel, NewestFirstAndANewDateIsOneInsert)
@@ -230,6 +237,44 @@ TEST(StatsTexts, SummaryHistogramAndQuintiles)
         EXPECT_EQ(texts.quintiles[i].ordinal, ordinals[i]);
     EXPECT_EQ(texts.quintiles.first().range, "-50.0% to 10.0%");
     EXPECT_EQ(texts.quintiles.last().range, "350.0% to ∞");
+}
+
+TEST(BucketCaption, BelowRangeAndAbove)
+{
+    using Group = tessaly::stats::BucketCount::Group;
+    const tessaly::ui::NumberFormat percent(tessaly::ui::NumberFormat::Style::Percent, "en_GB");
+    EXPECT_EQ(tessaly::ui::bucketCaption(Group::below(0.0), percent), "Below 0.0%");
+    EXPECT_EQ(tessaly::ui::bucketCaption(Group::range(0.2, 0.5), percent), "20.0% to 50.0%");
+    EXPECT_EQ(tessaly::ui::bucketCaption(Group::above(3.0), percent), "Above 300.0%");
+}
+
+TEST(AgeSummaryText, EnabledBandsInBandOrderOrNoAgesSelected)
+{
+    using tessaly::ages::AgeOptionList;
+    const auto with = [](std::initializer_list<const char *> enabled) {
+        AgeOptionList options = tessaly::ages::defaultOptions();
+        for (auto &option : options)
+            option.isEnabled = std::find(enabled.begin(), enabled.end(), option.age) != enabled.end();
+        return options;
+    };
+    AgeOptionList all = tessaly::ages::defaultOptions();
+    for (auto &option : all)
+        option.isEnabled = true;
+    struct Case {
+        const char *name;
+        AgeOptionList options;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"default", tessaly::ages::defaultOptions(), "10_14"},
+        {"none", with({}), "No ages selected"},
+        {"band order, not the order given", with({"90+", "00_04"}), "00_04, 90+"},
+        {"two", with({"05_09", "10_14"}), "05_09, 10_14"},
+        {"all", all, "00_04, 05_09, 10_14, 15_19, 20_24, 25_29, 30_34, 35_39, 40_44, 45_49, 50_54, 55_59, 60_64, "
+                     "65_69, 70_74, 75_79, 80_84, 85_89, 90+"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tessaly::ui::ageSummaryText(c.options), QString::fromLatin1(c.text)) << c.name;
 }
 
 TEST(ProgressLabel, CountsWithoutFractionsOrGrouping)

@@ -402,7 +402,7 @@ TEST_F(Screens, EveryBandSelectedInANarrowWindowKeepsTheColumnsInView)
     EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("growthHeader")) &&
                                     item(list, QStringLiteral("growthHeader"))->mapToScene({}).x() < 600; }));
 
-    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().name));
+    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QQuickItem *page = topPage();
     EXPECT_TRUE(waitFor([&] { return fitsIn(page, "dateTable") && fitsIn(page, "ageSummaryButton"); }));
@@ -414,13 +414,13 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
     QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Down);
-    const std::string opened = controller->areas()->rows().at(1).name;
+    const tessaly::stats::Area opened = controller->areas()->rows().at(1);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([] { return stackSettled(2); })) << "Enter did not open the area";
-    EXPECT_EQ(controller->navigation().toStdString(), opened);
+    EXPECT_EQ(controller->navigation().toStdString(), opened.id);
     QQuickItem *page = topPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->property("title").toString().toStdString(), opened);
+    EXPECT_EQ(page->property("title").toString().toStdString(), opened.name);
     auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
     ASSERT_NE(details, nullptr);
     ASSERT_TRUE(waitFor([details] { return details->rows()->rowCount() > 0 && details->totalCases() != "-"; }));
@@ -445,8 +445,7 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
 
 TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
 {
-    const std::string name = controller->areas()->rows().front().name;
-    controller->setNavigation(QString::fromStdString(name));
+    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QQuickItem *page = topPage();
     auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
@@ -502,7 +501,7 @@ TEST_F(Screens, DetailsWithoutAPositivePopulationShowNoRateAndNoShares)
         tessaly::stats::Area area = listed;
         area.populationsForAges = c.populations;
         tessaly::ui::AreaDetailsController details(app->services(), area, ageOptions);
-        details.appear();
+        details.activate();
         ASSERT_TRUE(waitFor([&] { return details.rows()->rowCount() == int(world.dates().size()) &&
                                          details.juneCases() != "-"; }));
         EXPECT_EQ(details.totalCases(), tessaly::ui::countText(total));
@@ -515,6 +514,59 @@ TEST_F(Screens, DetailsWithoutAPositivePopulationShowNoRateAndNoShares)
             EXPECT_EQ(rate != "-", c.figures) << rate.toStdString() << " on row " << row;
             EXPECT_NE(details.rows()->data(index, tessaly::ui::DateRowsModel::WeekTextRole).toString(), "-");
         }
+    }
+}
+
+TEST_F(Screens, AreasOfOneNameEachOpenTheirOwnDetails)
+{
+    // Two listed areas given one name: each row still opens its own area, by its code.
+    std::vector<tessaly::stats::Area> areas = controller->searchUseCase()->areas();
+    ASSERT_GE(areas.size(), 2u);
+    areas[1].name = areas[0].name;
+    const tessaly::stats::Area first = areas[0], second = areas[1];
+    controller->areas()->setAreas(areas);
+    QQuickItem *view = item(list, QStringLiteral("areaListView"));
+    ASSERT_NE(view, nullptr);
+    const auto rowOf = [](const std::string &code) {
+        for (int row = 0; row < controller->areas()->rowCount(); ++row) {
+            if (controller->areas()->codeAt(row).toStdString() == code)
+                return row;
+        }
+        return -1;
+    };
+
+    enum class How { Click, Enter };
+    struct Case {
+        const char *name;
+        How how;
+        tessaly::stats::Area area;
+    };
+    for (const Case &c : {Case{"click the second", How::Click, second}, Case{"click the first", How::Click, first},
+                          Case{"Enter on the second", How::Enter, second}}) {
+        SCOPED_TRACE(c.name);
+        const int row = rowOf(c.area.id);
+        ASSERT_GE(row, 0);
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0 /* ListView.Beginning */));
+        QQuickItem *rowItem = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, rowItem), Q_ARG(int, row));
+            return rowItem != nullptr;
+        }));
+        if (c.how == How::Click) {
+            click(rowItem);
+        } else {
+            view->setProperty("currentIndex", row);
+            view->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+        ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+        EXPECT_EQ(controller->navigation().toStdString(), c.area.id);
+        auto *details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->area().area.id, c.area.id);
+        EXPECT_EQ(details->title().toStdString(), first.name);
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
     }
 }
 

@@ -1,5 +1,6 @@
 // Starts the application offscreen on the sample service, walks through its screens and writes a
-// PNG of each to the folder given as the only argument (default "screenshots").
+// PNG of each to the folder given as argument (default "screenshots"). With "--dark" the
+// application runs under a dark colour scheme, as a desktop set to one would give it.
 
 #include "app/storerecovery.h"
 #include "app/tessalyapp.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -84,6 +86,35 @@ void shootRecoveryWindow(QQuickWindow *window)
     g_window = nullptr;
 }
 
+// A dark scheme in the manner of the common desktop ones: light text on dark grey, a blue accent.
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor text(0xfc, 0xfc, 0xfc);
+    palette.setColor(QPalette::Window, QColor(0x2a, 0x2e, 0x32));
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x1b, 0x1e, 0x20));
+    palette.setColor(QPalette::AlternateBase, QColor(0x23, 0x26, 0x29));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0xa1, 0xa9, 0xb1));
+    palette.setColor(QPalette::Button, QColor(0x31, 0x36, 0x3b));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Light, QColor(0x40, 0x46, 0x4c));
+    palette.setColor(QPalette::Midlight, QColor(0x36, 0x3b, 0x40));
+    palette.setColor(QPalette::Mid, QColor(0x1f, 0x22, 0x25));
+    palette.setColor(QPalette::Dark, QColor(0x19, 0x1b, 0x1d));
+    palette.setColor(QPalette::Shadow, QColor(0x10, 0x11, 0x12));
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    palette.setColor(QPalette::HighlightedText, text);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x31, 0x36, 0x3b));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x6e, 0x71, 0x75));
+    return palette;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -91,7 +122,15 @@ int main(int argc, char *argv[])
     tessaly::TessalyApp::setApplicationIdentity();
     QGuiApplication app(argc, argv);
     tessaly::TessalyApp::setUpLook();
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    QString folderName = QStringLiteral("screenshots");
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--dark"))
+            QGuiApplication::setPalette(darkPalette());
+        else
+            folderName = argument;
+    }
+    const QDir folder(folderName);
     QDir().mkpath(folder.path());
 
     g_folder = folder;
@@ -140,7 +179,7 @@ int main(int argc, char *argv[])
     controller->setNavigation(QString());
     require(waitFor([] { return stackSettled(1); }), "the list");
 
-    const QString area = controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::NameRole).toString();
+    const QString area = controller->areas()->codeAt(0);
     controller->setNavigation(area);
     require(waitFor([] { return stackSettled(2); }), "the details screen");
     auto *details = stackView()->property("currentItem").value<QQuickItem *>();

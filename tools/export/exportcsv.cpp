@@ -146,6 +146,26 @@ void writeAreas(std::ostream &out, const std::vector<stats::Area> &areas)
     }
 }
 
+namespace {
+
+// The statistic name of a histogram bucket, in English whatever the user's language, so that the
+// file reads the same everywhere.
+std::string bucketName(const stats::BucketCount::Group &group)
+{
+    using Kind = stats::BucketCount::Group::Kind;
+    switch (group.kind()) {
+    case Kind::Below:
+        return "Below " + numberText(group.lower());
+    case Kind::Range:
+        return numberText(group.lower()) + " to " + numberText(group.upper());
+    case Kind::Above:
+        return "Above " + numberText(group.lower());
+    }
+    return {};
+}
+
+} // namespace
+
 void writeStatistics(std::ostream &out, const std::optional<stats::DistributionStats> &stats)
 {
     const stats::DistributionStats s = stats.value_or(stats::DistributionStats{});
@@ -159,7 +179,7 @@ void writeStatistics(std::ostream &out, const std::optional<stats::DistributionS
     out << "fourthQuintileLower," << numberText(s.fourthQuintileLower) << '\n';
     out << "topQuintileLower," << numberText(s.topQuintileLower) << '\n';
     for (const auto &bucket : s.bucketCounts)
-        out << csvField(bucket.group.label(numberText)) << ',' << bucket.count << '\n';
+        out << csvField(bucketName(bucket.group)) << ',' << bucket.count << '\n';
 }
 
 } // namespace tessaly::exporter

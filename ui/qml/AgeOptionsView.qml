@@ -1,12 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tessaly
 
-// A grid of toggles, one per age band, as many columns of 74 to 120 points as the width allows.
+// A grid of toggles, one per age band, as many columns of 74 to 120 pixels as the width allows.
 Item {
     id: root
     // The AgeOptions to show and edit.
-    property QtObject ageOptions
+    required property AgeOptions ageOptions
 
     readonly property int minimumColumnWidth: 74
     readonly property int maximumColumnWidth: 120
@@ -35,17 +36,19 @@ Item {
 
                 objectName: "age_" + age
                 width: root.columnWidth
+                // The band as stored, "00_04" to "90+": it names the data, so it is not translated.
                 text: age
+                checkable: true
                 checked: isEnabled
-                Accessible.role: Accessible.CheckBox
-                Accessible.checkable: true
-                Accessible.checked: isEnabled
-                onClicked: root.ageOptions.toggle(index)
+                Accessible.name: age
+                // A press flips `checked`; the options take the new flag, and every view of them
+                // follows, this one included.
+                onToggled: root.ageOptions.setEnabled(index, checked)
 
                 contentItem: Label {
                     text: toggle.text
                     font.bold: toggle.checked
-                    color: toggle.checked ? Theme.accentText : Theme.accent
+                    color: toggle.checked ? Theme.accentText : Theme.accentForeground
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

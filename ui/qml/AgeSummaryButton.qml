@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,6 +11,8 @@ Button {
 
     flat: true
     Accessible.name: text
+    // It opens and closes the age panel below it.
+    Accessible.role: Accessible.ButtonDropDown
     // In a layout the button may shrink below its text (which then elides): a fixed-width item
     // wider than the window would widen every row of the screen beyond it.
     Layout.fillWidth: true
@@ -21,17 +24,16 @@ Button {
         spacing: 6
         Label {
             text: root.text
-            color: Theme.accent
+            color: Theme.accentForeground
             font.pointSize: Theme.headlineSize
             elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
-    Layout.leftMargin: Theme.margin
-    Layout.rightMargin: Theme.margin
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
         }
-        Image {
-            source: root.expanded ? "icons/chevron-up.svg" : "icons/chevron-down.svg"
-            sourceSize: Qt.size(16, 16)
+        Chevron {
+            up: root.expanded
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
         }

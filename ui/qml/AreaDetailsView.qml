@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,9 +8,9 @@ import Tessaly
 // 2021, and a table of dates, newest first.
 Page {
     id: root
-    property areaValue area
+    required property areaValue area
     // The list screen's AgeOptions, shared with it.
-    property QtObject ageOptions
+    required property AgeOptions ageOptions
     readonly property alias controller: controller
 
     title: controller.title
@@ -26,7 +27,7 @@ Page {
     }
 
     StackView.onActivated: {
-        controller.appear()
+        controller.activate()
         table.forceActiveFocus()
     }
 
@@ -89,18 +90,18 @@ Page {
                     Layout.rightMargin: Theme.margin
 
                     TotalsBlock {
-                        heading: "Total cases"
-                        cases: controller.totalCases
-                        share: controller.totalShare
+                        heading: qsTr("Total cases")
+                        cases: root.controller.totalCases
+                        share: root.controller.totalShare
                         casesName: "totalCases"
                         shareName: "totalShare"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                     }
                     TotalsBlock {
-                        heading: "Cases Since June"
-                        cases: controller.juneCases
-                        share: controller.juneShare
+                        heading: qsTr("Cases Since June")
+                        cases: root.controller.juneCases
+                        share: root.controller.juneShare
                         casesName: "juneCases"
                         shareName: "juneShare"
                         Layout.fillWidth: true
@@ -111,10 +112,10 @@ Page {
                 DateRow {
                     objectName: "tableHeader"
                     headline: true
-                    dateCell: "Date"
-                    dayCell: "Day"
-                    weekCell: "7 Day"
-                    rateCell: "7 Day / 100,000"
+                    dateCell: qsTr("Date")
+                    dayCell: qsTr("Day")
+                    weekCell: qsTr("7 Day")
+                    rateCell: qsTr("7 Day / 100,000")
                     Layout.fillWidth: true
                     Layout.topMargin: Theme.spacing
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,8 +9,10 @@ import Tessaly
 Page {
     id: root
     readonly property alias controller: controller
-    // True for three seconds after a header press, while rows move to their new places.
+    // True while rows move to their new places after a header press.
     property bool sortAnimating: false
+    // Set once the window has drawn the list for the first time.
+    property bool hasBeenShown: false
 
     title: controller.title
 
@@ -25,9 +28,9 @@ Page {
             ToolButton {
                 id: updateButton
                 objectName: "updateButton"
-                text: "Update"
+                text: qsTr("Update")
                 icon.source: "icons/download.svg"
-                icon.color: enabled ? Theme.accent : Theme.gray
+                icon.color: enabled ? Theme.accentForeground : Theme.gray
                 display: AbstractButton.TextBesideIcon
                 enabled: !controller.isLoading
                 onClicked: controller.startUpdate()
@@ -39,8 +42,10 @@ Page {
                 font.pointSize: Theme.headlineSize
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
                 Layout.fillWidth: true
             }
+            // Balances the Update button so the title sits in the middle.
             Item {
                 Layout.preferredWidth: updateButton.implicitWidth
             }
@@ -67,10 +72,13 @@ Page {
         // What the last update left to say (it failed, or more data is waiting), with its action.
         Rectangle {
             id: updateMessage
-            readonly property color tone: controller.updateFailed ? (Theme.dark ? "#f2766b" : "#b3261e") : Theme.accent
+            readonly property color tone: controller.updateFailed ? Theme.error : Theme.accent
 
             objectName: "updateMessage"
             visible: controller.updateMessage !== ""
+            // Announced when it appears, as a status message is.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: controller.updateMessage
             color: Qt.rgba(tone.r, tone.g, tone.b, 0.1)
             border.width: 1
             border.color: tone
@@ -91,6 +99,7 @@ Page {
                     objectName: "updateMessageText"
                     text: controller.updateMessage
                     color: Theme.text
+                    Accessible.ignored: true
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -137,7 +146,7 @@ Page {
 
             ProminentButton {
                 objectName: "statsButton"
-                text: "Change since previous week"
+                text: qsTr("Change since previous week")
                 onClicked: controller.navigation = "StatsView"
             }
             StatSummaryView {
@@ -160,8 +169,8 @@ Page {
                 objectName: "searchField"
                 anchors.fill: parent
                 anchors.margins: Theme.spacing
-                placeholderText: "Search"
-                Accessible.name: "Area"
+                placeholderText: qsTr("Search")
+                Accessible.name: qsTr("Area")
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 text: controller.searchString
                 background: Item {}
@@ -192,7 +201,7 @@ Page {
 
                 HeaderButton {
                     objectName: "nameHeader"
-                    text: "Area"
+                    text: qsTr("Area")
                     onClicked: controller.selectSortColumn(AreaListController.NameColumn)
                 }
                 Item {
@@ -200,14 +209,14 @@ Page {
                 }
                 HeaderButton {
                     objectName: "rateHeader"
-                    text: "Last week cases / 100,000"
-                    Layout.preferredWidth: 90
+                    text: qsTr("Last week cases / 100,000")
+                    Layout.preferredWidth: Theme.rateColumnWidth
                     onClicked: controller.selectSortColumn(AreaListController.RateColumn)
                 }
                 HeaderButton {
                     objectName: "growthHeader"
-                    text: "%age growth in last week"
-                    Layout.preferredWidth: 80
+                    text: qsTr("%age growth in last week")
+                    Layout.preferredWidth: Theme.growthColumnWidth
                     onClicked: controller.selectSortColumn(AreaListController.GrowthColumn)
                 }
             }
@@ -230,6 +239,8 @@ Page {
                 highlightMoveDuration: 0
                 boundsBehavior: Flickable.StopAtBounds
                 model: controller.areas
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Areas")
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
@@ -243,12 +254,27 @@ Page {
                     id: row
                     required property int index
                     required property string name
+                    required property string areaId
                     required property string rateText
                     required property string growthText
+
+                    function open() {
+                        list.currentIndex = row.index
+                        list.forceActiveFocus()
+                        controller.navigation = row.areaId
+                    }
 
                     width: ListView.view.width - list.scrollBarWidth
                     height: Math.max(32, nameText.implicitHeight + 14)
                     color: ListView.isCurrentItem ? Theme.selection : (rowMouse.containsMouse ? Theme.hover : Theme.rowBackground)
+
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.name
+                    Accessible.description: qsTr("Last week cases / 100,000: %1, %age growth in last week: %2")
+                                                .arg(row.rateText).arg(row.growthText)
+                    Accessible.selectable: true
+                    Accessible.selected: ListView.isCurrentItem
+                    Accessible.onPressAction: row.open()
 
                     Text {
                         id: nameText
@@ -263,28 +289,29 @@ Page {
                         color: Theme.text
                         elide: Text.ElideRight
                     }
+                    // Right-aligned under the rate header, a little in from its trailing edge so
+                    // the figures line up under the header's centred text.
                     Text {
                         id: rateLabel
                         objectName: "rate"
-                        // Under the 90-wide rate header, right-aligned.
                         anchors.right: growthFrame.left
                         anchors.rightMargin: Theme.spacing + 20
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 90 - 20
+                        width: Theme.rateColumnWidth - 20
                         text: row.rateText
                         font: Theme.bodyFont
                         color: Theme.text
                         horizontalAlignment: Text.AlignRight
                     }
-                    // The growth text sits at the trailing edge of a 58-wide frame, centred under the
-                    // 80-wide growth header.
+                    // The growth text sits at the trailing edge of its frame, which is centred
+                    // under the growth header.
                     Text {
                         id: growthFrame
                         objectName: "growth"
                         anchors.right: parent.right
-                        anchors.rightMargin: 4 + (80 - 58) / 2
+                        anchors.rightMargin: 4 + (Theme.growthColumnWidth - Theme.growthTextWidth) / 2
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 58
+                        width: Theme.growthTextWidth
                         text: row.growthText
                         font: Theme.bodyFont
                         color: Theme.text
@@ -302,11 +329,7 @@ Page {
                         id: rowMouse
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: {
-                            list.currentIndex = row.index
-                            list.forceActiveFocus()
-                            controller.navigation = row.name
-                        }
+                        onClicked: row.open()
                     }
                 }
 
@@ -336,15 +359,16 @@ Page {
                     }
                 }
                 function openCurrent() {
-                    if (currentIndex >= 0 && currentItem)
-                        controller.navigation = currentItem.name
+                    if (currentIndex >= 0)
+                        controller.navigation = controller.areas.codeAt(currentIndex)
                 }
 
+                // The standard ease-in-out curve, so a row starts and ends its move gently.
                 move: Transition {
                     enabled: root.sortAnimating
                     NumberAnimation {
                         properties: "x,y"
-                        duration: 3000
+                        duration: Theme.sortAnimationDuration
                         easing.type: Easing.BezierSpline
                         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                     }
@@ -353,7 +377,7 @@ Page {
                     enabled: root.sortAnimating
                     NumberAnimation {
                         properties: "x,y"
-                        duration: 3000
+                        duration: Theme.sortAnimationDuration
                         easing.type: Easing.BezierSpline
                         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                     }
@@ -364,12 +388,12 @@ Page {
 
     Timer {
         id: sortAnimationTimer
-        interval: 3000
+        interval: Theme.sortAnimationDuration
         onTriggered: root.sortAnimating = false
     }
 
     Shortcut {
-        sequence: StandardKey.Find
+        sequence: StandardShortcuts.Find
         enabled: root.StackView.status === StackView.Active
         onActivated: {
             searchField.forceActiveFocus()
@@ -388,7 +412,7 @@ Page {
         }
     }
 
-    // Shows the page of the navigation tag: "StatsView" the growth page, an area name that
+    // Shows the page of the navigation tag: "StatsView" the growth page, an area's code that
     // area's details; no tag, the list itself.
     function followNavigation() {
         const view = root.StackView.view
@@ -406,7 +430,7 @@ Page {
             view.push(growthPage)
             return
         }
-        const area = controller.areaNamed(tag)
+        const area = controller.areaWithCode(tag)
         if (!area.valid) {
             controller.navigation = ""
             return
@@ -414,17 +438,16 @@ Page {
         view.push(detailsPage, { area: area, ageOptions: controller.ageOptions })
     }
 
-    // The list comes into view: on its first showing once the window has drawn it, and
+    // The list became the active page: on its first showing once the window has drawn it, and
     // afterwards each time a pushed page is popped.
-    property bool hasBeenShown: false
-    function appear() {
+    function activate() {
         controller.navigation = ""
-        controller.appear()
+        controller.activate()
         list.forceActiveFocus()
     }
     StackView.onActivated: {
         if (hasBeenShown)
-            appear()
+            activate()
     }
     Connections {
         target: root.Window.window
@@ -432,7 +455,7 @@ Page {
         function onFrameSwapped() {
             root.hasBeenShown = true
             if (root.StackView.status === StackView.Active)
-                root.appear()
+                root.activate()
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,7 +9,7 @@ import Tessaly
 ColumnLayout {
     id: root
     property statsTexts stats
-    property real textSize: Theme.title3Size
+    property real textSize: Theme.histogramSize
 
     spacing: 4
 
@@ -17,8 +18,10 @@ ColumnLayout {
         model: root.stats.buckets
         delegate: RowLayout {
             id: row
-            required property var modelData
+            required property bucketRow modelData
             spacing: Theme.spacing
+            Accessible.role: Accessible.Row
+            Accessible.name: modelData.caption + ", " + modelData.count
 
             Label {
                 objectName: "caption"

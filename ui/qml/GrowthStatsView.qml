@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,7 +11,7 @@ Page {
     property string heading
     property statsTexts stats
 
-    title: "Change since previous week"
+    title: qsTr("Change since previous week")
     header: PageHeader {
         title: root.title
         onBack: root.StackView.view.pop()
@@ -25,6 +26,7 @@ Page {
             objectName: "heading"
             text: root.heading
             font.pointSize: Theme.titleSize
+            Accessible.role: Accessible.Heading
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -53,8 +55,9 @@ Page {
                 spacing: Theme.spacing
 
                 Label {
-                    text: "Bucket counts"
+                    text: qsTr("Bucket counts")
                     font.pointSize: Theme.titleSize
+                    Accessible.role: Accessible.Heading
                     Layout.alignment: Qt.AlignHCenter
                 }
                 RowLayout {
@@ -69,8 +72,9 @@ Page {
                     Layout.preferredHeight: Theme.margin
                 }
                 Label {
-                    text: "Quintiles"
+                    text: qsTr("Quintiles")
                     font.pointSize: Theme.titleSize
+                    Accessible.role: Accessible.Heading
                     Layout.alignment: Qt.AlignHCenter
                 }
                 QuintilesView {

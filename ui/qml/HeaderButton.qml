@@ -1,12 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tessaly
 
-// A column header of the area list: a flat button whose text wraps within its width.
+// A column header of the area list: a flat button whose text wraps within its width. A press
+// sorts the list by its column.
 Button {
     id: root
     flat: true
     padding: 2
+    Accessible.role: Accessible.ColumnHeader
+    Accessible.name: text
     contentItem: Label {
         text: root.text
         font.bold: true

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tessaly
 
+// The one window: a stack of pages over the area list.
 ApplicationWindow {
     id: window
     width: 1000
@@ -9,7 +11,10 @@ ApplicationWindow {
     minimumWidth: 560
     minimumHeight: 480
     visible: true
-    title: stack.currentItem && stack.currentItem.title ? "Tessaly — " + stack.currentItem.title : "Tessaly"
+    title: {
+        const title = (stack.currentItem as Page)?.title ?? ""
+        return title !== "" ? qsTr("Tessaly — %1").arg(title) : qsTr("Tessaly")
+    }
 
     StackView {
         id: stack
@@ -22,7 +27,7 @@ ApplicationWindow {
 
     // Back from a pushed page.
     Shortcut {
-        sequences: [StandardKey.Back, "Escape"]
+        sequences: [StandardShortcuts.Back, "Escape"]
         enabled: stack.depth > 1
         onActivated: stack.pop()
     }

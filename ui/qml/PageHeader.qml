@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,9 +17,9 @@ ToolBar {
         ToolButton {
             id: backButton
             objectName: "backButton"
-            text: "Back"
+            text: qsTr("Back")
             icon.source: "icons/chevron-left.svg"
-            icon.color: Theme.accent
+            icon.color: Theme.accentForeground
             display: AbstractButton.TextBesideIcon
             onClicked: root.back()
         }
@@ -28,6 +29,7 @@ ToolBar {
             font.pointSize: Theme.headlineSize
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.Heading
             Layout.fillWidth: true
         }
         // Balances the back button so the title sits in the middle.

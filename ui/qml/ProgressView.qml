@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaly
 
-// A bar filled in proportion to numerator / denominator, followed by "N of M".
+// The import's progress: a bar filled in proportion to numerator / denominator, then "N of M".
 RowLayout {
     id: root
     property real numerator: 0
@@ -11,38 +12,44 @@ RowLayout {
 
     spacing: Theme.spacing
 
-    Item {
+    ProgressBar {
         id: bar
         objectName: "progressBar"
-        // Multiply first, then divide; a fill past the end shows a full bar, and one that is not a
-        // number (a denominator of 0) shows an empty one.
-        readonly property real fillWidth: {
-            const w = width * root.numerator / root.denominator
-            return isFinite(w) ? Math.max(0, Math.min(w, width)) : (w > 0 ? width : 0)
-        }
-        Layout.fillWidth: true
+        // The bar clamps the value to its range, so a numerator past the denominator shows a
+        // full bar; a denominator of 0 leaves it empty.
+        from: 0
+        to: root.denominator
+        value: root.numerator
+        padding: 0
         implicitHeight: 20
+        Accessible.name: label.text
+        Layout.fillWidth: true
 
-        Rectangle {
-            anchors.fill: parent
+        background: Rectangle {
+            implicitWidth: 200
+            implicitHeight: 20
             radius: 10
             color: Theme.gray
         }
-        // The fill is the track's rounded shape cut at the fill width.
-        Item {
-            objectName: "progressFill"
-            width: bar.fillWidth
-            height: bar.height
-            clip: true
-            Rectangle {
-                width: bar.width
-                height: bar.height
-                radius: 10
-                color: Theme.accent
+        // The fill is the track's rounded shape cut at the filled width.
+        contentItem: Item {
+            implicitHeight: 20
+            Item {
+                objectName: "progressFill"
+                width: isFinite(bar.visualPosition) ? bar.visualPosition * parent.width : 0
+                height: parent.height
+                clip: true
+                Rectangle {
+                    width: bar.width
+                    height: bar.height
+                    radius: 10
+                    color: Theme.accent
+                }
             }
         }
     }
     Label {
+        id: label
         objectName: "progressLabel"
         text: Formats.progressLabel(root.numerator, root.denominator)
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,16 +16,18 @@ ColumnLayout {
         model: root.stats.quintiles
         delegate: RowLayout {
             id: row
-            required property var modelData
+            required property quintileRow modelData
             spacing: Theme.spacing
+            Accessible.role: Accessible.Row
+            Accessible.name: modelData.ordinal + ", " + modelData.range
             Layout.alignment: Qt.AlignHCenter
 
             Label {
                 objectName: "ordinal"
                 text: row.modelData.ordinal
-                font.pointSize: Theme.title2Size
+                font.pointSize: Theme.figureSize
                 fontSizeMode: Text.HorizontalFit
-                minimumPointSize: Theme.title2Size * 0.4
+                minimumPointSize: Theme.figureSize * 0.4
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignRight
                 Layout.minimumWidth: 40
@@ -35,7 +38,7 @@ ColumnLayout {
             Label {
                 objectName: "range"
                 text: row.modelData.range
-                font.pointSize: Theme.title2Size
+                font.pointSize: Theme.figureSize
                 font.bold: true
                 horizontalAlignment: Text.AlignLeft
                 Layout.minimumWidth: 280

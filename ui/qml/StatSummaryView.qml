@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tessaly
@@ -9,30 +10,30 @@ RowLayout {
 
     spacing: Theme.spacing
 
-    VStatView {
+    CaptionedValue {
         objectName: "count"
-        label: "Count"
+        label: qsTr("Count")
         Layout.fillWidth: false
         value: root.stats.count
     }
     Item { Layout.fillWidth: true }
-    VStatView {
+    CaptionedValue {
         objectName: "median"
-        label: "Median"
+        label: qsTr("Median")
         Layout.fillWidth: false
         value: root.stats.median
     }
     Item { Layout.fillWidth: true }
-    VStatView {
+    CaptionedValue {
         objectName: "min"
-        label: "Min"
+        label: qsTr("Min")
         Layout.fillWidth: false
         value: root.stats.min
     }
     Item { Layout.fillWidth: true }
-    VStatView {
+    CaptionedValue {
         objectName: "max"
-        label: "Max"
+        label: qsTr("Max")
         Layout.fillWidth: false
         value: root.stats.max
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,15 +11,16 @@ ApplicationWindow {
 
     required property string storePath
     required property string reason
-    // Takes the choice: moveAside() or quit().
-    required property QtObject recovery
+    // Takes the choice: moveAside() or quit(). Its type belongs to the application, which this
+    // module does not know, hence `var`.
+    required property var recovery
 
     width: 620
     height: 300
     minimumWidth: 420
     minimumHeight: 240
     visible: true
-    title: "Tessaly — the case store cannot be opened"
+    title: qsTr("Tessaly — the case store cannot be opened")
 
     onClosing: window.recovery.quit()
 
@@ -28,26 +30,27 @@ ApplicationWindow {
         spacing: Theme.margin
 
         Label {
-            text: "The case store cannot be opened"
+            text: qsTr("The case store cannot be opened")
             font.bold: true
-            font.pointSize: Theme.title3Size
+            font.pointSize: Theme.subheadingSize
+            Accessible.role: Accessible.Heading
             Layout.fillWidth: true
         }
         Label {
             objectName: "reasonText"
-            text: "The file " + window.storePath + " is damaged or is not a Tessaly store."
+            text: qsTr("The file %1 is damaged or is not a Tessaly store.").arg(window.storePath)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         Label {
-            text: "Details: " + window.reason
+            text: qsTr("Details: %1").arg(window.reason)
             opacity: 0.7
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         Label {
-            text: "Tessaly can move the damaged file aside, keeping it beside the new one, and start with a fresh "
-                  + "store. The next update fetches the case data again."
+            text: qsTr("Tessaly can move the damaged file aside, keeping it beside the new one, and start with a "
+                       + "fresh store. The next update fetches the case data again.")
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -60,12 +63,12 @@ ApplicationWindow {
 
             Button {
                 objectName: "quitButton"
-                text: "Quit"
+                text: qsTr("Quit")
                 onClicked: window.recovery.quit()
             }
             Button {
                 objectName: "moveAsideButton"
-                text: "Move Aside and Start Afresh"
+                text: qsTr("Move Aside and Start Afresh")
                 highlighted: true
                 focus: true
                 onClicked: window.recovery.moveAside()

@@ -1,26 +1,47 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQuick
 
-// Text styles, colours and spacings shared by every screen. The row colours follow the system
-// palette, so the list stays readable under a dark desktop theme.
+// Text styles, colours, sizes and durations shared by every screen. The colours come from the
+// system palette, so the screens follow the desktop's colour scheme, dark ones included.
 QtObject {
-    readonly property font bodyFont: Qt.application.font
-    readonly property real bodySize: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize : 11
+    readonly property font bodyFont: Application.font
+    readonly property real bodySize: Application.font.pointSize > 0 ? Application.font.pointSize : 11
     readonly property real headlineSize: bodySize
+    // Page and section headings.
     readonly property real titleSize: Math.round(bodySize * 1.6)
-    readonly property real title2Size: Math.round(bodySize * 1.35)
-    readonly property real title3Size: Math.round(bodySize * 1.15)
+    // Figures under a caption: the statistics summary, the area totals and the quintile rows.
+    readonly property real figureSize: Math.round(bodySize * 1.35)
+    // Headings within a page or dialog.
+    readonly property real subheadingSize: Math.round(bodySize * 1.15)
+    // The histogram rows, which are many and so a little smaller than the other figures.
+    readonly property real histogramSize: subheadingSize
 
     readonly property int margin: 12
     readonly property int spacing: 8
 
+    // The area list's columns: the rate and growth headers (their rows sit under them), and the
+    // frame whose trailing edge the growth text keeps to.
+    readonly property int rateColumnWidth: 90
+    readonly property int growthColumnWidth: 80
+    readonly property int growthTextWidth: 58
+    // Rows take this long to move to their new places after a header press, slow enough for the
+    // eye to follow an area to where it now ranks.
+    readonly property int sortAnimationDuration: 3000
+
     readonly property SystemPalette palette: SystemPalette {
         colorGroup: SystemPalette.Active
     }
-    readonly property bool dark: palette.base.hslLightness < 0.5
+    readonly property bool dark: palette.window.hslLightness < 0.5
 
-    readonly property color accent: dark ? "#4c93f0" : "#1a66cc"
-    readonly property color accentText: "#ffffff"
+    // Fills in the desktop's accent (highlight) colour, with the text the desktop pairs with it.
+    readonly property color accent: palette.highlight
+    readonly property color accentText: palette.highlightedText
+    // Text and lines in the accent colour on the window: the accent moved away from the window's
+    // lightness, so it stays readable on light and dark backgrounds alike.
+    readonly property color accentForeground: dark ? Qt.lighter(accent, 1.35) : Qt.darker(accent, 1.35)
+    // Failures: a red that reads on the window in either scheme.
+    readonly property color error: dark ? "#f2766b" : "#b3261e"
     readonly property color gray: dark ? "#5a5a5f" : "#c7c7cc"
     readonly property color separator: dark ? "#3a3a3c" : "#e0e0e4"
     readonly property color text: palette.text

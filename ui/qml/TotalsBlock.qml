@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,22 +19,23 @@ ColumnLayout {
         text: root.heading
         font.bold: true
         font.pointSize: Theme.headlineSize
+        Accessible.role: Accessible.Heading
         Layout.alignment: Qt.AlignHCenter
     }
     RowLayout {
         spacing: Theme.spacing
         Layout.fillWidth: true
 
-        VStatView {
+        CaptionedValue {
             objectName: root.casesName
-            label: "Cases"
+            label: qsTr("Cases")
             value: root.cases
             Layout.fillWidth: true
             Layout.preferredWidth: 1
         }
-        VStatView {
+        CaptionedValue {
             objectName: root.shareName
-            label: "%age of pop"
+            label: qsTr("%age of pop")
             value: root.share
             Layout.fillWidth: true
             Layout.preferredWidth: 1

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,23 +11,28 @@ ColumnLayout {
     property string value
 
     spacing: 2
+    // Read out as one: "Median, -26.2%".
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label + ", " + value
 
     Label {
         objectName: "label"
         text: root.label
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
+        Accessible.ignored: true
         Layout.fillWidth: true
         Layout.minimumWidth: 0
     }
     Label {
         objectName: "value"
         text: root.value
-        font.pointSize: Theme.title2Size
+        font.pointSize: Theme.figureSize
         fontSizeMode: Text.HorizontalFit
-        minimumPointSize: Theme.title2Size * 0.6
+        minimumPointSize: Theme.figureSize * 0.6
         maximumLineCount: 1
         horizontalAlignment: Text.AlignHCenter
+        Accessible.ignored: true
         Layout.fillWidth: true
         Layout.minimumWidth: 0
     }
