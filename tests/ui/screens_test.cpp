@@ -568,6 +568,7 @@ TEST_F(Screens, AreasOfOneNameEachOpenTheirOwnDetails)
         QTest::keyClick(window, Qt::Key_Escape);
         ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
     }
+    view->setProperty("currentIndex", -1);
 }
 
 TEST_F(Screens, KeysMoveThroughTheList)

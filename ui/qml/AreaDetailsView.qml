@@ -44,16 +44,13 @@ Page {
             Layout.topMargin: Theme.spacing
         }
 
-        Loader {
-            active: controller.showAges
-            visible: active
+        AgeOptionsView {
+            objectName: "ageOptionsView"
+            visible: controller.showAges
+            ageOptions: root.ageOptions
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
-            sourceComponent: AgeOptionsView {
-                objectName: "ageOptionsView"
-                ageOptions: root.ageOptions
-            }
         }
 
         Item {

@@ -56,17 +56,14 @@ Page {
         anchors.fill: parent
         spacing: Theme.spacing
 
-        // Present only while an update reports progress.
-        Loader {
-            active: controller.hasProgress
-            visible: active
+        // Shown only while an update reports progress.
+        ProgressView {
+            objectName: "progressView"
+            visible: controller.hasProgress
+            numerator: controller.progressNumerator
+            denominator: controller.progressDenominator
             Layout.fillWidth: true
             Layout.margins: Theme.margin
-            sourceComponent: ProgressView {
-                objectName: "progressView"
-                numerator: controller.progressNumerator
-                denominator: controller.progressDenominator
-            }
         }
 
         // What the last update left to say (it failed, or more data is waiting), with its action.
@@ -121,17 +118,13 @@ Page {
             Layout.topMargin: controller.hasProgress || updateMessage.visible ? 0 : Theme.spacing
         }
 
-        // Built the first time it is opened.
-        Loader {
-            active: controller.showAges
-            visible: active
+        AgeOptionsView {
+            objectName: "ageOptionsView"
+            visible: controller.showAges
+            ageOptions: controller.ageOptions
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
-            sourceComponent: AgeOptionsView {
-                objectName: "ageOptionsView"
-                ageOptions: controller.ageOptions
-            }
         }
 
         Item {
