@@ -12,12 +12,9 @@ Item {
     readonly property int minimumColumnWidth: 74
     readonly property int maximumColumnWidth: 120
     readonly property int spacing: Theme.spacing
-    // Before a layout has given the panel a width (while it is hidden), its own preferred one, so
-    // that it does not ask for the height of a single column of nineteen toggles when shown.
-    readonly property real gridWidth: width > 0 ? width : implicitWidth
-    readonly property int columns: Math.max(1, Math.floor((gridWidth + spacing) / (minimumColumnWidth + spacing)))
+    readonly property int columns: Math.max(1, Math.floor((width + spacing) / (minimumColumnWidth + spacing)))
     readonly property real columnWidth: Math.max(minimumColumnWidth,
-                                                 Math.min(maximumColumnWidth, (gridWidth - (columns - 1) * spacing) / columns))
+                                                 Math.min(maximumColumnWidth, (width - (columns - 1) * spacing) / columns))
 
     implicitWidth: 4 * (maximumColumnWidth + spacing)
     implicitHeight: grid.implicitHeight

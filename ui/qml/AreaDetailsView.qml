@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not `pragma ComponentBehavior: Bound`: Qt 6.4's ListView makes its header again when the rows
+// go from some to none, and a bound header component is then not created, so the totals vanish.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -44,13 +45,19 @@ Page {
             Layout.topMargin: Theme.spacing
         }
 
-        AgeOptionsView {
-            objectName: "ageOptionsView"
-            visible: controller.showAges
-            ageOptions: root.ageOptions
+        // Built the first time it is opened: nineteen toggles cost a noticeable part of a frame.
+        Loader {
+            active: controller.showAges
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
+            // By URL with initial properties: a bound inline component cannot be created by a Loader
+            // in Qt 6.4.
+            Component.onCompleted: setSource("AgeOptionsView.qml", {
+                objectName: "ageOptionsView",
+                ageOptions: root.ageOptions
+            })
         }
 
         Item {

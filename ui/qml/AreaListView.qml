@@ -118,13 +118,19 @@ Page {
             Layout.topMargin: controller.hasProgress || updateMessage.visible ? 0 : Theme.spacing
         }
 
-        AgeOptionsView {
-            objectName: "ageOptionsView"
-            visible: controller.showAges
-            ageOptions: controller.ageOptions
+        // Built the first time it is opened: nineteen toggles cost a noticeable part of a frame.
+        Loader {
+            active: controller.showAges
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
+            // By URL with initial properties: a bound inline component cannot be created by a Loader
+            // in Qt 6.4.
+            Component.onCompleted: setSource("AgeOptionsView.qml", {
+                objectName: "ageOptionsView",
+                ageOptions: controller.ageOptions
+            })
         }
 
         Item {
