@@ -131,6 +131,14 @@ protected:
         ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
         ASSERT_TRUE(waitFor([&] { return finishedAtUpdateEnd && runsFinished > *finishedAtUpdateEnd; }, 120000))
             << "the first update and its search did not finish";
+        // The population import and the first update overlap; when the population is saved after
+        // the update's last search, that search met areas without populations and shows no rates,
+        // as the app does until its next search. Search once more with both in the store.
+        if (!showsRatesForAllAreas()) {
+            const int finished = runsFinished;
+            controller->setSearchString(QString());
+            ASSERT_TRUE(waitFor([finished] { return runsFinished > finished; }));
+        }
         ASSERT_TRUE(showsRatesForAllAreas()) << "the list does not show the rates";
     }
 
