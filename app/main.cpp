@@ -52,9 +52,10 @@ int main(int argc, char *argv[])
     quitOnTerminationSignals(app);
     tessaly::TessalyApp::setUpLook();
 
-    if (!tessaly::openSharedStore())
+    auto store = tessaly::openApplicationStore();
+    if (!store)
         return EXIT_FAILURE;
-    tessaly::TessalyApp tessaly;
+    tessaly::TessalyApp tessaly(std::move(store));
     tessaly.setKeepsWindowPlacement(true);
     if (!tessaly.load())
         return EXIT_FAILURE;

@@ -100,7 +100,7 @@ std::filesystem::path moveDamagedStoreAside(const std::filesystem::path &file)
     return target;
 }
 
-bool openSharedStore()
+std::shared_ptr<store::Container> openApplicationStore()
 {
     using store::PersistenceController;
     const std::filesystem::path file = store::Container::defaultLocation();
@@ -108,24 +108,23 @@ bool openSharedStore()
     if (opened.damaged) {
         std::cerr << PersistenceController::unresolvedErrorMessage(*opened.error) << std::endl;
         if (!askToMoveDamagedStoreAside(file, opened.error->what()))
-            return false;
+            return nullptr;
         try {
             const auto aside = moveDamagedStoreAside(file);
             std::cerr << "The damaged store was moved to " << aside.string() << std::endl;
         } catch (const store::StoreError &error) {
             std::cerr << PersistenceController::unresolvedErrorMessage(error) << std::endl;
-            return false;
+            return nullptr;
         }
         opened = openStore(file);
     }
     if (!opened.container) {
         std::cerr << PersistenceController::unresolvedErrorMessage(*opened.error) << std::endl;
-        return false;
+        return nullptr;
     }
     if (opened.container->isReadOnly())
         std::cerr << "The store " << file.string() << " cannot be written; it is open for viewing only" << std::endl;
-    PersistenceController::installShared(PersistenceController(opened.container));
-    return true;
+    return opened.container;
 }
 
 } // namespace tessaly

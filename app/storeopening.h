@@ -28,10 +28,10 @@ OpenedStore openStore(const std::filesystem::path &file);
 // path of the store file. Throws store::StoreError when it cannot.
 std::filesystem::path moveDamagedStoreAside(const std::filesystem::path &file);
 
-// Opens the store at its default location and installs it as the shared controller's. A damaged
-// store is reported ("Unresolved error ..." on standard error) and the user is offered to move it
-// aside and start afresh; a store that cannot be written opens read-only. Returns false, having
-// reported why, when the program cannot go on.
-bool openSharedStore();
+// Opens the application's store at its default location. A damaged store is reported
+// ("Unresolved error ..." on standard error) and the user is offered to move it aside and start
+// afresh; a store that cannot be written opens read-only. Returns null, having reported why, when
+// the program cannot go on.
+std::shared_ptr<store::Container> openApplicationStore();
 
 } // namespace tessaly

@@ -2,7 +2,6 @@
 
 #include "app/windowplacement.h"
 #include "import/dataupdater.h"
-#include "store/mainthread.h"
 #include "ui/appservices.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdlib>
@@ -23,8 +21,9 @@ Q_IMPORT_QML_PLUGIN(TessalyPlugin)
 
 namespace tessaly {
 
-TessalyApp::TessalyApp(QObject *parent)
-    : QObject(parent), persistenceController(store::PersistenceController::shared())
+TessalyApp::TessalyApp(std::shared_ptr<store::Container> container, QObject *parent)
+    : QObject(parent), persistenceController(std::move(container)),
+      m_services(std::make_unique<ui::AppServices>(persistenceController))
 {
 }
 
@@ -32,6 +31,7 @@ TessalyApp::~TessalyApp()
 {
     // The window goes before the services it shows.
     m_engine.reset();
+    m_services.reset();
 }
 
 void TessalyApp::setApplicationIdentity()
@@ -58,20 +58,11 @@ void TessalyApp::setUpLook()
     }
 }
 
-ui::AppServices &TessalyApp::services()
-{
-    if (!m_services) {
-        m_services = std::make_unique<ui::AppServices>(persistenceController, importer::DataUpdater::shared());
-        ui::AppServices::install(m_services.get());
-    }
-    return *m_services;
-}
-
 QQmlApplicationEngine &TessalyApp::engine()
 {
     if (!m_engine) {
-        services();
         m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_services->provideTo(*m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/"));
     }
     return *m_engine;
@@ -118,36 +109,23 @@ bool TessalyApp::load()
 
 void TessalyApp::runStartupTask()
 {
-    // The population import runs off the main thread; a failure stops the program with its
-    // description, since the application cannot work without its population file.
-    QPointer<TessalyApp> self(this);
+    // The population import runs on the importer's own thread; a failure stops the program with
+    // its description, since the application cannot work without its population file.
     // A store open for viewing only keeps the populations it has.
     if (persistenceController.container()->isReadOnly()) {
-        postToMainThread([self] {
-            if (self)
-                Q_EMIT self->startupTaskFinished();
-        });
+        QMetaObject::invokeMethod(this, &TessalyApp::startupTaskFinished, Qt::QueuedConnection);
         return;
     }
-    QThreadPool::globalInstance()->start(
-        [self] {
-            std::exception_ptr error;
-            try {
-                importer::DataUpdater::shared().importPopulation();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            postToMainThread([self, error] {
-                if (error) {
-                    std::cerr << importer::describe(error) << std::endl;
-                    QCoreApplication::exit(EXIT_FAILURE);
-                    return;
-                }
-                if (self)
-                    Q_EMIT self->startupTaskFinished();
-            });
-        },
-        QThread::HighPriority);
+    QPointer<TessalyApp> self(this);
+    m_services->updater().startPopulationImport([self](std::exception_ptr error) {
+        if (error) {
+            std::cerr << importer::describe(error) << std::endl;
+            QCoreApplication::exit(EXIT_FAILURE);
+            return;
+        }
+        if (self)
+            Q_EMIT self->startupTaskFinished();
+    });
 }
 
 } // namespace tessaly

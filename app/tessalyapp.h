@@ -16,13 +16,14 @@ namespace ui {
 class AppServices;
 }
 
-// The application: takes the shared store controller on construction (so the store is open before
-// any window exists), builds the QML engine with the one window, and runs the start-up task when
-// the root view is first shown.
+// The application: built over the store main() opened (so the store is open before any window
+// exists), it builds the services the screens use, the QML engine with the one window, and runs
+// the start-up task when the root view is first shown. Destroying it closes the window, then stops
+// a running update and the database worker.
 class TessalyApp : public QObject {
     Q_OBJECT
 public:
-    explicit TessalyApp(QObject *parent = nullptr);
+    explicit TessalyApp(std::shared_ptr<store::Container> container, QObject *parent = nullptr);
     ~TessalyApp() override;
 
     // Sets the application's names, which place the store and the settings.
@@ -37,8 +38,8 @@ public:
     // Loads the window; returns false when the QML does not load.
     bool load();
     QQmlApplicationEngine &engine();
-    // The services handed to QML, built on first use and installed for the screens.
-    ui::AppServices &services();
+    // The services handed to QML.
+    ui::AppServices &services() { return *m_services; }
     QQuickWindow *window() const;
 
     const store::PersistenceController persistenceController;

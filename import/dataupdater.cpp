@@ -6,7 +6,6 @@
 #include "store/mainthread.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <iostream>
 #include <stdexcept>
@@ -61,13 +60,6 @@ constexpr std::size_t pageAutoCheckpoint = 16384;
 
 // --- DataUpdater ----------------------------------------------------------------------------
 
-DataUpdater &DataUpdater::shared()
-{
-    // Kept until the process ends, so an update still running at exit is never waited for.
-    static DataUpdater *instance = new DataUpdater(store::PersistenceController::shared());
-    return *instance;
-}
-
 DataUpdater::DataUpdater(store::PersistenceController controller, Options options)
     : m_controller(std::move(controller)), m_options(std::move(options)), m_settings(m_options.settingsFile)
 {
@@ -79,7 +71,17 @@ DataUpdater::DataUpdater(store::PersistenceController controller, Options option
     });
 }
 
-DataUpdater::~DataUpdater() = default;
+DataUpdater::~DataUpdater()
+{
+    stop();
+}
+
+void DataUpdater::stop()
+{
+    m_stop.request_stop();
+    m_job.join();
+    m_populationJob.join();
+}
 
 ProgressPublisher &DataUpdater::progressPublisher()
 {
@@ -112,6 +114,8 @@ void DataUpdater::importPopulation()
     context->perform([&] {
         bool headerExpected = true;
         readFileLines(path, [&](std::string_view line) {
+            if (m_stop.stop_requested())
+                throw TransportError("The population import was stopped");
             if (headerExpected) {
                 if (line != populationHeader)
                     throw DataUpdateError::unexpectedColumnHeaders();
@@ -168,8 +172,10 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     } catch (const EndpointError &e) {
         throw EndpointError(e.what(), endpoint);
     }
-    if (!m_http)
+    if (!m_http) {
         m_http = std::make_unique<HttpClient>();
+        m_http->setStopToken(m_stop.get_token());
+    }
 
     const auto main = m_main;
     std::optional<std::string> newestDate = continuation ? continuation->newestDate : storedDate;
@@ -181,12 +187,19 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     context->setCacheSize(pageCacheKiB);
     context->setAutoCheckpoint(pageAutoCheckpoint);
     for (;;) {
+        if (m_stop.stop_requested())
+            throw TransportError("The update was stopped");
         const std::string url = makeRequestURL(endpoint, storedDate, page);
         logLine("Requesting page " + std::to_string(page) + "- " + url);
         outcome.failedPage = page;
         const PageContext pageContext{
             *context,
-            [this](const std::string &line) { logLine(line); },
+            [this](const std::string &line) {
+                // Between batches: a stopped update writes nothing more.
+                if (m_stop.stop_requested())
+                    throw TransportError("The update was stopped");
+                logLine(line);
+            },
             [this, main](const std::string &code) {
                 // Only codes new to this update travel to the main thread; one already there would
                 // not change its set.
@@ -237,6 +250,22 @@ void DataUpdater::startUpdate(std::function<void(const UpdateOutcome &)> done)
             main->updating = false;
             if (done)
                 done(outcome);
+        });
+    });
+}
+
+void DataUpdater::startPopulationImport(std::function<void(std::exception_ptr)> done)
+{
+    m_populationJob.start([this, done = std::move(done)] {
+        std::exception_ptr error;
+        try {
+            importPopulation();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        postToMainThread([done, error] {
+            if (done)
+                done(error);
         });
     });
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,9 @@ struct DataUpdaterOptions {
 };
 
 // Imports the population file and brings the stored case data up to date with the case-data web
-// service, page by page, keeping the import progress on the main thread.
+// service, page by page, keeping the import progress on the main thread. Each import runs on a
+// thread of its own that the importer owns; it never waits for the main thread, and destroying
+// the importer stops a running update (aborting its transfer) and joins both threads.
 class DataUpdater {
 public:
     // Most pages one update asks for. An update that stops here with rows still coming leaves a
@@ -52,12 +55,9 @@ public:
 
     using Options = DataUpdaterOptions;
 
-    // The process-wide importer over PersistenceController::shared() and the default settings,
-    // made on first use. Its ProgressPublisher lives on the main thread.
-    static DataUpdater &shared();
-
+    // Its ProgressPublisher lives on the main thread.
     explicit DataUpdater(store::PersistenceController controller, Options options = {});
-    // Waits for an update started by startUpdate().
+    // Stops a running update or population import and waits for its thread; see stop().
     ~DataUpdater();
     DataUpdater(const DataUpdater &) = delete;
     DataUpdater &operator=(const DataUpdater &) = delete;
@@ -89,6 +89,15 @@ public:
     // True from startUpdate() until just before its `done` runs. Main thread only.
     bool isUpdating() const;
 
+    // importPopulation() on the importer's population thread; `done` runs on the main thread with
+    // the failure (nullptr on success). Call on the main thread.
+    void startPopulationImport(std::function<void(std::exception_ptr)> done);
+
+    // Tells running work to stop: a transfer in progress is aborted and the update ends with a
+    // TransportError before its next page or batch. Then waits for both threads, which takes well
+    // under a second. Further updates fail at once. Call on the main thread.
+    void stop();
+
     UpdateSettings &settings() { return m_settings; }
     // The settings "caseDataEndpoint" (default defaultEndpoint) and "newestCasesDate".
     std::string caseDataEndpoint() const { return m_settings.caseDataEndpoint(); }
@@ -116,7 +125,9 @@ private:
     std::unique_ptr<HttpClient> m_http;
     // Area codes already scheduled for the main thread in this update (used by the update's thread).
     std::set<std::string> m_codesScheduled;
+    std::stop_source m_stop;
     UpdateJob m_job;
+    UpdateJob m_populationJob;
 };
 
 } // namespace tessaly::importer

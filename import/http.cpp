@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -111,6 +112,8 @@ void checkEndpointAllowed(const std::string &url)
 
 struct HttpClient::Impl {
     CURL *curl = nullptr;
+    CURLM *multi = nullptr;
+    std::stop_token stop;
     LineReader reader;
     const LineSink *sink = nullptr;
     std::exception_ptr sinkError;
@@ -153,6 +156,13 @@ HttpClient::~HttpClient()
 {
     if (m_impl->curl)
         curl_easy_cleanup(m_impl->curl);
+    if (m_impl->multi)
+        curl_multi_cleanup(m_impl->multi);
+}
+
+void HttpClient::setStopToken(std::stop_token stop)
+{
+    m_impl->stop = std::move(stop);
 }
 
 void HttpClient::getLines(const std::string &url, const LineSink &sink)
@@ -161,7 +171,8 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     Impl &d = *m_impl;
     if (!d.curl) {
         d.curl = curl_easy_init();
-        if (!d.curl)
+        d.multi = curl_multi_init();
+        if (!d.curl || !d.multi)
             throw TransportError("Cannot start an HTTP transfer for " + url);
     }
     CURL *curl = d.curl;
@@ -189,8 +200,34 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, d.errorBuffer);
 
-    const CURLcode rc = curl_easy_perform(curl);
+    // Driven through a multi handle that is polled briefly, so that a stop is noticed within a
+    // fraction of a second even while the server sends nothing.
+    CURLcode rc = CURLE_OK;
+    bool stopped = false;
+    curl_multi_add_handle(d.multi, curl);
+    for (int running = 1; running;) {
+        if (d.stop.stop_requested()) {
+            stopped = true;
+            break;
+        }
+        CURLMcode mc = curl_multi_perform(d.multi, &running);
+        if (mc == CURLM_OK && running)
+            mc = curl_multi_poll(d.multi, nullptr, 0, 50, nullptr);
+        if (mc != CURLM_OK) {
+            rc = CURLE_RECV_ERROR;
+            std::snprintf(d.errorBuffer, CURL_ERROR_SIZE, "%s", curl_multi_strerror(mc));
+            break;
+        }
+    }
+    int queued = 0;
+    while (CURLMsg *message = curl_multi_info_read(d.multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            rc = message->data.result;
+    }
+    curl_multi_remove_handle(d.multi, curl);
     d.sink = nullptr;
+    if (stopped)
+        throw TransportError("The request for " + url + " was stopped");
     if (d.sinkError)
         std::rethrow_exception(d.sinkError);
     if (rc != CURLE_OK) {

@@ -3,6 +3,7 @@
 #include "import/linereader.h"
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ public:
     // delivered. Throws TransportError for a refused endpoint or a transfer that fails; an
     // exception thrown by `sink` stops the transfer and is rethrown.
     void getLines(const std::string &url, const LineSink &sink);
+
+    // A transfer running (or started later) when `stop` is requested ends within a fraction of a
+    // second with TransportError.
+    void setStopToken(std::stop_token stop);
 
 private:
     struct Impl;

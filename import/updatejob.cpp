@@ -1,9 +1,5 @@
 #include "updatejob.h"
 
-#include "store/mainthread.h"
-
-#include <QCoreApplication>
-
 namespace tessaly::importer {
 
 UpdateJob::~UpdateJob()
@@ -25,8 +21,6 @@ void UpdateJob::join()
 {
     if (!m_thread.joinable())
         return;
-    while (isMainThread() && QCoreApplication::instance() && isRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     m_thread.join();
 }
 

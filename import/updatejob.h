@@ -8,8 +8,8 @@
 namespace tessaly::importer {
 
 // One piece of work on a thread of its own, joined by its owner. start() may be called again once
-// the previous work has finished; the destructor waits for running work, serving the main
-// thread's events meanwhile when called there (the work may be waiting for the main thread).
+// the previous work has finished; the destructor waits for running work. The work must never wait
+// for the thread that joins it.
 class UpdateJob {
 public:
     UpdateJob() = default;
@@ -21,7 +21,7 @@ public:
     void start(std::function<void()> work);
     // True from start() until `work` has returned. Any thread.
     bool isRunning() const { return !m_finished->load(); }
-    // Waits for the work to end; see the class comment.
+    // Waits for the work to end.
     void join();
 
 private:

@@ -1,23 +1,22 @@
 #include "dateusecase.h"
 
-#include "store/mainthread.h"
+#include "store/databaseworker.h"
 
-#include <exception>
+#include <utility>
 
 namespace tessaly::series {
 
-DateUseCase::DateUseCase(store::Context &context, QObject *parent) : QObject(parent), m_context(context) {}
+DateUseCase::DateUseCase(store::DatabaseWorker &worker, QObject *parent)
+    : QObject(parent), m_worker(worker), m_channel(std::make_shared<store::RequestChannel>(this))
+{
+    // Sent on the importer's thread at each commit of case rows; it reaches this object queued.
+    connect(&worker, &store::DatabaseWorker::casesCommitted, this, &DateUseCase::refetch);
+}
 
 DateUseCase::~DateUseCase()
 {
-    // The loop never waits for the main thread, so joining it here cannot deadlock. Its queued
-    // hand-overs to this object are dropped together with the object.
-    if (m_resultsLoop.joinable()) {
-        m_resultsLoop.request_stop();
-        m_resultsLoop.join();
-    }
-    m_frcSequence.reset();
-    m_fetchedResultsController.reset();
+    m_channel->close();
+    m_worker.dispose(std::move(m_viewModel.cases));
 }
 
 AreaAgeCasesEntity DateUseCase::entity(const store::AreaAgeDateCases &record)
@@ -27,27 +26,20 @@ AreaAgeCasesEntity DateUseCase::entity(const store::AreaAgeDateCases &record)
 
 void DateUseCase::setAreas(std::vector<stats::Area> areas)
 {
-    {
-        std::lock_guard lock(m_selectionMutex);
-        m_areas = std::move(areas);
-    }
-    emit areasChanged();
+    m_areas = std::move(areas);
+    Q_EMIT areasChanged();
     updateFetch();
 }
 
 void DateUseCase::setAges(std::vector<std::string> ages)
 {
-    {
-        std::lock_guard lock(m_selectionMutex);
-        m_ages = std::move(ages);
-    }
-    emit agesChanged();
+    m_ages = std::move(ages);
+    Q_EMIT agesChanged();
     updateFetch();
 }
 
 std::optional<std::int64_t> DateUseCase::selectedPopulation() const
 {
-    std::lock_guard lock(m_selectionMutex);
     std::int64_t total = 0;
     for (const auto &area : m_areas) {
         const auto population = area.population(m_ages);
@@ -58,115 +50,89 @@ std::optional<std::int64_t> DateUseCase::selectedPopulation() const
     return total;
 }
 
-std::shared_ptr<LiveQuery<store::AreaAgeDateCases>> DateUseCase::fetchedResultsController()
-{
-    std::call_once(m_queryOnce, [this] {
-        store::FetchRequest request;
-        request.sortDescriptors = {{"date", true}, {"areaCode", false}, {"age", false}};
-        m_fetchedResultsController = std::make_shared<LiveQuery<store::AreaAgeDateCases>>(m_context, request);
-        // One results loop per use case, started when its query is first needed.
-        m_resultsLoop = std::jthread([this](std::stop_token stop) { observeResults(stop); });
-    });
-    return m_fetchedResultsController;
-}
-
-std::shared_ptr<DateUseCase::Sequence> DateUseCase::frcSequence()
-{
-    auto query = fetchedResultsController();
-    std::call_once(m_sequenceOnce, [this, &query] { m_frcSequence = std::make_shared<Sequence>(query, &entity); });
-    return m_frcSequence;
-}
-
 void DateUseCase::updateFetch()
 {
-    std::vector<std::string> areaCodes;
-    areaCodes.reserve(m_areas.size());
-    for (const auto &area : m_areas)
-        areaCodes.push_back(area.id);
-
-    if (!areaCodes.empty() && !m_ages.empty()) {
-        auto query = fetchedResultsController();
-        query->fetchRequest().predicate = store::Predicate::in("areaCode", std::move(areaCodes)) &&
-                                          store::Predicate::in("age", m_ages);
-        // The fetch runs from the event loop, after the caller's assignment has finished; a
-        // failed fetch leaves the series as it was.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                try {
-                    refetch();
-                } catch (const store::StoreError &) {
-                }
-            },
-            Qt::QueuedConnection);
+    if (!m_areas.empty() && !m_ages.empty()) {
+        Query query;
+        query.areaCodes.reserve(m_areas.size());
+        for (const auto &area : m_areas)
+            query.areaCodes.push_back(area.id);
+        query.ages = m_ages;
+        m_query = std::move(query);
+        refetch();
         return;
     }
 
+    // The query stays as it was: later commits still bring the cases-since figures back.
     if (!m_viewModel.cases.empty()) {
-        m_viewModel = BrevantGroupViewModel{};
-        emit viewModelChanged();
+        m_worker.dispose(std::exchange(m_viewModel.cases, {}));
+        Q_EMIT viewModelChanged();
     }
     if (m_casesSince) {
         m_casesSince.reset();
-        emit casesSinceChanged();
+        Q_EMIT casesSinceChanged();
     }
 }
 
 void DateUseCase::refetch()
 {
-    if (!isMainThread()) {
-        std::exception_ptr failure;
-        runOnMainThread([&] {
-            try {
-                refetch();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        if (failure)
-            std::rethrow_exception(failure);
+    if (!m_query)
+        return;
+    const store::RequestChannel::Request request = m_channel->next();
+    m_worker.post([channel = m_channel, id = request.id, owner = this, query = *m_query,
+                   population = selectedPopulation().value_or(0)](store::Context &context) {
+        if (!channel->isCurrent(id))
+            return;
+        try {
+            store::FetchRequest fetch;
+            fetch.predicate =
+                store::Predicate::in("areaCode", query.areaCodes) && store::Predicate::in("age", query.ages);
+            fetch.sortDescriptors = {{"date", true}, {"areaCode", false}, {"age", false}};
+            const auto records = context.fetch<store::AreaAgeDateCases>(fetch);
+            if (!channel->isCurrent(id))
+                return;
+            std::vector<AreaAgeCasesEntity> entities;
+            entities.reserve(records.size());
+            for (const auto &record : records)
+                entities.push_back(entity(record));
+            auto values = makeDateCaseValues(entities, population);
+            const CasesSince since = makeCasesSince(values, population);
+            channel->deliver(id, [owner, id, values = std::move(values), since]() mutable {
+                owner->publish(id, std::move(values), since);
+            });
+        } catch (const std::exception &error) {
+            channel->deliver(id, [owner, id, description = QString::fromUtf8(error.what())] {
+                owner->failFetch(id, description);
+            });
+        }
+    });
+}
+
+void DateUseCase::publish(std::uint64_t request, std::vector<DateCaseValue> values, CasesSince casesSince)
+{
+    if (!m_channel->isCurrent(request)) {
+        m_worker.dispose(std::move(values));
         return;
     }
-    auto query = fetchedResultsController();
-    query->performFetch();
-    // An explicit fetch raises no change notification, so the results are published here.
-    frcSequence()->publishFetchedObjects();
-}
-
-void DateUseCase::observeResults(std::stop_token stop)
-{
-    const auto iterator = frcSequence()->makeAsyncIterator();
-    while (auto snapshot = iterator->next(stop)) {
-        auto values = makeDateCaseValues(*snapshot, selectedPopulation().value_or(0));
-        ++m_recomputeCount;
-        postTo(this, [this, values] { publishViewModel(values); });
-        updateCasesSince(values);
+    ++m_recomputeCount;
+    // A selection emptied since the request keeps its empty series.
+    if (!m_areas.empty() && !m_ages.empty() && m_viewModel.cases != values) {
+        m_worker.dispose(std::exchange(m_viewModel.cases, std::move(values)));
+        Q_EMIT viewModelChanged();
+    } else {
+        m_worker.dispose(std::move(values));
     }
+    if (m_casesSince != casesSince) {
+        m_casesSince = casesSince;
+        Q_EMIT casesSinceChanged();
+    }
+    Q_EMIT seriesUpdated();
 }
 
-void DateUseCase::updateCasesSince(const std::vector<DateCaseValue> &values)
+void DateUseCase::failFetch(std::uint64_t request, const QString &description)
 {
-    auto figures = makeCasesSince(values, selectedPopulation().value_or(0));
-    postTo(this, [this, figures] { publishCasesSince(figures); });
-}
-
-void DateUseCase::publishViewModel(std::vector<DateCaseValue> values)
-{
-    // A selection emptied since the snapshot was taken keeps its empty series.
-    if (m_areas.empty() || m_ages.empty())
-        return;
-    if (m_viewModel.cases == values)
-        return;
-    m_viewModel.cases = std::move(values);
-    emit viewModelChanged();
-}
-
-void DateUseCase::publishCasesSince(CasesSince casesSince)
-{
-    if (m_casesSince == casesSince)
-        return;
-    m_casesSince = casesSince;
-    emit casesSinceChanged();
+    if (m_channel->isCurrent(request))
+        Q_EMIT fetchFailed(description);
 }
 
 } // namespace tessaly::series

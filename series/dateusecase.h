@@ -1,38 +1,37 @@
 #pragma once
 
 #include "series/dateseries.h"
-#include "series/frcasyncsequence.h"
-#include "series/livequery.h"
 #include "stats/area.h"
-#include "store/context.h"
 #include "store/records.h"
 
 #include <QObject>
+#include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+namespace tessaly::store {
+class DatabaseWorker;
+class RequestChannel;
+}
 
 namespace tessaly::series {
 
 // The live per-date case series of the selected areas and age bands, for the area details screen.
-// Lives on the main thread; its published values change there only. The first assignment that
-// leaves both selections non-empty starts a live query on `context` and a results loop on a
-// thread of its own, which rebuilds the whole series from every new result set. Destroying the
-// use case stops that loop and releases the query: nothing is left running.
+// Lives on the UI thread; its published values change there only. The database worker reads the
+// selected rows and builds the whole series from them; the first selection with both lists
+// non-empty makes the series live, so that every later commit of case rows (an import page's
+// batches) builds it again. The newest request wins: a superseded one publishes nothing.
+// Destroying the use case cuts it off from the worker; nothing of it is left running.
 class DateUseCase : public QObject {
     Q_OBJECT
 
 public:
-    using Sequence = FRCAsyncSequence<store::AreaAgeDateCases, AreaAgeCasesEntity>;
-
-    // `context` is the store's view context; it must outlive the use case. Starts nothing.
-    explicit DateUseCase(store::Context &context, QObject *parent = nullptr);
+    // Starts nothing.
+    explicit DateUseCase(store::DatabaseWorker &worker, QObject *parent = nullptr);
     ~DateUseCase() override;
 
     const BrevantGroupViewModel &viewModel() const { return m_viewModel; }
@@ -46,53 +45,48 @@ public:
 
     // The population of the selected ages summed over the selected areas; absent when a selected
     // area has no population for one of the ages (the series then has no rates and no shares).
-    // Safe to call from any thread.
     std::optional<std::int64_t> selectedPopulation() const;
 
-    // Fetches the live query again and publishes its results. Throws store::StoreError when the
-    // fetch fails; then nothing changes. Runs on the main thread (waiting for it when called from
-    // another thread).
+    // Asks the worker for the rows of the current query again; the series follows when they come.
+    // Does nothing before the series is live.
     void refetch();
+    // True once a selection with areas and ages has been made.
+    bool isLive() const { return m_query.has_value(); }
 
-    // The live query and its stream, made on first use (exactly once, whichever thread asks first).
-    std::shared_ptr<LiveQuery<store::AreaAgeDateCases>> fetchedResultsController();
-    std::shared_ptr<Sequence> frcSequence();
-
-    // How many snapshots the results loop has turned into a series so far. Safe from any thread.
-    std::size_t recomputeCount() const { return m_recomputeCount.load(); }
+    // How many results have been turned into a published series so far.
+    std::size_t recomputeCount() const { return m_recomputeCount; }
 
     // Converts one stored record into the value the series is built from.
     static AreaAgeCasesEntity entity(const store::AreaAgeDateCases &record);
 
-signals:
+Q_SIGNALS:
     void viewModelChanged();
     void casesSinceChanged();
     void areasChanged();
     void agesChanged();
+    // The newest request's result has been published (also when it changed nothing).
+    void seriesUpdated();
+    // The newest request's read failed; the published values stay as they were.
+    void fetchFailed(const QString &description);
 
 private:
+    struct Query {
+        std::vector<std::string> areaCodes;
+        std::vector<std::string> ages;
+    };
     void updateFetch();
-    void observeResults(std::stop_token stop);
-    void updateCasesSince(const std::vector<DateCaseValue> &values);
-    void publishViewModel(std::vector<DateCaseValue> values);
-    void publishCasesSince(CasesSince casesSince);
+    void publish(std::uint64_t request, std::vector<DateCaseValue> values, CasesSince casesSince);
+    void failFetch(std::uint64_t request, const QString &description);
 
-    store::Context &m_context;
+    store::DatabaseWorker &m_worker;
+    std::shared_ptr<store::RequestChannel> m_channel;
     BrevantGroupViewModel m_viewModel;
     std::optional<CasesSince> m_casesSince;
-
-    // Written on the main thread under m_selectionMutex; read elsewhere only under it.
-    mutable std::mutex m_selectionMutex;
     std::vector<stats::Area> m_areas;
     std::vector<std::string> m_ages;
-
-    std::atomic<std::size_t> m_recomputeCount{0};
-    std::once_flag m_queryOnce;
-    std::shared_ptr<LiveQuery<store::AreaAgeDateCases>> m_fetchedResultsController;
-    std::once_flag m_sequenceOnce;
-    std::shared_ptr<Sequence> m_frcSequence;
-    // Declared last so that it is stopped and joined before anything it uses goes away.
-    std::jthread m_resultsLoop;
+    // The rows the series is built from: those of the last selection with areas and ages.
+    std::optional<Query> m_query;
+    std::size_t m_recomputeCount = 0;
 };
 
 } // namespace tessaly::series

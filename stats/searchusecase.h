@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,20 +15,20 @@
 #include <vector>
 
 namespace tessaly::store {
-class Container;
+class DatabaseWorker;
+class RequestChannel;
 }
 
 namespace tessaly::stats {
 
-class SearchRun;
 struct PublishedValues;
-struct SpentValues;
+struct SearchRun;
 
 // The model behind the area list: finds the areas whose name contains `searchString`, and for the
 // selected `ages` gives each its weekly case rate and growth, plus statistics of the growth values
-// and the newest case date met. Lives on the main thread; every run reads the store on a worker
-// thread with a background context of its own and hands plain copies back. Starting a run cancels
-// the one before, and a cancelled run publishes nothing more. A run that fails writes the error to
+// and the newest case date met. Lives on the main thread; every run reads the store on the
+// database worker, which hands plain copies back in queued calls. Starting a run supersedes the
+// one before, and a superseded run publishes nothing more. A run that fails writes the error to
 // standard error and leaves the last good run's values published.
 class SearchUseCase : public QObject {
     Q_OBJECT
@@ -37,9 +38,9 @@ class SearchUseCase : public QObject {
     Q_PROPERTY(bool hasGrowthStats READ hasGrowthStats NOTIFY growthStatsChanged)
 
 public:
-    // Runs updateResults() once and re-runs on every "PersistenceControllerReset" notification.
-    explicit SearchUseCase(std::shared_ptr<store::Container> container, QObject *parent = nullptr);
-    // Cancels the runs still going and waits for their threads.
+    // Runs updateResults() once and re-runs whenever the store is reset (once per imported page).
+    explicit SearchUseCase(store::DatabaseWorker &worker, QObject *parent = nullptr);
+    // Supersedes the run still going; its results are dropped.
     ~SearchUseCase() override;
 
     const std::string &searchString() const { return m_searchString; }
@@ -59,8 +60,8 @@ public:
 
     // Number of runs started so far (observability for tests and tools).
     std::uint64_t runsStarted() const { return m_generation; }
-    // Runs whose worker has not yet handed over all it will publish (cancelled ones included).
-    std::size_t runsInFlight() const;
+    // Runs the worker has not yet finished with (superseded ones included).
+    std::size_t runsInFlight() const { return m_inFlight->load(); }
 
     QString searchStringText() const { return QString::fromStdString(m_searchString); }
     void setSearchStringText(const QString &text) { setSearchString(text.toStdString()); }
@@ -69,7 +70,7 @@ public:
     QString lastDateText() const { return m_lastDate ? QString::fromStdString(*m_lastDate) : QString(); }
     bool hasGrowthStats() const { return m_growthStats.has_value(); }
 
-signals:
+Q_SIGNALS:
     void areasChanged();
     void growthStatsChanged();
     void lastDateChanged();
@@ -81,29 +82,25 @@ signals:
     void runFailed(const QString &description);
 
 private:
-    friend class SearchRun;
+    friend struct SearchRun;
     void publishClearedValues(std::uint64_t generation);
     void publishAreas(std::uint64_t generation, std::vector<Area> areas);
     void publishStats(std::uint64_t generation, std::optional<DistributionStats> stats,
                       std::optional<std::string> lastDate);
     void finishRun(std::uint64_t generation, PublishedValues values);
     void failRun(std::uint64_t generation, const std::string &description);
-    void reapFinishedRuns();
+    void replaceAreas(std::vector<Area> areas);
 
-    std::shared_ptr<store::Container> m_container;
+    store::DatabaseWorker &m_worker;
+    std::shared_ptr<store::RequestChannel> m_channel;
+    std::shared_ptr<std::atomic<std::size_t>> m_inFlight;
     std::string m_searchString;
     std::vector<std::string> m_ages;
     std::vector<Area> m_areas;
     std::optional<DistributionStats> m_growthStats;
     std::optional<std::string> m_lastDate;
     std::unique_ptr<PublishedValues> m_lastGood;
-    std::unique_ptr<SpentValues> m_spent;
-
     std::uint64_t m_generation = 0;
-    std::vector<std::unique_ptr<SearchRun>> m_runs;
-    struct ResetGuard;
-    std::shared_ptr<ResetGuard> m_resetGuard;
-    std::uint64_t m_resetToken = 0;
 };
 
 } // namespace tessaly::stats

@@ -124,6 +124,11 @@ std::shared_ptr<Context> Container::newBackgroundContext()
     return std::shared_ptr<Context>(new Context(*this, openConnection(), false));
 }
 
+std::shared_ptr<Context> Container::newReadOnlyContext()
+{
+    return std::shared_ptr<Context>(new Context(*this, std::make_unique<Connection>(m_path, true, false), false));
+}
+
 ObserverId Container::addChangeObserver(ChangeObserver observer)
 {
     std::lock_guard lock(m_observerMutex);

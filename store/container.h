@@ -1,6 +1,7 @@
 #pragma once
 
 #include "context.h"
+#include "notificationcenter.h"
 
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,11 @@ public:
     Context &viewContext() { return *m_viewContext; }
     // A new, empty context with its own connection.
     std::shared_ptr<Context> newBackgroundContext();
+    // A new context over a connection that can only read, for the database worker.
+    std::shared_ptr<Context> newReadOnlyContext();
+
+    // The store's notifications ("PersistenceControllerReset"), posted on the posting thread.
+    NotificationCenter &notificationCenter() { return m_notifications; }
 
     struct CheckpointResult {
         bool complete = false;          // the whole log was copied back and the log emptied
@@ -63,6 +69,7 @@ private:
     std::filesystem::path m_path;
     OpenMode m_mode;
     std::unique_ptr<Context> m_viewContext;
+    NotificationCenter m_notifications;
     std::mutex m_observerMutex;
     std::map<ObserverId, ChangeObserver> m_changeObservers;
     ObserverId m_nextObserverId = 1;

@@ -4,12 +4,6 @@
 
 namespace tessaly {
 
-NotificationCenter &NotificationCenter::defaultCenter()
-{
-    static NotificationCenter center;
-    return center;
-}
-
 NotificationCenter::Token NotificationCenter::addObserver(std::string name, std::function<void()> observer)
 {
     std::lock_guard lock(m_mutex);

@@ -9,12 +9,10 @@
 namespace tessaly {
 
 // Observers registered by notification name; post() calls each of them synchronously on the
-// posting thread.
+// posting thread. Each store owns one (Container::notificationCenter()).
 class NotificationCenter {
 public:
     using Token = std::uint64_t;
-
-    static NotificationCenter &defaultCenter();
 
     Token addObserver(std::string name, std::function<void()> observer);
     void removeObserver(Token token);

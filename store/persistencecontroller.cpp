@@ -1,45 +1,8 @@
 #include "persistencecontroller.h"
 
-#include "mainthread.h"
 #include "notificationcenter.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <optional>
-
 namespace tessaly::store {
-
-namespace {
-PersistenceController openShared()
-{
-    try {
-        return PersistenceController(Container::open(Container::defaultLocation()));
-    } catch (const StoreError &error) {
-        std::cerr << PersistenceController::unresolvedErrorMessage(error) << std::endl;
-        std::exit(EXIT_FAILURE);
-    }
-}
-} // namespace
-
-namespace {
-std::optional<PersistenceController> &installedShared()
-{
-    static std::optional<PersistenceController> installed;
-    return installed;
-}
-} // namespace
-
-void PersistenceController::installShared(PersistenceController controller)
-{
-    installedShared() = std::move(controller);
-}
-
-const PersistenceController &PersistenceController::shared()
-{
-    static const PersistenceController controller = installedShared() ? *installedShared() : openShared();
-    return controller;
-}
 
 std::string PersistenceController::unresolvedErrorMessage(const StoreError &error)
 {
@@ -48,9 +11,10 @@ std::string PersistenceController::unresolvedErrorMessage(const StoreError &erro
 
 void PersistenceController::reset() const
 {
-    auto container = m_container;
-    runOnMainThread([container] { container->viewContext().reset(); });
-    NotificationCenter::defaultCenter().post(resetNotification);
+    // The view context serialises its callers itself, so the importer resets it from its own
+    // thread instead of waiting for the UI thread.
+    m_container->viewContext().reset();
+    m_container->notificationCenter().post(resetNotification);
 }
 
 } // namespace tessaly::store

@@ -6,23 +6,18 @@
 
 namespace tessaly::store {
 
-// The owner of the store "Tessaly". Cheap to copy: copies share one container.
+// The owner of the store "Tessaly". Cheap to copy: copies share one container. The application
+// builds one over the store it opened and hands it to whoever needs the store.
 class PersistenceController {
 public:
     static constexpr const char *resetNotification = "PersistenceControllerReset";
-
-    // The process-wide controller over the store at Container::defaultLocation(), opened on first
-    // use. When the store cannot be opened the program stops with "Unresolved error ...".
-    static const PersistenceController &shared();
-    // Makes `controller` the process-wide one. Only before the first call of shared().
-    static void installShared(PersistenceController controller);
 
     explicit PersistenceController(std::shared_ptr<Container> container) : m_container(std::move(container)) {}
 
     const std::shared_ptr<Container> &container() const { return m_container; }
 
-    // Resets the view context on the main thread (waiting for it), then posts
-    // "PersistenceControllerReset" on the calling thread.
+    // Drops what the view context holds, then posts "PersistenceControllerReset" on the store's
+    // notification centre; both on the calling thread, which never waits for another thread.
     void reset() const;
 
     // The message the program stops with when the store cannot be opened.

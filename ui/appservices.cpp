@@ -1,41 +1,55 @@
 #include "ui/appservices.h"
 
+#include "ages/ageoptions.h"
+#include "import/dataupdater.h"
+#include "stats/searchusecase.h"
+#include "store/databaseworker.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 
 namespace tessaly::ui {
 
 namespace {
-AppServices *g_installed = nullptr;
-}
+// The dynamic property of a QML engine that holds the services provided to it.
+constexpr const char *engineProperty = "tessalyAppServices";
+} // namespace
 
-AppServices::AppServices(store::PersistenceController controller, importer::DataUpdater &updater, QObject *parent)
-    : QObject(parent), m_controller(std::move(controller)), m_updater(updater)
+AppServices::AppServices(store::PersistenceController controller, std::unique_ptr<importer::DataUpdater> updater,
+                         QObject *parent)
+    : QObject(parent), m_controller(std::move(controller)),
+      m_updater(updater ? std::move(updater) : std::make_unique<importer::DataUpdater>(m_controller)),
+      m_worker(std::make_unique<store::DatabaseWorker>(m_controller.container())),
+      m_ageOptions(std::make_unique<ages::AgeOptions>()), m_search(std::make_unique<stats::SearchUseCase>(*m_worker))
 {
 }
 
 AppServices::~AppServices()
 {
-    if (g_installed == this)
-        g_installed = nullptr;
+    m_updater->stop();
+    m_search.reset();
+    m_ageOptions.reset();
+    m_worker.reset();
+    m_updater.reset();
 }
 
-void AppServices::install(AppServices *services)
+void AppServices::provideTo(QQmlEngine &engine)
 {
-    g_installed = services;
+    engine.setProperty(engineProperty, QVariant::fromValue(static_cast<QObject *>(this)));
 }
 
-AppServices *AppServices::installed()
+AppServices *AppServices::of(const QQmlEngine *engine)
 {
-    return g_installed;
+    return engine ? qobject_cast<AppServices *>(engine->property(engineProperty).value<QObject *>()) : nullptr;
 }
 
-AppServices *AppServices::create(QQmlEngine *, QJSEngine *)
+AppServices *AppServices::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
-    if (!g_installed)
-        qFatal("AppServices: no services installed before the QML engine asked for them");
-    QJSEngine::setObjectOwnership(g_installed, QJSEngine::CppOwnership);
-    return g_installed;
+    AppServices *services = of(qmlEngine);
+    if (!services)
+        qFatal("AppServices: the application provided no services to this QML engine");
+    QJSEngine::setObjectOwnership(services, QJSEngine::CppOwnership);
+    return services;
 }
 
 } // namespace tessaly::ui

@@ -13,29 +13,46 @@ class QJSEngine;
 namespace tessaly::importer {
 class DataUpdater;
 }
+namespace tessaly::store {
+class DatabaseWorker;
+}
+namespace tessaly::ages {
+class AgeOptions;
+}
+namespace tessaly::stats {
+class SearchUseCase;
+}
 
 namespace tessaly::ui {
 
-// The long-lived services the screens use: the store and the importer. Built once by the
-// application (or a test) and handed to QML as the singleton `AppServices`.
+// The long-lived services the screens use, built once by the application over the store it
+// opened: the importer, the database worker, the list's age choice and its search. Handed to QML
+// as the singleton `AppServices` of the engine the application gives it to with provideTo().
 class AppServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    AppServices(store::PersistenceController controller, importer::DataUpdater &updater, QObject *parent = nullptr);
+    // `updater` is the importer to use; built over `controller` when null.
+    explicit AppServices(store::PersistenceController controller, std::unique_ptr<importer::DataUpdater> updater = {},
+                         QObject *parent = nullptr);
+    // Stops a running update first (within a second), then the worker.
     ~AppServices() override;
 
-    // Makes `services` the instance QML receives; pass nullptr to withdraw it.
-    static void install(AppServices *services);
-    static AppServices *installed();
-    // The QML singleton factory: the installed instance, owned by C++.
+    // Makes this the instance `engine` hands to QML and to the screens' controllers.
+    void provideTo(QQmlEngine &engine);
+    // The instance provided to `engine`, or null.
+    static AppServices *of(const QQmlEngine *engine);
+    // The QML singleton factory: the instance provided to `qmlEngine`, owned by C++.
     static AppServices *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     const store::PersistenceController &controller() const { return m_controller; }
     const std::shared_ptr<store::Container> &container() const { return m_controller.container(); }
-    importer::DataUpdater &updater() const { return m_updater; }
+    importer::DataUpdater &updater() const { return *m_updater; }
+    store::DatabaseWorker &databaseWorker() const { return *m_worker; }
+    ages::AgeOptions &ageOptions() const { return *m_ageOptions; }
+    stats::SearchUseCase &search() const { return *m_search; }
 
     // Set once the first list screen has started the automatic update of this run.
     bool didStartInitialUpdate() const { return m_didStartInitialUpdate; }
@@ -43,7 +60,10 @@ public:
 
 private:
     store::PersistenceController m_controller;
-    importer::DataUpdater &m_updater;
+    std::unique_ptr<importer::DataUpdater> m_updater;
+    std::unique_ptr<store::DatabaseWorker> m_worker;
+    std::unique_ptr<ages::AgeOptions> m_ageOptions;
+    std::unique_ptr<stats::SearchUseCase> m_search;
     bool m_didStartInitialUpdate = false;
 };
 

@@ -1,10 +1,12 @@
 #include "ui/areadetailscontroller.h"
 
 #include "series/dateusecase.h"
-#include "store/container.h"
+#include "store/databaseworker.h"
 #include "ui/agesummary.h"
 #include "ui/appservices.h"
 #include "ui/numberformat.h"
+
+#include <QQmlEngine>
 
 namespace tessaly::ui {
 
@@ -22,7 +24,7 @@ AreaDetailsController::AreaDetailsController(AppServices &services, stats::Area 
 AreaDetailsController::~AreaDetailsController()
 {
     m_cancellable.cancel();
-    // The series stops its results loop before the rows it feeds go away.
+    // The series is cut off from the worker before the rows it feeds go away.
     m_datesUseCase.reset();
 }
 
@@ -30,19 +32,17 @@ void AreaDetailsController::componentComplete()
 {
     if (m_datesUseCase)
         return;
-    AppServices *services = AppServices::installed();
+    AppServices *services = AppServices::of(qmlEngine(this));
     if (!services)
-        qFatal("AreaDetailsController: no AppServices installed");
+        qFatal("AreaDetailsController: its QML engine was given no AppServices");
     start(*services);
 }
 
 void AreaDetailsController::start(AppServices &services)
 {
     m_services = &services;
-    // Changes saved by the importer's contexts reach the series through the view context.
-    store::Context &viewContext = services.container()->viewContext();
-    viewContext.setAutomaticallyMergesChanges(true);
-    m_datesUseCase = std::make_unique<series::DateUseCase>(viewContext);
+    // The series is read on the database worker and follows the importer's commits.
+    m_datesUseCase = std::make_unique<series::DateUseCase>(services.databaseWorker());
     connect(m_datesUseCase.get(), &series::DateUseCase::viewModelChanged, this,
             [this] { m_rows->setSeries(m_datesUseCase->viewModel().cases); });
     connect(m_datesUseCase.get(), &series::DateUseCase::casesSinceChanged, this, &AreaDetailsController::casesSinceChanged);

@@ -40,7 +40,7 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tessaly::ui::DateRowsModel *rows READ rows CONSTANT)
 
 public:
-    // For QML: `area` and `ageOptions` are set as properties; the installed AppServices is used.
+    // For QML: `area` and `ageOptions` are set as properties; its engine's AppServices is used.
     explicit AreaDetailsController(QObject *parent = nullptr);
     AreaDetailsController(AppServices &services, stats::Area area, ages::AgeOptions &ageOptions, QObject *parent = nullptr);
     ~AreaDetailsController() override;

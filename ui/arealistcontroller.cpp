@@ -7,6 +7,7 @@
 #include "ui/numberformat.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <iostream>
 
@@ -24,8 +25,7 @@ const stats::DistributionStats &emptyStats()
 } // namespace
 
 AreaListController::AreaListController(QObject *parent)
-    : QObject(parent), m_model(new AreaListModel(this)), m_ageOptions(new ages::AgeOptions(this)),
-      m_growthStats(StatsTexts::make(emptyStats(), percentFormat()))
+    : QObject(parent), m_model(new AreaListModel(this)), m_growthStats(StatsTexts::make(emptyStats(), percentFormat()))
 {
 }
 
@@ -43,18 +43,19 @@ void AreaListController::componentComplete()
 {
     if (m_search)
         return;
-    AppServices *services = AppServices::installed();
+    AppServices *services = AppServices::of(qmlEngine(this));
     if (!services)
-        qFatal("AreaListController: no AppServices installed");
+        qFatal("AreaListController: its QML engine was given no AppServices");
     start(*services);
 }
 
 void AreaListController::start(AppServices &services)
 {
     m_services = &services;
-    m_search = std::make_unique<stats::SearchUseCase>(services.container());
-    connect(m_search.get(), &stats::SearchUseCase::areasChanged, this, [this] { m_model->setAreas(m_search->areas()); });
-    connect(m_search.get(), &stats::SearchUseCase::growthStatsChanged, this, [this] {
+    m_search = &services.search();
+    m_ageOptions = &services.ageOptions();
+    connect(m_search, &stats::SearchUseCase::areasChanged, this, [this] { m_model->setAreas(m_search->areas()); });
+    connect(m_search, &stats::SearchUseCase::growthStatsChanged, this, [this] {
         const auto &stats = m_search->growthStats();
         StatsTexts texts = StatsTexts::make(stats ? *stats : emptyStats(), percentFormat());
         if (texts == m_growthStats)
@@ -62,8 +63,8 @@ void AreaListController::start(AppServices &services)
         m_growthStats = std::move(texts);
         Q_EMIT growthStatsChanged();
     });
-    connect(m_search.get(), &stats::SearchUseCase::lastDateChanged, this, &AreaListController::titleChanged);
-    connect(m_search.get(), &stats::SearchUseCase::searchStringChanged, this, [this] {
+    connect(m_search, &stats::SearchUseCase::lastDateChanged, this, &AreaListController::titleChanged);
+    connect(m_search, &stats::SearchUseCase::searchStringChanged, this, [this] {
         Q_EMIT searchStringChanged();
         Q_EMIT statsHeadingChanged();
     });
@@ -74,6 +75,10 @@ void AreaListController::start(AppServices &services)
     connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::progressChanged, this,
             &AreaListController::progressChanged);
     m_model->setAreas(m_search->areas());
+    Q_EMIT ageOptionsChanged();
+    Q_EMIT ageSummaryChanged();
+    Q_EMIT statsHeadingChanged();
+    Q_EMIT titleChanged();
 }
 
 QString AreaListController::title() const
@@ -83,7 +88,7 @@ QString AreaListController::title() const
 
 QString AreaListController::ageSummary() const
 {
-    return ageSummaryText(m_ageOptions->options());
+    return ageSummaryText(m_ageOptions ? m_ageOptions->options() : ages::AgeOptionList{});
 }
 
 QString AreaListController::statsHeading() const

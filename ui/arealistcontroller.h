@@ -27,13 +27,14 @@ class AppServices;
 // The state behind the area list screen: its search and age choice, the sort order, the page
 // shown on top (`navigation`: "StatsView" for the growth page, an area's code for its details,
 // empty for the list itself), and the case-data update it starts. Lives on the main thread.
-// Created by QML with the installed AppServices, or by C++ with explicit services.
+// Created by QML, taking the AppServices of its engine, or by C++ with explicit services; the
+// search and the age choice it shows are the services' own.
 class AreaListController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(tessaly::ui::AreaListModel *areas READ areas CONSTANT)
-    Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions CONSTANT)
+    Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions NOTIFY ageOptionsChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
     Q_PROPERTY(QString statsHeading READ statsHeading NOTIFY statsHeadingChanged)
@@ -57,14 +58,14 @@ public:
     enum Column { NameColumn = int(SortColumn::name), RateColumn = int(SortColumn::rate), GrowthColumn = int(SortColumn::growth) };
     Q_ENUM(Column)
 
-    // For QML: takes the installed AppServices when the component is complete.
+    // For QML: takes its engine's AppServices when the component is complete.
     explicit AreaListController(QObject *parent = nullptr);
     explicit AreaListController(AppServices &services, QObject *parent = nullptr);
     ~AreaListController() override;
 
     AreaListModel *areas() const { return m_model; }
     ages::AgeOptions *ageOptions() const { return m_ageOptions; }
-    stats::SearchUseCase *searchUseCase() const { return m_search.get(); }
+    stats::SearchUseCase *searchUseCase() const { return m_search; }
 
     QString title() const;
     QString ageSummary() const;
@@ -99,6 +100,7 @@ public:
     void componentComplete() override;
 
 Q_SIGNALS:
+    void ageOptionsChanged();
     void titleChanged();
     void ageSummaryChanged();
     void statsHeadingChanged();
@@ -123,7 +125,7 @@ private:
     AppServices *m_services = nullptr;
     AreaListModel *m_model = nullptr;
     ages::AgeOptions *m_ageOptions = nullptr;
-    std::unique_ptr<stats::SearchUseCase> m_search;
+    stats::SearchUseCase *m_search = nullptr;
     StatsTexts m_growthStats;
     bool m_isLoading = false;
     bool m_showAges = false;

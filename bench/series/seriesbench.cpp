@@ -8,6 +8,7 @@
 #include "import/dataupdater.h"
 #include "series/dateusecase.h"
 #include "store/container.h"
+#include "store/databaseworker.h"
 #include "store/notificationcenter.h"
 #include "store/persistencecontroller.h"
 #include "tools/sampleservice/sampleservice.h"
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
         area.populationsForAges[band] = world.population(areaIndex, band);
 
     store::PersistenceController controller(store::Container::open(storeFile));
+    store::DatabaseWorker worker(controller.container());
     std::ostringstream importLog;
     importer::DataUpdater updater(controller, {dir.filePath("settings.ini"), {}, &importLog});
     updater.setCaseDataEndpoint(service.endpoint());
@@ -119,14 +121,14 @@ int main(int argc, char **argv)
 
     // --- recomputes per committed page during a full import --------------------------------
     {
-        series::DateUseCase useCase(controller.container()->viewContext());
+        series::DateUseCase useCase(worker);
         useCase.setAreas({area});
         useCase.setAges(bands);
         spinUntil([&] { return useCase.recomputeCount() >= 1; });
         const std::size_t before = useCase.recomputeCount();
 
         std::atomic<int> pages = 0;
-        const auto token = NotificationCenter::defaultCenter().addObserver(
+        const auto token = controller.container()->notificationCenter().addObserver(
             store::PersistenceController::resetNotification, [&] { ++pages; });
         bool finished = false;
         std::exception_ptr error;
@@ -140,7 +142,7 @@ int main(int argc, char **argv)
             return EXIT_FAILURE;
         }
         const double importMs = millisecondsSince(start);
-        NotificationCenter::defaultCenter().removeObserver(token);
+        controller.container()->notificationCenter().removeObserver(token);
         if (error) {
             std::fprintf(stderr, "the import failed:\n%s\n", importLog.str().c_str());
             return EXIT_FAILURE;
@@ -167,7 +169,7 @@ int main(int argc, char **argv)
     std::size_t seriesRows = 0, records = 0;
     for (int round = 0; round < kRounds; ++round) {
         {
-            series::DateUseCase useCase(controller.container()->viewContext());
+            series::DateUseCase useCase(worker);
             useCase.setAreas({area});
             bool published = false;
             QObject::connect(&useCase, &series::DateUseCase::viewModelChanged, [&] { published = true; });

@@ -4,6 +4,7 @@
 // run/bare SQL, and how long the main thread is busy per run.
 
 #include "stats/searchusecase.h"
+#include "store/databaseworker.h"
 #include "stats/weeklyrates.h"
 #include "tests/stats/samplestore.h"
 
@@ -204,7 +205,8 @@ struct Measured {
 // Runs and bare loops alternate, so that load from elsewhere on the machine hits both alike.
 Measured measure(const tessaly::store::PersistenceController &controller, const std::vector<std::string> &ages)
 {
-    SearchUseCase search(controller.container());
+    tessaly::store::DatabaseWorker worker(controller.container());
+    SearchUseCase search(worker);
     search.setAges(ages);
     BareRun bare(controller.container()->path(), ages);
     std::vector<double> runs, mainThread, bareTimes, freshTimes, runCpu, bareCpu;

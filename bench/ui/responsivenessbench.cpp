@@ -9,6 +9,7 @@
 //    world, against the search run alone (a SearchUseCase on the same store, no screen).
 
 #include "app/tessalyapp.h"
+#include "store/container.h"
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
 #include "support/testsupport.h"
@@ -131,7 +132,7 @@ int main(int argc, char **argv)
     std::FILE *log = std::freopen("/dev/null", "w", stdout);
     (void)log;
 
-    tessaly::TessalyApp tessaly;
+    tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
     StallMonitor monitor;
     if (!tessaly.load())
         return EXIT_FAILURE;
@@ -193,7 +194,7 @@ int main(int argc, char **argv)
     const Stall typingStall = monitor.stop();
 
     // Baseline: the same texts searched by a use case of its own, with no screen.
-    tessaly::stats::SearchUseCase bare(tessaly.services().container());
+    tessaly::stats::SearchUseCase bare(tessaly.services().databaseWorker());
     bare.setAges({"10_14"});
     int bareFinished = 0;
     QObject::connect(&bare, &tessaly::stats::SearchUseCase::runFinished, [&bareFinished] { ++bareFinished; });

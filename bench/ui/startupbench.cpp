@@ -9,6 +9,7 @@
 // "prepare" fills the store once from the sample service.
 
 #include "app/tessalyapp.h"
+#include "store/container.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/arealistcontroller.h"
 
@@ -47,7 +48,7 @@ int runApp(int argc, char **argv, bool prepare, bool filled = false)
     tessaly::TessalyApp::setApplicationIdentity();
     QGuiApplication app(argc, argv);
     tessaly::TessalyApp::setUpLook();
-    tessaly::TessalyApp tessaly;
+    tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
     if (!tessaly.load())
         return EXIT_FAILURE;
     if (!prepare) {

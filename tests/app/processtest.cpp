@@ -6,6 +6,7 @@
 #include "tools/sampleservice/sampleservice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -188,6 +189,48 @@ private Q_SLOTS:
         QVERIFY2(storedBefore < expected.size(), "the program was killed after the import had ended");
         QVERIFY(stored == expected);
         QCOMPARE(updater.newestCasesDate(), std::optional<std::string>(world.dates().back()));
+    }
+
+    // Asked to quit while a slow page is arriving, the program stops the update (the transfer is
+    // aborted, not waited for) and ends at once, leaving a store that opens.
+    void terminatedDuringASlowImportEndsWithinASecond()
+    {
+        using namespace tessaly;
+        sampleservice::ServiceOptions options;
+        options.world = {.seed = 5, .firstDate = "2021-06-01", .lastDate = "2021-08-04", .areaCount = 40};
+        options.pageSize = 400;
+        options.faults = {sampleservice::Fault{sampleservice::Fault::Kind::Slow, 0}};
+        // Long pauses: the transfer spends its time waiting for the next piece.
+        options.slowPause = std::chrono::milliseconds(400);
+        sampleservice::SampleService service(options);
+        service.start();
+
+        QTemporaryDir home;
+        QProcess process;
+        process.setProcessEnvironment(environmentFor(home.path(), QString::fromStdString(service.endpoint())));
+        process.start(TESSALY_APP_BINARY, {});
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 1- "), 60000);
+        // Some rows have arrived, so the update is inside the transfer.
+        QTRY_VERIFY_WITH_TIMEOUT(service.requests().size() >= 1, 10000);
+        QElapsedTimer clock;
+        clock.start();
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        // One second for the update to stop, and a little for the window to close.
+        QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("the program took %1 ms to end").arg(elapsed)));
+
+        const auto file = std::filesystem::path(storeFolder(home.path()).toStdString()) / "Tessaly.sqlite";
+        try {
+            auto container = store::Container::open(file);
+            container->viewContext().count(store::Entity::AreaAgeDateCases);
+        } catch (const store::StoreError &error) {
+            QFAIL(error.what());
+        }
     }
 
     void startsOffscreenAndQuitsCleanlyWhenAsked()

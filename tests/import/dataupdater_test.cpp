@@ -343,7 +343,7 @@ TEST_F(Update, NothingNewerMakesOneRequestAndOneReset)
     start();
     updater->setNewestCasesDate("2021-08-04");
     int resets = 0;
-    const auto token = NotificationCenter::defaultCenter().addObserver(store::PersistenceController::resetNotification,
+    const auto token = controller.container()->notificationCenter().addObserver(store::PersistenceController::resetNotification,
                                                                         [&] { ++resets; });
     std::atomic<int> nameCommits = 0;
     const auto observer = controller.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
@@ -356,7 +356,7 @@ TEST_F(Update, NothingNewerMakesOneRequestAndOneReset)
     });
 
     const auto error = runUpdate();
-    NotificationCenter::defaultCenter().removeObserver(token);
+    controller.container()->notificationCenter().removeObserver(token);
     controller.container()->removeChangeObserver(observer);
 
     ASSERT_FALSE(error) << describe(error);

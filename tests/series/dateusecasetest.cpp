@@ -1,11 +1,14 @@
 #include "series/dateusecase.h"
 #include "store/container.h"
+#include "store/databaseworker.h"
 #include "store/persistencecontroller.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <atomic>
 #include <filesystem>
@@ -50,7 +53,11 @@ std::vector<std::string> dates(const BrevantGroupViewModel &model)
 
 class DateUseCaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { container = store::Container::open(dir.file()); }
+    void SetUp() override
+    {
+        container = store::Container::open(dir.file());
+        worker = std::make_unique<store::DatabaseWorker>(container);
+    }
 
     static void insertInto(store::Container &target, const std::vector<AreaAgeDateCases> &records)
     {
@@ -83,15 +90,18 @@ protected:
 
     test::TempStoreDir dir;
     std::shared_ptr<store::Container> container;
+    std::unique_ptr<store::DatabaseWorker> worker;
 };
 
 TEST_F(DateUseCaseTest, ConstructionAndPartialSelectionsStartNothing)
 {
     const auto threadsBefore = threadCount();
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     useCase.setAreas(sampleAreas());
     useCase.setAges({});
     QCoreApplication::processEvents();
+    EXPECT_FALSE(useCase.isLive());
+    EXPECT_EQ(worker->queuedJobs(), 0u) << "nothing was asked of the worker";
     EXPECT_EQ(threadCount(), threadsBefore);
     EXPECT_TRUE(useCase.viewModel().cases.empty());
     EXPECT_FALSE(useCase.casesSince().has_value());
@@ -100,7 +110,7 @@ TEST_F(DateUseCaseTest, ConstructionAndPartialSelectionsStartNothing)
 TEST_F(DateUseCaseTest, PublishesTheSeriesOfTheSelectedAreasAndAges)
 {
     storeSample();
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     QSignalSpy viewModelSpy(&useCase, &DateUseCase::viewModelChanged);
     useCase.setAreas(sampleAreas());
     useCase.setAges({"00_04", "05_09"});
@@ -121,7 +131,7 @@ TEST_F(DateUseCaseTest, PublishesTheSeriesOfTheSelectedAreasAndAges)
 TEST_F(DateUseCaseTest, EmptyingTheAgesClearsAtOnceAndLaterChangesBringOnlyCasesSinceBack)
 {
     storeSample();
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     useCase.setAreas(sampleAreas());
     useCase.setAges({"00_04"});
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value(); }));
@@ -143,7 +153,7 @@ TEST_F(DateUseCaseTest, EmptyingTheAgesClearsAtOnceAndLaterChangesBringOnlyCases
 TEST_F(DateUseCaseTest, ChangingTheAreasRepointsTheSeries)
 {
     storeSample();
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     useCase.setAges({"00_04", "05_09"});
     useCase.setAreas({sampleAreas()[0]});
     ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
@@ -159,7 +169,7 @@ TEST_F(DateUseCaseTest, ChangingTheAreasRepointsTheSeries)
 TEST_F(DateUseCaseTest, ASelectedBandWithoutPopulationGivesCountsButNoRatesOrShares)
 {
     storeSample();
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     useCase.setAreas({sampleAreas()[0], area("E2", {{"00_04", 500}})}); // E2 lacks 05_09
     useCase.setAges({"00_04", "05_09"});
     EXPECT_FALSE(useCase.selectedPopulation());
@@ -173,7 +183,7 @@ TEST_F(DateUseCaseTest, ASelectedBandWithoutPopulationGivesCountsButNoRatesOrSha
 TEST_F(DateUseCaseTest, AssigningTheSameAreasAgainFetchesAgain)
 {
     storeSample();
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     useCase.setAges({"00_04"});
     useCase.setAreas(sampleAreas());
     ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 2; }));
@@ -192,7 +202,7 @@ TEST_F(DateUseCaseTest, AssigningTheSameAreasAgainFetchesAgain)
 TEST_F(DateUseCaseTest, NewDaysStoredByAnImportUpdateTheOpenSeries)
 {
     storeSample();
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     useCase.setAreas(sampleAreas());
     useCase.setAges({"00_04", "05_09"});
     ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
@@ -219,7 +229,7 @@ class SelectedPopulation : public DateUseCaseTest, public ::testing::WithParamIn
 
 TEST_P(SelectedPopulation, SumsTheSelectedBandsOverTheSelectedAreas)
 {
-    DateUseCase useCase(container->viewContext());
+    DateUseCase useCase(*worker);
     // Ages first, so that no query starts while the areas are still empty.
     useCase.setAges(GetParam().ages);
     useCase.setAreas(GetParam().areas);
@@ -248,44 +258,62 @@ INSTANTIATE_TEST_SUITE_P(
                        4'000'000'000}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The results loop reads the selection while the main thread assigns it.
-TEST_F(DateUseCaseTest, ThePopulationCanBeReadWhileTheSelectionChanges)
+// Requests made faster than the worker serves them: only the newest one's series is published,
+// whether an older one was still queued, running, or already on its way back.
+TEST_F(DateUseCaseTest, OnlyTheNewestRequestPublishes)
 {
-    DateUseCase useCase(container->viewContext());
-    std::atomic<bool> done = false;
-    auto reader = std::async(std::launch::async, [&] {
-        std::int64_t seen = 0;
-        while (!done)
-            seen = std::max(seen, useCase.selectedPopulation().value_or(0));
-        return seen;
-    });
-    std::vector<Area> many;
-    for (int i = 0; i < 200; ++i)
-        many.push_back(area("E" + std::to_string(i), {{"00_04", 1}}));
-    for (int round = 0; round < 200; ++round) {
-        useCase.setAges({});
-        useCase.setAreas(round % 2 ? many : std::vector<Area>{});
-        useCase.setAges({"00_04"});
+    storeSample();
+    DateUseCase useCase(*worker);
+    useCase.setAges({"00_04", "05_09"});
+    std::vector<std::vector<std::string>> published;
+    QObject::connect(&useCase, &DateUseCase::viewModelChanged, [&] { published.push_back(dates(useCase.viewModel())); });
+    QSignalSpy updated(&useCase, &DateUseCase::seriesUpdated);
+    for (int round = 0; round < 50; ++round) {
+        useCase.setAreas({sampleAreas()[round % 2]});
+        // Let a run finish and queue its result now and then, without letting the UI thread take it.
+        if (round % 10 == 0) {
+            QDeadlineTimer deadline(20000);
+            while (worker->queuedJobs() > 0 && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            ASSERT_EQ(worker->queuedJobs(), 0u);
+        }
     }
-    done = true;
-    const auto seen = reader.get();
-    EXPECT_GE(seen, 0);
-    EXPECT_LE(seen, 200);
+    useCase.setAreas({sampleAreas()[1]});
+    ASSERT_TRUE(test::waitFor([&] { return updated.count() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updated.count(), 1) << "superseded requests publish nothing";
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published.front(), std::vector<std::string>({"2021-05-31", "2021-06-01"}));
 }
 
-// Opening and closing a details screen many times must leave no loop, query or stream behind.
-TEST_F(DateUseCaseTest, CreatingAndDestroyingLeavesNoThreadOrQueryBehind)
+// A burst of commits while the worker is busy costs at most a few reads and ends on the newest state.
+TEST_F(DateUseCaseTest, ABurstOfCommitsEndsOnTheNewestState)
+{
+    storeSample();
+    DateUseCase useCase(*worker);
+    useCase.setAreas(sampleAreas());
+    useCase.setAges({"00_04"});
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value(); }));
+    const auto before = useCase.recomputeCount();
+    auto import = std::async(std::launch::async, [&] {
+        for (int day = 1; day <= 20; ++day)
+            insertCases({{"00_04", "E1", day, "2021-07-" + std::string(day < 10 ? "0" : "") + std::to_string(day)}});
+    });
+    import.get();
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 13 + 210; }));
+    EXPECT_LE(useCase.recomputeCount() - before, 20u);
+    EXPECT_EQ(useCase.viewModel().cases.back().date, "2021-07-20");
+}
+
+// Opening and closing a details screen many times must leave no thread or work behind.
+TEST_F(DateUseCaseTest, CreatingAndDestroyingLeavesNoThreadOrWorkBehind)
 {
     storeSample();
     const auto threadsBefore = threadCount();
-    std::vector<std::weak_ptr<void>> leftovers;
     for (int cycle = 0; cycle < 200; ++cycle) {
-        auto useCase = std::make_unique<DateUseCase>(container->viewContext());
+        auto useCase = std::make_unique<DateUseCase>(*worker);
         useCase->setAreas(sampleAreas());
         useCase->setAges({"00_04", "05_09"});
-        leftovers.push_back(useCase->fetchedResultsController());
-        leftovers.push_back(useCase->frcSequence());
-        leftovers.push_back(useCase->frcSequence()->makeAsyncIterator());
         // Every other cycle the screen closes before its first series arrived.
         if (cycle % 2 == 0) {
             ASSERT_TRUE(test::waitFor([&] { return useCase->casesSince().has_value(); }));
@@ -293,12 +321,13 @@ TEST_F(DateUseCaseTest, CreatingAndDestroyingLeavesNoThreadOrQueryBehind)
         if (cycle % 50 == 0)
             insertCases({{"00_04", "E1", cycle, "2021-07-01"}});
     }
-    for (const auto &weak : leftovers)
-        ASSERT_TRUE(weak.expired());
-    // Announcements queued for the closed screens find nothing to do.
+    // What the closed screens had asked for drains away; their results are dropped.
+    ASSERT_TRUE(test::waitFor([&] { return worker->queuedJobs() == 0; }));
+    // Commits after they closed ask the worker for nothing.
     insertCases({{"00_04", "E1", 1, "2021-07-02"}});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(test::waitFor([&] { return threadCount() == threadsBefore; }));
+    EXPECT_EQ(worker->queuedJobs(), 0u);
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "import/dataupdater.h"
 #include "series/dateusecase.h"
 #include "store/container.h"
+#include "store/databaseworker.h"
 #include "store/persistencecontroller.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
@@ -64,7 +65,8 @@ TEST_F(LiveImport, ANewDaysImportUpdatesTheOpenSeriesWithoutAsking)
     for (const auto &age : ages)
         area.populationsForAges[age] = w.population(areaIndex, age);
 
-    series::DateUseCase useCase(controller.container()->viewContext());
+    store::DatabaseWorker worker(controller.container());
+    series::DateUseCase useCase(worker);
     useCase.setAreas({area});
     useCase.setAges(ages);
     ASSERT_TRUE(test::waitFor([&] { return !useCase.viewModel().cases.empty(); }));

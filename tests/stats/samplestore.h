@@ -13,12 +13,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace tessaly::test {
 
 // Imports the world's population and every case row the service offers into `controller`'s store.
-// Spins the main thread's event loop meanwhile (the import resets the store through it).
+// Spins the main thread's event loop meanwhile (the update reports its end there).
 inline void fillFromSampleService(const store::PersistenceController &controller,
                                   const sampleservice::WorldOptions &world, const std::filesystem::path &workDir)
 {
@@ -36,15 +35,13 @@ inline void fillFromSampleService(const store::PersistenceController &controller
     updater.setCaseDataEndpoint(service.endpoint());
 
     std::exception_ptr error;
-    // The population import does not need the main thread, so it may simply be joined.
-    std::thread population([&] {
-        try {
-            updater.importPopulation();
-        } catch (...) {
-            error = std::current_exception();
-        }
+    bool populated = false;
+    updater.startPopulationImport([&](std::exception_ptr e) {
+        error = e;
+        populated = true;
     });
-    population.join();
+    if (!waitFor([&] { return populated; }, 600000))
+        throw std::runtime_error("the sample population import did not finish");
     if (error)
         std::rethrow_exception(error);
 

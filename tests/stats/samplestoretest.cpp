@@ -3,6 +3,7 @@
 
 #include "samplestore.h"
 #include "stats/searchusecase.h"
+#include "store/databaseworker.h"
 #include "stats/weeklyrates.h"
 
 #include <QSignalSpy>
@@ -89,7 +90,8 @@ TEST_F(SampleStore, EveryAreasRateAndGrowthEqualADirectComputation)
         {"00_04", "45_49", "90+"},
         tessaly::sampleservice::World::fiveYearBands(),
     };
-    SearchUseCase search(controller->container());
+    tessaly::store::DatabaseWorker worker(controller->container());
+    SearchUseCase search(worker);
     for (const auto &ages : selections) {
         search.setAges(ages);
         ASSERT_TRUE(settle(search));
@@ -114,7 +116,8 @@ TEST_F(SampleStore, EveryAreasRateAndGrowthEqualADirectComputation)
 
 TEST_F(SampleStore, SearchFindsTheNamesThatContainTheText)
 {
-    SearchUseCase search(controller->container());
+    tessaly::store::DatabaseWorker worker(controller->container());
+    SearchUseCase search(worker);
     // No name holds a quote character: the quotes of the service's CSV are not part of the names.
     for (const char *text : {"SHIRE", "upon", "-", ",", "st ", "\""}) {
         search.setSearchString(text);

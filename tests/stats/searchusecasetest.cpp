@@ -1,7 +1,7 @@
 #include "stats/searchusecase.h"
 #include "stats/weeklyrates.h"
 #include "storefixture.h"
-#include "store/notificationcenter.h"
+#include "store/databaseworker.h"
 #include "store/persistencecontroller.h"
 
 #include <QSignalSpy>
@@ -48,7 +48,8 @@ TEST(SearchUseCase, FirstRunListsEveryAreaWithoutRates)
 {
     StatsStore store;
     fillThreeAreas(store);
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     ASSERT_TRUE(settle(search));
     EXPECT_EQ(namesOf(search.areas()), (std::vector<std::string>{"Avon", "Bath", "Bristol"}));
     for (const auto &area : search.areas()) {
@@ -64,7 +65,8 @@ TEST(SearchUseCase, RunPublishesInItsOrderAndEndsWithStatistics)
 {
     StatsStore store;
     fillThreeAreas(store);
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     ASSERT_TRUE(settle(search));
 
     std::vector<std::string> events;
@@ -107,7 +109,8 @@ TEST(SearchUseCase, TheDateFollowsTheListedAreasNotTheirOrder)
 {
     StatsStore store;
     fillThreeAreas(store); // newest rows: Avon 2021-11-29, Bath 2021-11-30, Bristol 2021-11-28
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
     const std::pair<const char *, const char *> cases[] = {
@@ -130,7 +133,8 @@ TEST(SearchUseCase, OnlyTheNewestRunPublishesAfterItStarts)
     fillThreeAreas(store);
     for (int i = 0; i < 200; ++i)
         store.name("X" + std::to_string(i), "Avonmouth " + std::to_string(i));
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
 
@@ -155,7 +159,8 @@ TEST(SearchUseCase, ResultsQueuedByACancelledRunAreDropped)
 {
     StatsStore store;
     fillThreeAreas(store);
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
 
@@ -179,7 +184,8 @@ TEST(SearchUseCase, TextAlwaysReRunsAgesOnlyWhenDifferent)
 {
     StatsStore store;
     fillThreeAreas(store);
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     const auto runs = search.runsStarted();
     EXPECT_EQ(runs, 1u) << "construction runs once";
 
@@ -200,7 +206,8 @@ TEST(SearchUseCase, StoreResetStartsARunWithTheCurrentTextAndAges)
 {
     StatsStore store;
     fillThreeAreas(store);
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     search.setSearchString("b");
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
@@ -227,7 +234,8 @@ TEST(SearchUseCase, NoAgesMeansNoRatesAndNoStatistics)
 {
     StatsStore store;
     fillThreeAreas(store);
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
     ASSERT_TRUE(search.growthStats());
@@ -246,7 +254,8 @@ TEST(SearchUseCase, AreasWithoutRowsStayOutOfTheStatistics)
     StatsStore store;
     fillThreeAreas(store);
     store.name("E9", "Zennor"); // last in name order, no case rows, no population
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
     ASSERT_EQ(search.areas().size(), 4u);
@@ -261,7 +270,8 @@ TEST(SearchUseCase, FailedFetchKeepsTheLastGoodFiguresAndCarriesOn)
 {
     StatsStore store;
     fillThreeAreas(store);
-    SearchUseCase search(store.container());
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
     const auto goodAreas = search.areas();
@@ -298,13 +308,14 @@ TEST(SearchUseCase, GoesAwayWhileRunsAreInFlight)
 {
     StatsStore store;
     fillThreeAreas(store);
+    tessaly::store::DatabaseWorker worker(store.container());
     for (int i = 0; i < 5; ++i) {
-        auto search = std::make_unique<SearchUseCase>(store.container());
+        auto search = std::make_unique<SearchUseCase>(worker);
         search->setAges({"10_14"});
         search->setSearchString("a");
         search->setSearchString("b");
-        search.reset(); // joins its runs; their queued results must be dropped
-        tessaly::NotificationCenter::defaultCenter().post(tessaly::store::PersistenceController::resetNotification);
+        search.reset(); // its runs are still queued or running on the worker; their results must be dropped
+        tessaly::store::PersistenceController(store.container()).reset();
         QCoreApplication::processEvents();
     }
 }

@@ -1,5 +1,4 @@
 #include "store/container.h"
-#include "store/mainthread.h"
 #include "store/notificationcenter.h"
 #include "store/persistencecontroller.h"
 #include "support/testsupport.h"
@@ -8,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using namespace tessaly;
@@ -302,40 +303,37 @@ TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheViewContextWasReset)
     PersistenceController controller(container);
     std::vector<std::string> events;
     container->viewContext().addResetObserver([&] { events.push_back("view reset"); });
-    const auto token = NotificationCenter::defaultCenter().addObserver(
+    const auto token = container->notificationCenter().addObserver(
         PersistenceController::resetNotification, [&] { events.push_back("notification"); });
 
     controller.reset();
     EXPECT_EQ(events, (std::vector<std::string>{"view reset", "notification"}));
     controller.reset();
     EXPECT_EQ(events.size(), 4u);
-    NotificationCenter::defaultCenter().removeObserver(token);
+    container->notificationCenter().removeObserver(token);
 }
 
-TEST_F(StoreTest, AResetFromAWorkerResetsTheViewContextOnTheMainThreadAndNotifiesOnTheWorker)
+TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWorker)
 {
     PersistenceController controller(container);
-    std::atomic<bool> viewResetOnMain{false};
+    std::atomic<int> viewResets{0};
     std::atomic<int> notified{0};
     std::thread::id notifiedOn;
-    container->viewContext().addResetObserver([&] { viewResetOnMain = isMainThread(); });
-    const auto token = NotificationCenter::defaultCenter().addObserver(PersistenceController::resetNotification, [&] {
+    container->viewContext().addResetObserver([&] { ++viewResets; });
+    const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification, [&] {
         notifiedOn = std::this_thread::get_id();
         ++notified;
     });
-    std::thread::id workerId;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        workerId = std::this_thread::get_id();
+    // The main thread serves no events meanwhile: a reset that waited for it would never end.
+    auto worker = std::async(std::launch::async, [&] {
         controller.reset();
-        done = true;
+        return std::this_thread::get_id();
     });
-    ASSERT_TRUE(test::waitFor([&] { return done.load(); }));
-    worker.join();
-    EXPECT_TRUE(viewResetOnMain);
+    ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(viewResets, 1);
     EXPECT_EQ(notified, 1);
-    EXPECT_EQ(notifiedOn, workerId);
-    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(notifiedOn, worker.get());
+    container->notificationCenter().removeObserver(token);
 }
 
 // --- concurrency ---------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "ages/ageoptions.h"
 #include "app/tessalyapp.h"
+#include "ui/appservices.h"
+#include "store/container.h"
 #include "import/dataupdater.h"
 #include "import/errors.h"
 #include "stats/searchusecase.h"
@@ -113,7 +115,7 @@ protected:
         settings.remove(tessaly::importer::DataUpdater::newestCasesDateKey);
         settings.sync();
 
-        app = new tessaly::TessalyApp;
+        app = new tessaly::TessalyApp(tessaly::store::Container::open(tessaly::store::Container::defaultLocation()));
         QObject::connect(app, &tessaly::TessalyApp::startupTaskFinished, [] { populationImported = true; });
         ASSERT_TRUE(app->load());
         window = app->window();
@@ -628,7 +630,7 @@ TEST_F(Screens, OnlyTheUpdateButtonStartsAnotherUpdate)
     // Three days are fetched again, slowly, so the update lasts while the button is watched.
     service->setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}});
     const auto &dates = service->world().dates();
-    tessaly::importer::DataUpdater::shared().setNewestCasesDate(dates[dates.size() - 4]);
+    app->services().updater().setNewestCasesDate(dates[dates.size() - 4]);
     QQuickItem *button = item(list, QStringLiteral("updateButton"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
@@ -704,7 +706,7 @@ TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
     const std::size_t pageSize = service->pageSize();
     service->setPageSize(30);
     const auto &dates = service->world().dates();
-    auto &updater = tessaly::importer::DataUpdater::shared();
+    auto &updater = app->services().updater();
     updater.setNewestCasesDate(dates[dates.size() - 4]);
     std::optional<bool> succeeded;
     QObject::connect(controller, &AreaListController::updateFinished, controller,

@@ -4,6 +4,7 @@
 
 #include "app/storerecovery.h"
 #include "app/tessalyapp.h"
+#include "ui/appservices.h"
 #include "store/container.h"
 #include "import/dataupdater.h"
 #include "support/testsupport.h"
@@ -145,7 +146,7 @@ int main(int argc, char *argv[])
     QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service.endpoint()));
     QSettings().remove(tessaly::importer::DataUpdater::newestCasesDateKey);
 
-    tessaly::TessalyApp tessaly;
+    tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
     bool populationDone = false;
     QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
     if (!tessaly.load())
@@ -199,7 +200,7 @@ int main(int argc, char *argv[])
     later.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}};
     tessaly::sampleservice::SampleService laterService(later);
     laterService.start();
-    tessaly::importer::DataUpdater::shared().setCaseDataEndpoint(laterService.endpoint());
+    tessaly.services().updater().setCaseDataEndpoint(laterService.endpoint());
     controller->startUpdate();
     require(waitFor([&] { return controller->hasProgress() && controller->progressNumerator() > 0; }, 60000),
             "progress during the update");
@@ -223,7 +224,7 @@ int main(int argc, char *argv[])
     laterService.setFaults({});
     laterService.setPageSize(30);
     const auto &dates = laterService.world().dates();
-    tessaly::importer::DataUpdater::shared().setNewestCasesDate(dates[dates.size() - 4]);
+    tessaly.services().updater().setNewestCasesDate(dates[dates.size() - 4]);
     controller->startUpdate();
     require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
             "the more-data message");

@@ -1,5 +1,6 @@
 #include "store/container.h"
 #include "stats/searchusecase.h"
+#include "store/databaseworker.h"
 #include "tools/export/exportcsv.h"
 #include "tools/export/seriesexport.h"
 
@@ -40,7 +41,8 @@ int main(int argc, char *argv[])
     if (!options.area.empty())
         return tessaly::exporter::exportSeries(*container, options, std::cout, std::cerr);
 
-    tessaly::stats::SearchUseCase search(container);
+    tessaly::store::DatabaseWorker worker(container);
+    tessaly::stats::SearchUseCase search(worker);
     QObject::connect(&search, &tessaly::stats::SearchUseCase::runFinished, &app, [&] {
         tessaly::exporter::writeAreas(std::cout, search.areas());
         std::cout << '\n';

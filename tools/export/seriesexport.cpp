@@ -1,6 +1,8 @@
 #include "tools/export/seriesexport.h"
 
 #include "series/dateusecase.h"
+#include "store/container.h"
+#include "store/databaseworker.h"
 
 #include <QEventLoop>
 
@@ -72,21 +74,22 @@ int exportSeries(store::Container &container, const ExportOptions &options, std:
         return 2;
     }
 
-    series::DateUseCase useCase(context);
+    store::DatabaseWorker worker(container.shared_from_this());
+    series::DateUseCase useCase(worker);
+    QString failure;
+    QEventLoop loop;
+    QObject::connect(&useCase, &series::DateUseCase::seriesUpdated, &loop, &QEventLoop::quit);
+    QObject::connect(&useCase, &series::DateUseCase::fetchFailed, &loop, [&](const QString &description) {
+        failure = description;
+        loop.quit();
+    });
     useCase.setAreas({*area});
     useCase.setAges(options.ages);
-    if (!options.ages.empty()) {
-        // The use case drops a failed fetch; this one reports it. Its snapshot is the first the
-        // results loop turns into a series, and the cases-since figures come last.
-        QEventLoop loop;
-        QObject::connect(&useCase, &series::DateUseCase::casesSinceChanged, &loop, &QEventLoop::quit);
-        try {
-            useCase.refetch();
-        } catch (const store::StoreError &error) {
-            err << "tessaly-export: reading the store failed: " << error.what() << '\n';
-            return 1;
-        }
+    if (useCase.isLive())
         loop.exec();
+    if (!failure.isEmpty()) {
+        err << "tessaly-export: reading the store failed: " << failure.toStdString() << '\n';
+        return 1;
     }
     writeSeries(out, useCase.viewModel());
     out << '\n';
