@@ -59,16 +59,16 @@ static void run(store::Context &context, const std::shared_ptr<store::RequestCha
         owner->finishRun(generation, std::move(final));
     });
 }
-};
 
-static void failRun(store::RequestChannel &channel, std::uint64_t generation, SearchUseCase *owner,
-                    const std::string &description)
+static void reportFailure(store::RequestChannel &channel, std::uint64_t generation, SearchUseCase *owner,
+                          const std::string &description)
 {
     if (!channel.isCurrent(generation))
         return;
     std::cerr << "The area search failed: " << description << std::endl;
     channel.deliver(generation, [owner, generation, description] { owner->failRun(generation, description); });
 }
+};
 
 SearchUseCase::SearchUseCase(store::DatabaseWorker &worker, QObject *parent)
     : QObject(parent), m_worker(worker), m_channel(std::make_shared<store::RequestChannel>(this)),
@@ -135,10 +135,10 @@ void SearchUseCase::updateResults()
         try {
             SearchRun::run(context, channel, request, owner, text, ages);
         } catch (const std::exception &error) {
-            failRun(*channel, request.id, owner, error.what());
+            SearchRun::reportFailure(*channel, request.id, owner, error.what());
         } catch (...) {
             // Nothing a run meets may end the program.
-            failRun(*channel, request.id, owner, "unknown error");
+            SearchRun::reportFailure(*channel, request.id, owner, "unknown error");
         }
         --*inFlight;
     });

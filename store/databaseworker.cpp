@@ -12,11 +12,21 @@ struct DatabaseWorker::Relay {
     std::mutex mutex;
     DatabaseWorker *owner = nullptr;
 
-    template <typename Signal> void emitSignal(Signal signal)
+    // Sends the signal from the worker object's own thread, so the committing thread only queues it.
+    template <typename Signal> static void emitSignal(const std::shared_ptr<Relay> &relay, Signal signal)
     {
-        std::lock_guard lock(mutex);
-        if (owner)
-            Q_EMIT(owner->*signal)();
+        std::lock_guard lock(relay->mutex);
+        if (!relay->owner)
+            return;
+        postTo(relay->owner, [relay, signal] {
+            DatabaseWorker *owner = nullptr;
+            {
+                std::lock_guard lock(relay->mutex);
+                owner = relay->owner;
+            }
+            if (owner)
+                Q_EMIT(owner->*signal)();
+        });
     }
 };
 
@@ -31,10 +41,10 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
     m_relay->owner = this;
     m_changeObserver = m_container->addChangeObserver([relay = m_relay](Entity entity, const Context *) {
         if (entity == Entity::AreaAgeDateCases)
-            relay->emitSignal(&DatabaseWorker::casesCommitted);
+            Relay::emitSignal(relay, &DatabaseWorker::casesCommitted);
     });
     m_resetToken = m_container->notificationCenter().addObserver(
-        PersistenceController::resetNotification, [relay = m_relay] { relay->emitSignal(&DatabaseWorker::storeReset); });
+        PersistenceController::resetNotification, [relay = m_relay] { Relay::emitSignal(relay, &DatabaseWorker::storeReset); });
 }
 
 DatabaseWorker::~DatabaseWorker()
