@@ -33,11 +33,6 @@ struct DatabaseWorker::Relay {
 DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *parent)
     : QObject(parent), m_container(std::move(container)), m_relay(std::make_shared<Relay>())
 {
-    m_thread.setObjectName(QStringLiteral("Tessaly database"));
-    m_inThread = new QObject;
-    m_inThread->moveToThread(&m_thread);
-    m_thread.start();
-
     m_relay->owner = this;
     m_changeObserver = m_container->addChangeObserver([relay = m_relay](Entity entity, const Context *) {
         if (entity == Entity::AreaAgeDateCases)
@@ -45,6 +40,7 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
     });
     m_resetToken = m_container->notificationCenter().addObserver(
         PersistenceController::resetNotification, [relay = m_relay] { Relay::emitSignal(relay, &DatabaseWorker::storeReset); });
+    m_thread = std::thread([this] { run(); });
 }
 
 DatabaseWorker::~DatabaseWorker()
@@ -55,19 +51,42 @@ DatabaseWorker::~DatabaseWorker()
         std::lock_guard lock(m_relay->mutex);
         m_relay->owner = nullptr;
     }
-    m_thread.quit();
-    m_thread.wait();
-    // Jobs still queued are dropped with the object that would have run them.
-    delete m_inThread;
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        // Jobs not yet started are dropped; the running one finishes.
+        dropped.swap(m_jobs);
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    *m_queued -= dropped.size();
+}
+
+void DatabaseWorker::run()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+    // The connection is closed on the thread that used it.
     m_context.reset();
 }
 
 void DatabaseWorker::post(std::function<void(Context &)> job)
 {
     ++*m_queued;
-    postTo(
-        m_inThread,
-        [this, job = std::move(job)] {
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back([this, job = std::move(job)] {
             struct Done {
                 std::atomic<std::size_t> &queued;
                 ~Done() { --queued; }
@@ -80,6 +99,8 @@ void DatabaseWorker::post(std::function<void(Context &)> job)
                 std::cerr << "A store read failed: " << error.what() << std::endl;
             }
         });
+    }
+    m_wake.notify_one();
 }
 
 } // namespace tessaly::store

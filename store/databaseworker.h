@@ -5,14 +5,16 @@
 #include "store/notificationcenter.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 #include <utility>
 
 namespace tessaly::store {
@@ -45,7 +47,7 @@ public:
     }
 
     // True on the worker thread.
-    bool isWorkerThread() const { return QThread::currentThread() == &m_thread; }
+    bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
     // Jobs posted and not yet finished. Any thread.
     std::size_t queuedJobs() const { return m_queued->load(); }
 
@@ -58,14 +60,21 @@ Q_SIGNALS:
 private:
     struct Relay;
 
+    void run();
+
     std::shared_ptr<Container> m_container;
-    QThread m_thread;
-    QObject *m_inThread = nullptr;      // receives the jobs; lives on m_thread
-    std::shared_ptr<Context> m_context; // opened and used on m_thread only
+    std::shared_ptr<Context> m_context; // opened, used and closed on m_thread only
+    // The queue is a plain mutex and condition variable rather than a Qt event loop, so that every
+    // hand-over between threads is visible to ThreadSanitizer (Debian's Qt is not built with it).
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<std::atomic<std::size_t>> m_queued = std::make_shared<std::atomic<std::size_t>>(0);
     ObserverId m_changeObserver = 0;
     NotificationCenter::Token m_resetToken = 0;
+    std::thread m_thread; // last: starts once everything above is set
 };
 
 // The newest-request-wins link between one object on the UI thread and the jobs it posts to the

@@ -40,14 +40,14 @@ TEST_F(DatabaseWorkerTest, JobsRunInPostingOrderOnOneThreadOfTheirOwn)
     DatabaseWorker worker(container);
     std::mutex mutex;
     std::vector<int> order;
-    std::set<QThread *> threads;
+    std::set<std::thread::id> threads;
     std::vector<std::size_t> found;
     for (int i = 0; i < 20; ++i)
         worker.post([&, i](Context &context) {
             const auto names = context.fetch<AreaCodeName>();
             std::lock_guard lock(mutex);
             order.push_back(i);
-            threads.insert(QThread::currentThread());
+            threads.insert(std::this_thread::get_id());
             found.push_back(names.size());
         });
     ASSERT_TRUE(test::waitFor([&] { return worker.queuedJobs() == 0; }));
@@ -57,7 +57,7 @@ TEST_F(DatabaseWorkerTest, JobsRunInPostingOrderOnOneThreadOfTheirOwn)
         expected[std::size_t(i)] = i;
     EXPECT_EQ(order, expected);
     ASSERT_EQ(threads.size(), 1u);
-    EXPECT_NE(*threads.begin(), QThread::currentThread()) << "the UI thread runs no SQL";
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id()) << "the UI thread runs no SQL";
     EXPECT_EQ(found, std::vector<std::size_t>(20, 1u));
 }
 
