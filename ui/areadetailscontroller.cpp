@@ -1,12 +1,19 @@
 #include "ui/areadetailscontroller.h"
 
+#include "csvexport/seriesexport.h"
 #include "series/dateusecase.h"
 #include "store/databaseworker.h"
 #include "ui/agesummary.h"
 #include "ui/appservices.h"
+#include "ui/arealistmodel.h"
+#include "ui/exportfile.h"
 #include "ui/numberformat.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
+
+#include <sstream>
 
 namespace tessaly::ui {
 
@@ -44,8 +51,15 @@ void AreaDetailsController::start(AppServices &services)
     // The series is read on the database worker and follows the importer's commits.
     m_datesUseCase = std::make_unique<series::DateUseCase>(services.databaseWorker());
     connect(m_datesUseCase.get(), &series::DateUseCase::viewModelChanged, this,
-            [this] { m_rows->setSeries(m_datesUseCase->viewModel().cases); });
+            [this] { showSeries(m_datesUseCase->viewModel().cases); });
     connect(m_datesUseCase.get(), &series::DateUseCase::casesSinceChanged, this, &AreaDetailsController::casesSinceChanged);
+}
+
+void AreaDetailsController::showSeries(const std::vector<series::DateCaseValue> &series)
+{
+    m_rows->setSeries(series);
+    m_chartSeries = ChartSeries(series);
+    Q_EMIT chartSeriesChanged();
 }
 
 void AreaDetailsController::setArea(const AreaValue &area)
@@ -124,6 +138,39 @@ QString AreaDetailsController::juneShare() const
 {
     const auto since = casesSince();
     return since && since->proportionJun2021 ? percentFormat().text(*since->proportionJun2021) : QStringLiteral("-");
+}
+
+std::string AreaDetailsController::csv() const
+{
+    std::ostringstream out;
+    if (m_datesUseCase)
+        exporter::writeAreaSeries(out, m_datesUseCase->viewModel(), m_datesUseCase->casesSince());
+    else
+        exporter::writeAreaSeries(out, {}, std::nullopt);
+    return out.str();
+}
+
+QString AreaDetailsController::exportCsv(const QUrl &file) const
+{
+    return saveTextFile(file, csv());
+}
+
+QUrl AreaDetailsController::suggestedExportFile() const
+{
+    return ui::suggestedExportFile(m_area.areaId() + QLatin1Char('-') + m_area.name());
+}
+
+QString AreaDetailsController::copyDay(int index) const
+{
+    const auto &days = m_chartSeries.days();
+    if (index < 0 || std::size_t(index) >= days.size())
+        return {};
+    const series::DateCaseValue &day = days[std::size_t(index)];
+    const QString text = QString::fromStdString(day.date) + QLatin1Char('\t') + countText(day.cases) + QLatin1Char('\t') +
+                         countText(day.lastWeekCases) + QLatin1Char('\t') + rateText(day.lastWeekCaseRate);
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    return text;
 }
 
 } // namespace tessaly::ui

@@ -4,11 +4,13 @@
 #include "ui/areavalue.h"
 #include "series/dateseries.h"
 #include "ui/daterowsmodel.h"
+#include "ui/serieschart.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -38,6 +40,7 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString juneCases READ juneCases NOTIFY casesSinceChanged)
     Q_PROPERTY(QString juneShare READ juneShare NOTIFY casesSinceChanged)
     Q_PROPERTY(tessaly::ui::DateRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(tessaly::ui::ChartSeries chartSeries READ chartSeries NOTIFY chartSeriesChanged)
 
 public:
     // For QML: `area` and `ageOptions` are set as properties; its engine's AppServices is used.
@@ -59,6 +62,19 @@ public:
     QString juneCases() const;
     QString juneShare() const;
     DateRowsModel *rows() const { return m_rows; }
+    // The series for the chart, oldest day first.
+    ChartSeries chartSeries() const { return m_chartSeries; }
+
+    // The area's series and cases-since figures for the chosen bands, as tessaly-export --area
+    // writes them.
+    std::string csv() const;
+    // Writes csv() to `file`; returns an empty text, or what failed.
+    Q_INVOKABLE QString exportCsv(const QUrl &file) const;
+    // The file the save dialog offers, named after the area.
+    Q_INVOKABLE QUrl suggestedExportFile() const;
+    // The day `index` of the chart series (oldest first) as text: date, cases, seven-day cases
+    // and rate, tab-separated as the table shows them; also put on the clipboard.
+    Q_INVOKABLE QString copyDay(int index) const;
 
     // The screen became the active page: shows the area and follows the age choice.
     Q_INVOKABLE void activate();
@@ -72,9 +88,11 @@ Q_SIGNALS:
     void ageSummaryChanged();
     void showAgesChanged();
     void casesSinceChanged();
+    void chartSeriesChanged();
 
 private:
     void start(AppServices &services);
+    void showSeries(const std::vector<series::DateCaseValue> &series);
     std::optional<series::CasesSince> casesSince() const;
 
     AppServices *m_services = nullptr;
@@ -83,6 +101,7 @@ private:
     QMetaObject::Connection m_ageSummaryConnection;
     bool m_showAges = false;
     DateRowsModel *m_rows = nullptr;
+    ChartSeries m_chartSeries;
     std::unique_ptr<series::DateUseCase> m_datesUseCase;
     ages::Cancellable m_cancellable;
 };

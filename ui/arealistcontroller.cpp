@@ -1,15 +1,21 @@
 #include "ui/arealistcontroller.h"
 
+#include "csvexport/exportcsv.h"
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
 #include "ui/agesummary.h"
 #include "ui/appservices.h"
+#include "ui/exportfile.h"
 #include "ui/numberformat.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QPointer>
 #include <QQmlEngine>
 
 #include <iostream>
+#include <sstream>
 
 namespace tessaly::ui {
 
@@ -54,7 +60,14 @@ void AreaListController::start(AppServices &services)
     m_services = &services;
     m_search = &services.search();
     m_ageOptions = &services.ageOptions();
-    connect(m_search, &stats::SearchUseCase::areasChanged, this, [this] { m_model->setAreas(m_search->areas()); });
+    connect(m_search, &stats::SearchUseCase::areasChanged, this, [this] {
+        m_model->setAreas(m_search->areas());
+        refreshEmptyListText();
+    });
+    connect(m_search, &stats::SearchUseCase::runFinished, this, [this] {
+        m_searchFinished = true;
+        refreshEmptyListText();
+    });
     connect(m_search, &stats::SearchUseCase::growthStatsChanged, this, [this] {
         const auto &stats = m_search->growthStats();
         StatsTexts texts = StatsTexts::make(stats ? *stats : emptyStats(), percentFormat());
@@ -63,7 +76,10 @@ void AreaListController::start(AppServices &services)
         m_growthStats = std::move(texts);
         Q_EMIT growthStatsChanged();
     });
-    connect(m_search, &stats::SearchUseCase::lastDateChanged, this, &AreaListController::titleChanged);
+    connect(m_search, &stats::SearchUseCase::lastDateChanged, this, [this] {
+        Q_EMIT titleChanged();
+        refreshEmptyListText();
+    });
     connect(m_search, &stats::SearchUseCase::searchStringChanged, this, [this] {
         Q_EMIT searchStringChanged();
         Q_EMIT statsHeadingChanged();
@@ -200,6 +216,7 @@ void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
         m_updateMessageAction = action;
         m_updateFailed = bool(outcome.error);
         Q_EMIT updateMessageChanged();
+        refreshEmptyListText();
     }
     m_search->setSearchString(m_search->searchString());
     Q_EMIT updateFinished(!outcome.error);
@@ -211,6 +228,67 @@ void AreaListController::setLoading(bool loading)
         return;
     m_isLoading = loading;
     Q_EMIT isLoadingChanged();
+    refreshEmptyListText();
+}
+
+QString AreaListController::statusText() const
+{
+    return m_isLoading ? tr("Updating case data…") : QString();
+}
+
+void AreaListController::refreshEmptyListText()
+{
+    QString text;
+    const bool hasData = m_search && m_search->lastDate().has_value();
+    if (m_model->rowCount() > 0) {
+        text.clear();
+    } else if (!hasData && m_isLoading) {
+        text = tr("Downloading case data for the first time. The areas appear here as soon as the "
+                   "first figures are stored; the bar above shows how far it has got.");
+    } else if (!m_searchFinished) {
+        // The first search is still reading the store: nothing is known yet.
+        text.clear();
+    } else if (!hasData && m_updateFailed) {
+        text = tr("There is no case data yet because the download failed. Check the network "
+                   "connection, then press Retry above.");
+    } else if (!hasData) {
+        text = tr("There is no case data yet. Press Update to download it.");
+    } else if (!m_search->searchString().empty()) {
+        text = tr("No area name contains \"%1\".").arg(searchString());
+    }
+    if (text == m_emptyListText)
+        return;
+    m_emptyListText = text;
+    Q_EMIT emptyListTextChanged();
+}
+
+std::string AreaListController::csv() const
+{
+    std::ostringstream out;
+    exporter::writeAreaList(out, m_model->rows(), m_search ? m_search->growthStats() : std::nullopt);
+    return out.str();
+}
+
+QString AreaListController::exportCsv(const QUrl &file) const
+{
+    return saveTextFile(file, csv());
+}
+
+QUrl AreaListController::suggestedExportFile() const
+{
+    return ui::suggestedExportFile(QStringLiteral("areas-") + title());
+}
+
+QString AreaListController::copyRow(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return {};
+    const stats::Area &area = m_model->rows()[std::size_t(row)];
+    const QString text = QString::fromStdString(area.name) + QLatin1Char('\t') + rateText(area.lastWeekCaseRate) +
+                         QLatin1Char('\t') + growthText(area.lastWeekCaseGrowth);
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    return text;
 }
 
 AreaValue AreaListController::areaWithCode(const QString &code) const

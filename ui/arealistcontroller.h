@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -52,6 +53,12 @@ class AreaListController : public QObject, public QQmlParserStatus {
     // The label of the message's action ("Retry" or "Continue"), which runs startUpdate().
     Q_PROPERTY(QString updateMessageAction READ updateMessageAction NOTIFY updateMessageChanged)
     Q_PROPERTY(bool updateFailed READ updateFailed NOTIFY updateMessageChanged)
+    // What stands in place of an empty list: that the first download is running, that it failed
+    // and what to do, or that nothing matches the search; empty while the list has rows or the
+    // first search has not finished yet.
+    Q_PROPERTY(QString emptyListText READ emptyListText NOTIFY emptyListTextChanged)
+    // "Updating case data…" while an update runs, else empty.
+    Q_PROPERTY(QString statusText READ statusText NOTIFY isLoadingChanged)
 
 public:
     // The header columns, in header order.
@@ -85,12 +92,24 @@ public:
     QString updateMessage() const { return m_updateMessage; }
     QString updateMessageAction() const { return m_updateMessageAction; }
     bool updateFailed() const { return m_updateFailed; }
+    QString emptyListText() const { return m_emptyListText; }
+    QString statusText() const;
 
     // A header was pressed: changes the sort order by the header rule.
     Q_INVOKABLE void selectSortColumn(int column);
     // The screen became the active page: on its first showing, and each time a pushed page is
     // popped. Applies the age choice and starts the run's automatic update once.
     Q_INVOKABLE void activate();
+    // The list as shown (search, bands, order) with the growth statistics, as tessaly-export
+    // writes it with the same choice.
+    std::string csv() const;
+    // Writes csv() to `file`; returns an empty text, or what failed.
+    Q_INVOKABLE QString exportCsv(const QUrl &file) const;
+    // The file the save dialog offers, named after the newest date.
+    Q_INVOKABLE QUrl suggestedExportFile() const;
+    // The shown row `row` as text (name, rate and growth, tab-separated, as the row shows them),
+    // also put on the clipboard; empty for no such row.
+    Q_INVOKABLE QString copyRow(int row) const;
     // Runs the case-data update, then re-runs the search.
     Q_INVOKABLE void startUpdate();
     // The listed area with this code (the navigation tag of its row), or an invalid value.
@@ -113,6 +132,7 @@ Q_SIGNALS:
     void growthStatsChanged();
     void progressChanged();
     void updateMessageChanged();
+    void emptyListTextChanged();
     // The update started by startUpdate() has ended (after the search was started again).
     void updateFinished(bool succeeded);
 
@@ -121,6 +141,7 @@ private:
     void onAgesDelivered(const ages::AgeOptionList &options);
     void finishUpdate(const importer::UpdateOutcome &outcome);
     void setLoading(bool loading);
+    void refreshEmptyListText();
 
     AppServices *m_services = nullptr;
     AreaListModel *m_model = nullptr;
@@ -132,6 +153,8 @@ private:
     QString m_updateMessage;
     QString m_updateMessageAction;
     bool m_updateFailed = false;
+    bool m_searchFinished = false;
+    QString m_emptyListText;
     QString m_navigation;
     ages::Cancellable m_cancellable;
 };

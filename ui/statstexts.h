@@ -17,11 +17,14 @@ struct BucketRow {
     Q_PROPERTY(QString key MEMBER key CONSTANT)
     Q_PROPERTY(QString caption MEMBER caption CONSTANT)
     Q_PROPERTY(int count MEMBER count CONSTANT)
+    Q_PROPERTY(double share MEMBER share CONSTANT)
 
 public:
     QString key;
     QString caption;
     int count = 0;
+    // The bar's length: the count against the largest count of the histogram (0 to 1).
+    double share = 0;
 
     friend bool operator==(const BucketRow &, const BucketRow &) = default;
 };
@@ -32,10 +35,15 @@ struct QuintileRow {
     QML_VALUE_TYPE(quintileRow)
     Q_PROPERTY(QString ordinal MEMBER ordinal CONSTANT)
     Q_PROPERTY(QString range MEMBER range CONSTANT)
+    Q_PROPERTY(double start MEMBER start CONSTANT)
+    Q_PROPERTY(double end MEMBER end CONSTANT)
 
 public:
     QString ordinal;
     QString range;
+    // Where the range lies on the histogram's growth axis, from 0 (left) to 1 (right).
+    double start = 0;
+    double end = 0;
 
     friend bool operator==(const QuintileRow &, const QuintileRow &) = default;
 };
@@ -75,5 +83,12 @@ public:
 
 // A histogram bucket's caption: "Below x", "x to y" or "Above x", numbers written with `format`.
 QString bucketCaption(const stats::BucketCount::Group &group, const NumberFormat &format);
+
+// Where `value` lies on the growth axis of a histogram drawn with one slot of equal width per
+// bucket, from 0 (left end) to 1 (right end): within its bucket's slot in proportion to the
+// bucket's range. The open ends reach to `min` (the `below` bucket) and `max` (the `above`
+// bucket); when there is nothing beyond a bound, or the far end is not finite, the open slot
+// spans the width of its neighbouring range (or 1).
+double growthAxisPosition(const std::vector<stats::BucketCount> &buckets, double min, double max, double value);
 
 } // namespace tessaly::ui

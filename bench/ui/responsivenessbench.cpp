@@ -6,7 +6,10 @@
 //    CPU while the importer, the sample service and anything else on the machine ran), and as the
 //    UI thread's own CPU time in one turn (the work it did itself);
 //  - the time from a keystroke in the search field to the re-rendered list over the full sample
-//    world, against the search run alone (a SearchUseCase on the same store, no screen).
+//    world, against the search run alone (a SearchUseCase on the same store, no screen);
+//  - drawing an area's whole history on the details screen's chart (the sample's 520 days, and
+//    1,400 days as on a history up to the end of 2023): the longest UI-thread stall from handing
+//    the chart a new series to the frame that shows it, against the 60 Hz frame budget.
 
 #include "app/tessalyapp.h"
 #include "store/container.h"
@@ -16,6 +19,9 @@
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/appservices.h"
 #include "ui/arealistcontroller.h"
+#include "ui/serieschart.h"
+
+#include <QDate>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -211,6 +217,46 @@ int main(int argc, char **argv)
         }
     }
 
+    // The details screen of the first area, its chart showing every day.
+    controller->setNavigation(controller->areas()->data(controller->areas()->index(0),
+                                                        tessaly::ui::AreaListModel::NameRole).toString());
+    tessaly::ui::SeriesChart *chart = nullptr;
+    require(waitFor([&] {
+                chart = window->findChild<tessaly::ui::SeriesChart *>(QStringLiteral("seriesChart"));
+                return chart && chart->count() > 0 && chart->isVisible();
+            }),
+            "the details chart");
+    chart->setWindowDays(0);
+    struct ChartDraw {
+        int days = 0;
+        std::vector<double> stallMs, cpuMs;
+    };
+    std::vector<ChartDraw> draws;
+    const auto history = [](int count, int shift) {
+        std::vector<tessaly::series::DateCaseValue> out;
+        const QDate first(2020, 3, 1);
+        for (int i = 0; i < count; ++i) {
+            const int cases = 50 + (i * 37 + shift) % 400;
+            out.push_back({cases, 7 * cases, cases * 3.5, first.addDays(i).toString(Qt::ISODate).toStdString()});
+        }
+        return out;
+    };
+    for (int count : {chart->count(), 1400}) {
+        ChartDraw draw{count, {}, {}};
+        for (int round = 0; round < 20; ++round) {
+            // A different series each time, made beforehand: only the hand-over and the drawing count.
+            const tessaly::ui::ChartSeries series(history(count, round));
+            const int before = frames;
+            monitor.start();
+            chart->setSeries(series);
+            require(waitFor([&] { return frames > before; }), "a chart frame");
+            const Stall stall = monitor.stop();
+            draw.stallMs.push_back(stall.wallMs);
+            draw.cpuMs.push_back(stall.cpuMs);
+        }
+        draws.push_back(std::move(draw));
+    }
+
     std::fprintf(stderr, "full import: %.0f ms over %zu areas\n", importMs, service.world().areas().size());
     std::fprintf(stderr, "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
                          "against the 60 Hz frame budget of %.1f ms: %.2f\n",
@@ -226,5 +272,11 @@ int main(int argc, char **argv)
                  median(keystrokeMs) / median(bareMs));
     std::fprintf(stderr, "longest UI-thread stall while typing: wall %.1f ms, own CPU %.1f ms; against the frame budget %.2f\n",
                  typingStall.wallMs, typingStall.cpuMs, typingStall.wallMs / kFrameBudgetMs);
+    for (const ChartDraw &draw : draws) {
+        const double worst = *std::max_element(draw.stallMs.begin(), draw.stallMs.end());
+        std::fprintf(stderr, "chart of %4d days, all shown: UI-thread stall median %.1f ms, max %.1f ms (own CPU median "
+                             "%.1f ms); max against the 60 Hz frame of %.1f ms: %.2f\n",
+                     draw.days, median(draw.stallMs), worst, median(draw.cpuMs), kFrameBudgetMs, worst / kFrameBudgetMs);
+    }
     return EXIT_SUCCESS;
 }

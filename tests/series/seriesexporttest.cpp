@@ -1,6 +1,6 @@
 #include "store/container.h"
 #include "support/testsupport.h"
-#include "tools/export/seriesexport.h"
+#include "csvexport/seriesexport.h"
 
 #include "support/exportrun.h"
 

@@ -1,6 +1,6 @@
 #include "stats/searchusecase.h"
 #include "storefixture.h"
-#include "tools/export/exportcsv.h"
+#include "csvexport/exportcsv.h"
 
 #include "support/exportrun.h"
 

@@ -15,9 +15,14 @@
 #include "ui/arealistmodel.h"
 #include "ui/daterowsmodel.h"
 #include "ui/numberformat.h"
+#include "ui/serieschart.h"
 #include "ui/sortorder.h"
+#include "support/exportrun.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -730,4 +735,110 @@ TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
     EXPECT_TRUE(*succeeded);
     EXPECT_EQ(updater.newestCasesDate(), dates.back());
     EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) == nullptr; }));
+}
+
+TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
+{
+    using tessaly::test::runExport;
+    // The list as shown: two bands, a search and a reversed growth order.
+    auto options = tessaly::ages::defaultOptions();
+    for (auto &option : options)
+        option.isEnabled = option.age == "05_09" || option.age == "10_14";
+    int finished = runsFinished;
+    controller->ageOptions()->setOptions(options);
+    controller->setSearchString(QStringLiteral("ham"));
+    ASSERT_TRUE(waitFor([&] { return runsFinished > finished && controller->searchUseCase()->runsInFlight() == 0; }));
+    controller->selectSortColumn(AreaListController::GrowthColumn);
+    controller->selectSortColumn(AreaListController::GrowthColumn);
+    ASSERT_EQ(controller->areas()->sortOrder(), (tessaly::ui::SortOrder{SortColumn::growth, true}));
+
+    QTemporaryDir folder;
+    const QString listFile = folder.filePath(QStringLiteral("list.csv"));
+    ASSERT_EQ(controller->exportCsv(QUrl::fromLocalFile(listFile)), "");
+    QFile written(listFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const std::string fromWindow = written.readAll().toStdString();
+    const auto tool = runExport({"--ages", "05_09,10_14", "--search", "ham", "--order", "growth", "--reverse"});
+    ASSERT_EQ(tool.exitCode, 0) << tool.err;
+    EXPECT_EQ(fromWindow, tool.out);
+    EXPECT_NE(fromWindow.find(controller->areas()->rows().front().name), std::string::npos);
+
+    // Ctrl+C copies the selected row as the row shows it.
+    list->forceActiveFocus();
+    QQuickItem *listView = item(list, QStringLiteral("areaListView"));
+    ASSERT_NE(listView, nullptr);
+    listView->setProperty("currentIndex", 0);
+    listView->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    const auto &first = controller->areas()->rows().front();
+    const QString copied = QString::fromStdString(first.name) + "\t" + tessaly::ui::rateText(first.lastWeekCaseRate) +
+                           "\t" + tessaly::ui::growthText(first.lastWeekCaseGrowth);
+    EXPECT_EQ(controller->copyRow(0), copied);
+    if (QGuiApplication::clipboard()->supportsSelection() || !QGuiApplication::clipboard()->text().isEmpty())
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+
+    // The details screen's series, against the tool's --area for the same bands.
+    controller->setNavigation(QString::fromStdString(first.name));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    auto *details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(waitFor([details] { return details->rows()->rowCount() > 0 && details->totalCases() != "-"; }));
+    const QString seriesFile = folder.filePath(QStringLiteral("series.csv"));
+    ASSERT_EQ(details->exportCsv(QUrl::fromLocalFile(seriesFile)), "");
+    QFile series(seriesFile);
+    ASSERT_TRUE(series.open(QIODevice::ReadOnly));
+    const auto toolSeries = runExport({"--area", QString::fromStdString(first.id), "--ages", "05_09,10_14"});
+    ASSERT_EQ(toolSeries.exitCode, 0) << toolSeries.err;
+    EXPECT_EQ(series.readAll().toStdString(), toolSeries.out);
+}
+
+TEST_F(Screens, DetailsChartShowsTheSeriesAndFollowsTheBands)
+{
+    const std::string name = controller->areas()->rows().front().name;
+    controller->setNavigation(QString::fromStdString(name));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QQuickItem *page = topPage();
+    auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    const int days = int(service->world().dates().size());
+    ASSERT_TRUE(waitFor([details, days] { return details->rows()->rowCount() == days; }));
+    auto *chart = qobject_cast<tessaly::ui::SeriesChart *>(item(page, QStringLiteral("seriesChart")));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->count(), days);
+    EXPECT_EQ(chart->shownCount(), std::min(90, days)) << "the last 90 days first";
+    EXPECT_EQ(chart->firstShown() + chart->shownCount(), days);
+    EXPECT_FALSE(chart->dateTickList().isEmpty());
+
+    // Keys pick days; the readout above the plot names the day's figures as the table shows them.
+    chart->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(chart->currentIndex(), days - 1);
+    const auto &newest = details->rows()->rows().front();
+    EXPECT_EQ(chart->currentDate().toStdString(), newest.date);
+    EXPECT_EQ(chart->currentRate(), tessaly::ui::rateText(newest.lastWeekCaseRate));
+    QQuickItem *readout = item(page, QStringLiteral("chartReadout"));
+    ASSERT_NE(readout, nullptr);
+    EXPECT_TRUE(readout->property("text").toString().startsWith(QString::fromStdString(newest.date)));
+    click(item(page, QStringLiteral("range0")));
+    EXPECT_EQ(chart->shownCount(), days) << "\"All\" shows the whole history";
+
+    // Another band: the chart shows the new series.
+    const auto before = chart->series();
+    details->setShowAges(true);
+    ASSERT_TRUE(waitFor([page] { return item(page, QStringLiteral("age_05_09")) != nullptr; }));
+    click(item(page, QStringLiteral("age_05_09")));
+    ASSERT_TRUE(waitFor([&] { return !(chart->series() == before) && chart->count() == days; }));
+    EXPECT_EQ(chart->series().days(), std::vector(details->rows()->rows().rbegin(), details->rows()->rows().rend()));
+}
+
+TEST_F(Screens, AnEmptyListSaysWhy)
+{
+    EXPECT_EQ(controller->emptyListText(), "") << "a list with rows needs no words";
+    const int finished = runsFinished;
+    controller->setSearchString(QStringLiteral("no such area"));
+    ASSERT_TRUE(waitFor([finished] { return runsFinished > finished && controller->areas()->rowCount() == 0; }));
+    EXPECT_EQ(controller->emptyListText(), "No area name contains \"no such area\".");
+    QQuickItem *text = item(list, QStringLiteral("emptyListText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), controller->emptyListText());
 }

@@ -141,7 +141,10 @@ int main(int argc, char *argv[])
                                         "not a database");
     tessaly::setStoreRecoveryWindowHook(nullptr);
 
-    tessaly::sampleservice::SampleService service;
+    // The first page comes slowly, so the first start can be seen before anything is stored.
+    tessaly::sampleservice::ServiceOptions first;
+    first.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 1}};
+    tessaly::sampleservice::SampleService service(first);
     service.start();
     QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service.endpoint()));
     QSettings().remove(tessaly::importer::DataUpdater::newestCasesDateKey);
@@ -157,6 +160,14 @@ int main(int argc, char *argv[])
     QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
     auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
     require(controller, "the area list");
+
+    // The first start: no data yet, the list says that the download runs, with its progress.
+    require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress() &&
+                                 controller->progressNumerator() > 0; },
+                    120000),
+            "the first start's message");
+    shoot(folder, QStringLiteral("08-first-start.png"));
+    service.setFaults({});
 
     // The list after the first import, with rates for the default band.
     require(waitFor([&] { return populationDone; }, 120000), "the population import");
@@ -228,6 +239,6 @@ int main(int argc, char *argv[])
     controller->startUpdate();
     require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
             "the more-data message");
-    shoot(folder, QStringLiteral("08-more-data-waiting.png"));
+    shoot(folder, QStringLiteral("09-more-data-waiting.png"));
     return EXIT_SUCCESS;
 }

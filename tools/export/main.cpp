@@ -1,8 +1,8 @@
 #include "store/container.h"
 #include "stats/searchusecase.h"
 #include "store/databaseworker.h"
-#include "tools/export/exportcsv.h"
-#include "tools/export/seriesexport.h"
+#include "csvexport/exportcsv.h"
+#include "csvexport/seriesexport.h"
 
 #include <QCoreApplication>
 
@@ -44,9 +44,9 @@ int main(int argc, char *argv[])
     tessaly::store::DatabaseWorker worker(container);
     tessaly::stats::SearchUseCase search(worker);
     QObject::connect(&search, &tessaly::stats::SearchUseCase::runFinished, &app, [&] {
-        tessaly::exporter::writeAreas(std::cout, search.areas());
-        std::cout << '\n';
-        tessaly::exporter::writeStatistics(std::cout, search.growthStats());
+        const auto &areas = search.areas();
+        tessaly::exporter::writeAreaList(
+            std::cout, options.order ? tessaly::ui::sortedAreas(areas, *options.order) : areas, search.growthStats());
         std::cout.flush();
         app.exit(std::cout ? 0 : 1);
     });

@@ -24,7 +24,39 @@ Page {
 
     header: PageHeader {
         title: root.title
+        actionText: qsTr("Export CSV…")
         onBack: root.StackView.view.pop()
+        onAction: root.exportSeries()
+    }
+
+    CsvExportDialog {
+        id: exportDialog
+        title: qsTr("Export the series as CSV")
+        onFileChosen: file => {
+            const error = controller.exportCsv(file)
+            if (error !== "")
+                exportDialog.showError(error)
+        }
+    }
+    function exportSeries() {
+        exportDialog.open(controller.suggestedExportFile())
+    }
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: root.StackView.status === StackView.Active
+        onActivated: root.exportSeries()
+    }
+    // Copies the day picked on the chart, else the current table row.
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: root.StackView.status === StackView.Active
+        onActivated: {
+            const chart = chartView.chart
+            if (chart.currentIndex >= 0)
+                controller.copyDay(chart.currentIndex)
+            else if (table.currentIndex >= 0)
+                controller.copyDay(chart.count - 1 - table.currentIndex)
+        }
     }
 
     StackView.onActivated: {
@@ -111,6 +143,16 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                     }
+                }
+
+                SeriesChartView {
+                    id: chartView
+                    objectName: "seriesChartView"
+                    series: controller.chartSeries
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.margin
+                    Layout.rightMargin: Theme.margin
+                    Layout.topMargin: Theme.spacing
                 }
 
                 DateRow {

@@ -9,6 +9,8 @@ import Tessaly
 Page {
     id: root
     readonly property alias controller: controller
+    // Says that an update is running, for the window title; empty otherwise.
+    readonly property string statusText: controller.statusText
     // True while rows move to their new places after a header press.
     property bool sortAnimating: false
     // Set once the window has drawn the list for the first time.
@@ -45,11 +47,38 @@ Page {
                 Accessible.role: Accessible.Heading
                 Layout.fillWidth: true
             }
-            // Balances the Update button so the title sits in the middle.
-            Item {
-                Layout.preferredWidth: updateButton.implicitWidth
+            ToolButton {
+                objectName: "exportButton"
+                text: qsTr("Export CSV…")
+                Accessible.name: qsTr("Export the list as CSV")
+                Layout.preferredWidth: Math.max(implicitWidth, updateButton.implicitWidth)
+                onClicked: root.exportList()
             }
         }
+    }
+
+    CsvExportDialog {
+        id: exportDialog
+        title: qsTr("Export the area list as CSV")
+        onFileChosen: file => {
+            const error = controller.exportCsv(file)
+            if (error !== "")
+                exportDialog.showError(error)
+        }
+    }
+    function exportList() {
+        exportDialog.open(controller.suggestedExportFile())
+    }
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: root.StackView.status === StackView.Active
+        onActivated: root.exportList()
+    }
+    // Copies the selected row; in the search field the field's own copy applies.
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: root.StackView.status === StackView.Active && !searchField.activeFocus && list.currentIndex >= 0
+        onActivated: controller.copyRow(list.currentIndex)
     }
 
     ColumnLayout {
@@ -242,6 +271,21 @@ Page {
                 Accessible.name: qsTr("Areas")
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+
+                // In place of an empty list: what is happening, or what to do.
+                footer: Label {
+                    objectName: "emptyListText"
+                    width: ListView.view.width
+                    visible: controller.emptyListText !== ""
+                    height: visible ? implicitHeight : 0
+                    topPadding: 3 * Theme.margin
+                    leftPadding: 3 * Theme.margin
+                    rightPadding: 3 * Theme.margin
+                    text: controller.emptyListText
+                    color: Theme.text
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
 
                 ScrollBar.vertical: ScrollBar {
                     id: scrollBar

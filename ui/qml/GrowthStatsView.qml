@@ -60,6 +60,15 @@ Page {
                     Accessible.role: Accessible.Heading
                     Layout.alignment: Qt.AlignHCenter
                 }
+                GrowthHistogram {
+                    objectName: "growthHistogram"
+                    stats: root.stats
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 720
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.leftMargin: Theme.margin
+                    Layout.rightMargin: Theme.margin
+                }
                 RowLayout {
                     Layout.fillWidth: true
                     BucketsView {

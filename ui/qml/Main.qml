@@ -13,7 +13,8 @@ ApplicationWindow {
     visible: true
     title: {
         const title = (stack.currentItem as Page)?.title ?? ""
-        return title !== "" ? qsTr("Tessaly — %1").arg(title) : qsTr("Tessaly")
+        const name = title !== "" ? qsTr("Tessaly — %1").arg(title) : qsTr("Tessaly")
+        return areaList.statusText !== "" ? qsTr("%1 — %2").arg(name, areaList.statusText) : name
     }
 
     StackView {
@@ -21,6 +22,7 @@ ApplicationWindow {
         objectName: "stack"
         anchors.fill: parent
         initialItem: AreaListView {
+            id: areaList
             objectName: "areaList"
         }
     }

@@ -8,7 +8,10 @@ import Tessaly
 ToolBar {
     id: root
     property string title
+    // The text of the button at the trailing edge; empty for none.
+    property string actionText
     signal back()
+    signal action()
 
     RowLayout {
         anchors.fill: parent
@@ -32,9 +35,16 @@ ToolBar {
             Accessible.role: Accessible.Heading
             Layout.fillWidth: true
         }
-        // Balances the back button so the title sits in the middle.
-        Item {
-            Layout.preferredWidth: backButton.implicitWidth
+        // The page's own action; without one, an empty space as wide as the back button, so the
+        // title sits in the middle.
+        ToolButton {
+            objectName: "pageAction"
+            text: root.actionText
+            enabled: root.actionText !== ""
+            opacity: enabled ? 1 : 0
+            Accessible.ignored: !enabled
+            Layout.preferredWidth: Math.max(backButton.implicitWidth, enabled ? implicitWidth : 0)
+            onClicked: root.action()
         }
     }
 }

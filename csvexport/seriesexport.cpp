@@ -1,4 +1,4 @@
-#include "tools/export/seriesexport.h"
+#include "csvexport/seriesexport.h"
 
 #include "series/dateusecase.h"
 #include "store/container.h"
@@ -40,6 +40,14 @@ void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> 
     out << "casesJun2021," << casesSince->casesJun2021 << '\n';
     out << "proportionMar2020," << optionalNumberText(casesSince->proportionMar2020) << '\n';
     out << "proportionJun2021," << optionalNumberText(casesSince->proportionJun2021) << '\n';
+}
+
+void writeAreaSeries(std::ostream &out, const series::BrevantGroupViewModel &model,
+                     const std::optional<series::CasesSince> &casesSince)
+{
+    writeSeries(out, model);
+    out << '\n';
+    writeCasesSince(out, casesSince);
 }
 
 std::optional<stats::Area> loadArea(store::Context &context, const std::string &areaCode)
@@ -91,9 +99,7 @@ int exportSeries(store::Container &container, const ExportOptions &options, std:
         err << "tessaly-export: reading the store failed: " << failure.toStdString() << '\n';
         return 1;
     }
-    writeSeries(out, useCase.viewModel());
-    out << '\n';
-    writeCasesSince(out, useCase.casesSince());
+    writeAreaSeries(out, useCase.viewModel(), useCase.casesSince());
     out.flush();
     return out ? 0 : 1;
 }

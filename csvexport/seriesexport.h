@@ -3,7 +3,7 @@
 #include "series/dateseries.h"
 #include "stats/area.h"
 #include "store/container.h"
-#include "tools/export/exportcsv.h"
+#include "csvexport/exportcsv.h"
 
 #include <optional>
 #include <ostream>
@@ -16,6 +16,11 @@ namespace tessaly::exporter {
 void writeSeries(std::ostream &out, const series::BrevantGroupViewModel &model);
 // One line per cases-since figure, a share empty when absent; only the header when there are none.
 void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> &casesSince);
+
+// The series document, as the tool's --area and the details screen's "Export CSV…" write it:
+// writeSeries(), a blank line, then writeCasesSince().
+void writeAreaSeries(std::ostream &out, const series::BrevantGroupViewModel &model,
+                     const std::optional<series::CasesSince> &casesSince);
 
 // The area `areaCode` with its name and populations as stored; absent when the store knows
 // neither a name nor a population for it.

@@ -2,6 +2,7 @@
 
 #include "stats/area.h"
 #include "stats/distributionstats.h"
+#include "ui/sortorder.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,7 @@ struct ExportOptions {
     std::vector<std::string> ages;  // in band order, no repeats
     std::string search;
     std::string area;               // set: the date series of this area instead of the area list
+    std::optional<ui::SortOrder> order; // absent: the areas in the order the search gives them
     bool help = false;
 };
 
@@ -47,5 +49,9 @@ void writeAreas(std::ostream &out, const std::vector<stats::Area> &areas);
 // One line per figure, then one per bucket with its caption and count. No statistics are written
 // as the empty statistics (count 0).
 void writeStatistics(std::ostream &out, const std::optional<stats::DistributionStats> &stats);
+// The area list document, as the tool and the window's "Export CSV…" write it: writeAreas() of
+// `areas` in the given order, a blank line, then writeStatistics().
+void writeAreaList(std::ostream &out, const std::vector<stats::Area> &areas,
+                   const std::optional<stats::DistributionStats> &stats);
 
 } // namespace tessaly::exporter

@@ -1,4 +1,4 @@
-#include "tools/export/exportcsv.h"
+#include "csvexport/exportcsv.h"
 
 #include "ages/ageoptions.h"
 
@@ -24,6 +24,11 @@ QList<QCommandLineOption> options()
         {QStringLiteral("area"),
          QStringLiteral("Write the daily series of the area with this code instead of the area list."),
          QStringLiteral("CODE")},
+        {QStringLiteral("order"),
+         QStringLiteral("Sort the areas by COLUMN as the list does: name (A to Z), rate or growth (highest "
+                        "first). Without it, the areas come in the order of the search."),
+         QStringLiteral("COLUMN")},
+        {QStringLiteral("reverse"), QStringLiteral("With --order: the opposite order.")},
         {QStringLiteral("store"), QStringLiteral("Read the store at PATH instead of the application's own."),
          QStringLiteral("PATH")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
@@ -47,7 +52,7 @@ std::string helpText()
 {
     QCommandLineParser parser;
     parser.addOptions(options());
-    std::string text = "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--store PATH]\n"
+    std::string text = "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--order COLUMN [--reverse]] [--store PATH]\n"
                        "       tessaly-export --area CODE [--ages BANDS] [--store PATH]\n\n"
                        "Writes the areas of Tessaly's area list as CSV to standard output: one line per\n"
                        "area with its cases over the newest week per 100,000 people and its growth\n"
@@ -91,6 +96,24 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
         return UsageError{"--area needs an area code"};
     if (!result.area.empty() && parser.isSet(QStringLiteral("search")))
         return UsageError{"--area and --search cannot be used together"};
+    if (parser.isSet(QStringLiteral("order"))) {
+        if (!result.area.empty())
+            return UsageError{"--area and --order cannot be used together"};
+        const QString column = parser.value(QStringLiteral("order"));
+        ui::SortOrder order;
+        if (column == QLatin1String("name"))
+            order.column = ui::SortColumn::name;
+        else if (column == QLatin1String("rate"))
+            order.column = ui::SortColumn::rate;
+        else if (column == QLatin1String("growth"))
+            order.column = ui::SortColumn::growth;
+        else
+            return UsageError{"unknown --order column \"" + column.toStdString() + "\"; the columns are name, rate and growth"};
+        order.reverse = parser.isSet(QStringLiteral("reverse"));
+        result.order = order;
+    } else if (parser.isSet(QStringLiteral("reverse"))) {
+        return UsageError{"--reverse needs --order"};
+    }
 
     if (!parser.isSet(QStringLiteral("ages"))) {
         result.ages = ages::enabledAges(ages::defaultOptions());
@@ -180,6 +203,14 @@ void writeStatistics(std::ostream &out, const std::optional<stats::DistributionS
     out << "topQuintileLower," << numberText(s.topQuintileLower) << '\n';
     for (const auto &bucket : s.bucketCounts)
         out << csvField(bucketName(bucket.group)) << ',' << bucket.count << '\n';
+}
+
+void writeAreaList(std::ostream &out, const std::vector<stats::Area> &areas,
+                   const std::optional<stats::DistributionStats> &stats)
+{
+    writeAreas(out, areas);
+    out << '\n';
+    writeStatistics(out, stats);
 }
 
 } // namespace tessaly::exporter

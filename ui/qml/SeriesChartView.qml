@@ -1,0 +1,170 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaly
+
+// An area's history: daily cases as bars (left axis) and the seven-day rate per 100,000 as a line
+// (right axis) under a date axis. The last 90 days come first; the range buttons, a drag, the
+// wheel or the scroll bar reach the rest. The pointer or the arrow keys pick a day, whose figures
+// are shown above the plot.
+ColumnLayout {
+    id: root
+    required property chartSeries series
+    readonly property alias chart: chart
+    // The picked day's figures as one line, empty while no day is picked.
+    readonly property string currentText: chart.currentIndex >= 0
+        ? qsTr("%1: %2 cases, %3 in 7 days, %4 per 100,000").arg(chart.currentDate)
+              .arg(chart.currentCases).arg(chart.currentWeekCases).arg(chart.currentRate)
+        : ""
+
+    spacing: 4
+
+    RowLayout {
+        spacing: Theme.spacing
+        Layout.fillWidth: true
+
+        // The picked day's figures, or what the chart shows while none is picked.
+        Label {
+            objectName: "chartReadout"
+            text: root.currentText !== "" ? root.currentText
+                  : (chart.count > 0 ? qsTr("Daily cases (bars) and 7 day cases per 100,000 (line)") : "")
+            color: Theme.text
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Repeater {
+            model: [
+                { label: qsTr("90 days"), days: 90 },
+                { label: qsTr("1 year"), days: 365 },
+                { label: qsTr("All"), days: 0 }
+            ]
+            delegate: Button {
+                required property var modelData
+                objectName: "range" + modelData.days
+                text: modelData.label
+                flat: true
+                checkable: true
+                checked: chart.windowDays === modelData.days
+                focusPolicy: Qt.TabFocus
+                Accessible.name: qsTr("Show %1").arg(modelData.label)
+                onClicked: chart.windowDays = modelData.days
+            }
+        }
+    }
+
+    Item {
+        id: plotArea
+        readonly property int axisWidth: 48
+        readonly property int dateAxisHeight: dateMetrics.height + 6
+
+        implicitHeight: 200 + dateAxisHeight
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+
+        FontMetrics {
+            id: dateMetrics
+            font: Theme.bodyFont
+        }
+
+        SeriesChart {
+            id: chart
+            objectName: "seriesChart"
+            series: root.series
+            x: plotArea.axisWidth
+            y: dateMetrics.height / 2
+            width: plotArea.width - 2 * plotArea.axisWidth
+            height: plotArea.height - plotArea.dateAxisHeight - y
+            barColor: Theme.dark ? "#3d5f8f" : "#a9c4ea"
+            lineColor: Theme.dark ? "#ff8a7a" : "#c0392b"
+            gridColor: Theme.separator
+            cursorColor: Theme.accent
+            Accessible.role: Accessible.Chart
+            Accessible.name: qsTr("Cases and 7 day rate by date")
+            Accessible.description: root.currentText
+
+            // Shows where keyboard focus is.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -2
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.accent
+                visible: chart.activeFocus
+            }
+        }
+
+        // Case counts on the left, rates on the right, each level of the grid labelled.
+        Repeater {
+            model: chart.caseTicks
+            delegate: Text {
+                required property var modelData
+                x: plotArea.axisWidth - width - 6
+                y: chart.y + modelData.position - height / 2
+                text: modelData.label
+                font.pointSize: dateMetrics.font.pointSize * 0.85
+                color: Theme.text
+                opacity: 0.75
+            }
+        }
+        Repeater {
+            model: chart.rateTicks
+            delegate: Text {
+                required property var modelData
+                x: chart.x + chart.width + 6
+                y: chart.y + modelData.position - height / 2
+                text: modelData.label
+                font.pointSize: dateMetrics.font.pointSize * 0.85
+                color: chart.lineColor
+            }
+        }
+        Repeater {
+            model: chart.dateTicks
+            delegate: Item {
+                id: dateTick
+                required property var modelData
+                x: chart.x + modelData.position
+                y: chart.y + chart.height
+
+                Rectangle {
+                    width: 1
+                    height: 4
+                    color: Theme.text
+                    opacity: 0.5
+                }
+                Text {
+                    x: -width / 2
+                    y: 5
+                    text: dateTick.modelData.label
+                    font.pointSize: dateMetrics.font.pointSize * 0.85
+                    color: Theme.text
+                    opacity: 0.75
+                }
+            }
+        }
+        Text {
+            objectName: "noRates"
+            visible: chart.count > 0 && !chart.hasRates
+            anchors.centerIn: chart
+            text: qsTr("No rate: the population of these age bands is not known")
+            color: Theme.text
+            opacity: 0.75
+        }
+    }
+
+    ScrollBar {
+        objectName: "chartScrollBar"
+        orientation: Qt.Horizontal
+        visible: chart.shownCount < chart.count
+        size: chart.count > 0 ? chart.shownCount / chart.count : 1
+        position: chart.count > 0 ? chart.firstShown / chart.count : 0
+        policy: ScrollBar.AlwaysOn
+        Layout.fillWidth: true
+        Layout.leftMargin: plotArea.axisWidth
+        Layout.rightMargin: plotArea.axisWidth
+        onPositionChanged: {
+            if (pressed)
+                chart.firstShown = Math.round(position * chart.count)
+        }
+    }
+}
