@@ -5,8 +5,8 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QSGFlatColorMaterial>
-#include <QSGGeometryNode>
+#include <QPainter>
+#include <QPainterPath>
 #include <QtMath>
 
 #include <algorithm>
@@ -51,39 +51,6 @@ QVariantList variants(const QList<ChartTick> &ticks)
     for (const ChartTick &tick : ticks)
         out.append(QVariant::fromValue(tick));
     return out;
-}
-
-// A geometry node of one flat colour, made on first use and kept as the `index`th child of `root`.
-QSGGeometryNode *childNode(QSGNode *root, int index, QSGGeometry::DrawingMode mode)
-{
-    if (root->childCount() > index)
-        return static_cast<QSGGeometryNode *>(root->childAtIndex(index));
-    auto *node = new QSGGeometryNode;
-    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
-    geometry->setDrawingMode(mode);
-    geometry->setLineWidth(1);
-    node->setGeometry(geometry);
-    node->setFlag(QSGNode::OwnsGeometry);
-    node->setMaterial(new QSGFlatColorMaterial);
-    node->setFlag(QSGNode::OwnsMaterial);
-    root->appendChildNode(node);
-    return node;
-}
-
-void setColor(QSGGeometryNode *node, const QColor &color)
-{
-    auto *material = static_cast<QSGFlatColorMaterial *>(node->material());
-    if (material->color() != color) {
-        material->setColor(color);
-        node->markDirty(QSGNode::DirtyMaterial);
-    }
-}
-
-void addQuad(QSGGeometry::Point2D *&v, QPointF a, QPointF b, QPointF c, QPointF d)
-{
-    // Two triangles: a b c and a c d.
-    for (QPointF p : {a, b, c, a, c, d})
-        (v++)->set(float(p.x()), float(p.y()));
 }
 
 } // namespace
@@ -148,7 +115,7 @@ QList<ChartTick> dateTicks(const std::vector<series::DateCaseValue> &days, int f
     return ticks;
 }
 
-SeriesChart::SeriesChart(QQuickItem *parent) : QQuickItem(parent)
+SeriesChart::SeriesChart(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setFlag(ItemHasContents);
     setAcceptHoverEvents(true);
@@ -339,101 +306,70 @@ void SeriesChart::updateView()
 
 void SeriesChart::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
         updateView();
         Q_EMIT currentChanged();
     }
 }
 
-QSGNode *SeriesChart::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+void SeriesChart::paint(QPainter *painter)
 {
-    QSGNode *root = oldNode ? oldNode : new QSGNode;
-    QSGGeometryNode *grid = childNode(root, 0, QSGGeometry::DrawLines);
-    QSGGeometryNode *bars = childNode(root, 1, QSGGeometry::DrawTriangles);
-    QSGGeometryNode *line = childNode(root, 2, QSGGeometry::DrawTriangles);
-    QSGGeometryNode *cursor = childNode(root, 3, QSGGeometry::DrawLines);
-    setColor(grid, m_gridColor);
-    setColor(bars, m_barColor);
-    setColor(line, m_lineColor);
-    setColor(cursor, m_cursorColor);
-
     const auto &days = m_series.days();
     const int shown = shownCount();
     const double w = width();
     const double h = height();
     const double slot = slotWidth();
 
-    // Grid: the five value levels.
-    {
-        QSGGeometry *g = grid->geometry();
-        g->allocate(10);
-        auto *v = g->vertexDataAsPoint2D();
-        for (int k = 0; k <= 4; ++k) {
-            const float y = float(std::round(h - k * h / 4) - (k == 0 ? 0.5 : -0.5));
-            v[2 * k].set(0, y);
-            v[2 * k + 1].set(float(w), y);
-        }
-        grid->markDirty(QSGNode::DirtyGeometry);
+    // Grid: the five value levels, on whole pixels.
+    painter->setPen(QPen(m_gridColor, 1));
+    for (int k = 0; k <= 4; ++k) {
+        const double y = std::round(h - k * h / 4) + (k == 0 ? -0.5 : 0.5);
+        painter->drawLine(QPointF(0, y), QPointF(w, y));
     }
+
     // Bars: the daily cases, a gap between bars when there is room for one.
-    {
-        const double gap = slot >= 4 ? std::max(1.0, slot * 0.2) : 0.0;
-        QSGGeometry *g = bars->geometry();
-        g->allocate(6 * shown);
-        auto *v = g->vertexDataAsPoint2D();
-        for (int i = 0; i < shown; ++i) {
-            const double cases = std::max(0, days[std::size_t(m_first + i)].cases);
-            const double x0 = i * slot + gap / 2;
-            const double x1 = (i + 1) * slot - gap / 2;
-            const double top = h - cases / m_caseScale.top() * h;
-            addQuad(v, {x0, top}, {x1, top}, {x1, h}, {x0, h});
-        }
-        bars->markDirty(QSGNode::DirtyGeometry);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_barColor);
+    const double gap = slot >= 4 ? std::max(1.0, slot * 0.2) : 0.0;
+    for (int i = 0; i < shown; ++i) {
+        const double cases = std::max(0, days[std::size_t(m_first + i)].cases);
+        if (cases <= 0)
+            continue;
+        const double top = h - cases / m_caseScale.top() * h;
+        painter->drawRect(QRectF(QPointF(i * slot + gap / 2, top), QPointF((i + 1) * slot - gap / 2, h)));
     }
-    // Line: the seven-day rate, from the centre of one day to the next, broken where a day has
-    // no rate; drawn as thin quads so that it has the same width on every backend.
-    {
-        std::vector<QPointF> points(static_cast<std::size_t>(shown));
-        std::vector<bool> present(static_cast<std::size_t>(shown));
-        int segments = 0;
+
+    // Line: the seven-day rate through the middle of each day, broken where a day has no rate.
+    if (m_rateScale) {
+        QPainterPath path;
+        bool drawing = false;
         for (int i = 0; i < shown; ++i) {
             const auto &day = days[std::size_t(m_first + i)];
-            present[std::size_t(i)] = m_rateScale && finiteRate(day);
-            if (present[std::size_t(i)])
-                points[std::size_t(i)] = {(i + 0.5) * slot, h - *day.lastWeekCaseRate / m_rateScale->top() * h};
-            if (i > 0 && present[std::size_t(i)] && present[std::size_t(i - 1)])
-                ++segments;
-        }
-        QSGGeometry *g = line->geometry();
-        g->allocate(6 * segments);
-        auto *v = g->vertexDataAsPoint2D();
-        const double half = 1.0;
-        for (int i = 1; i < shown; ++i) {
-            if (!present[std::size_t(i)] || !present[std::size_t(i - 1)])
+            if (!finiteRate(day)) {
+                drawing = false;
                 continue;
-            const QPointF a = points[std::size_t(i - 1)];
-            const QPointF b = points[std::size_t(i)];
-            const QPointF d = b - a;
-            const double length = std::hypot(d.x(), d.y());
-            const QPointF n = length > 0 ? QPointF(-d.y() / length * half, d.x() / length * half) : QPointF(0, half);
-            addQuad(v, a + n, b + n, b - n, a - n);
+            }
+            const QPointF point((i + 0.5) * slot, h - *day.lastWeekCaseRate / m_rateScale->top() * h);
+            if (drawing)
+                path.lineTo(point);
+            else
+                path.moveTo(point);
+            drawing = true;
         }
-        line->markDirty(QSGNode::DirtyGeometry);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_lineColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawPath(path);
+        painter->setRenderHint(QPainter::Antialiasing, false);
     }
+
     // Cursor: a vertical line through the current day.
-    {
-        QSGGeometry *g = cursor->geometry();
-        const bool shownCurrent = m_current >= m_first && m_current < m_first + shown;
-        g->allocate(shownCurrent ? 2 : 0);
-        if (shownCurrent) {
-            const float x = float(std::floor((m_current - m_first + 0.5) * slot) + 0.5);
-            g->vertexDataAsPoint2D()[0].set(x, 0);
-            g->vertexDataAsPoint2D()[1].set(x, float(h));
-        }
-        cursor->markDirty(QSGNode::DirtyGeometry);
+    if (m_current >= m_first && m_current < m_first + shown) {
+        const double x = std::floor((m_current - m_first + 0.5) * slot) + 0.5;
+        painter->setPen(QPen(m_cursorColor, 1));
+        painter->drawLine(QPointF(x, 0), QPointF(x, h));
     }
-    return root;
 }
 
 void SeriesChart::scrollBy(int days)

@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QList>
-#include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -62,12 +62,13 @@ ValueScale valueScale(double maximum);
 QList<ChartTick> dateTicks(const std::vector<series::DateCaseValue> &days, int first, int count, double slotWidth,
                            double minimumSpacing);
 
-// One area's history drawn in the scene graph: the daily cases as bars and the seven-day rate as
-// a line (broken where a day has no rate), over a window of days that the user moves with the
+// One area's history: the daily cases as bars and the seven-day rate as a line (broken where a
+// day has no rate), painted with QPainter so that it draws the same with the software renderer
+// (offscreen, no GPU) and with OpenGL, over a window of days that the user moves with the
 // pointer (drag, wheel) and the keys. The current day (under the pointer, or moved with the arrow
 // keys) is marked and its figures published. The item is the plot area only; the screen puts the
 // axis labels around it from the tick lists.
-class SeriesChart : public QQuickItem {
+class SeriesChart : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tessaly::ui::ChartSeries series READ series WRITE setSeries NOTIFY seriesChanged)
@@ -134,7 +135,10 @@ Q_SIGNALS:
     void colorsChanged();
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+public:
+    void paint(QPainter *painter) override;
+
+protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hoverMoveEvent(QHoverEvent *event) override;

@@ -94,6 +94,28 @@ TEST(ExportCsv, Arguments)
     for (const auto &args : bad)
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << args.join(' ').toStdString();
     EXPECT_TRUE(std::get<ExportOptions>(parse({"--store", "/tmp/x.sqlite"})).store == "/tmp/x.sqlite");
+
+    // The list's sort order: a column, optionally reversed; without --order the search's order.
+    using tessaly::ui::SortColumn;
+    using tessaly::ui::SortOrder;
+    struct Order {
+        QStringList args;
+        std::optional<SortOrder> order;
+    };
+    const Order orders[] = {
+        {{}, std::nullopt},
+        {{"--order", "name"}, SortOrder{SortColumn::name, false}},
+        {{"--order", "rate", "--reverse"}, SortOrder{SortColumn::rate, true}},
+        {{"--order=growth"}, SortOrder{SortColumn::growth, false}},
+    };
+    for (const auto &c : orders) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<ExportOptions>(parsed)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(std::get<ExportOptions>(parsed).order, c.order) << c.args.join(' ').toStdString();
+    }
+    const QStringList badOrders[] = {{"--order", "Rate"}, {"--order"}, {"--reverse"}, {"--area", "E1", "--order", "name"}};
+    for (const auto &args : badOrders)
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << args.join(' ').toStdString();
 }
 
 TEST(ExportTool, WritesTheSearchResultsAndTheirStatistics)
@@ -140,6 +162,14 @@ TEST(ExportTool, WritesTheSearchResultsAndTheirStatistics)
                                  "2 to 3,0\n"
                                  "Above 3,1\n";
     EXPECT_EQ(run.out, expected);
+
+    // Sorted as the list sorts by growth, highest first: Bristol (Infinity) before Bath; Bude
+    // without a growth last.
+    const ToolRun sorted = runExport({"--store", QString::fromStdString(store.file().string()), "--ages", "10_14,05_09",
+                                  "--search", "B", "--order", "growth"});
+    ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
+    EXPECT_EQ(sorted.out.substr(0, sorted.out.find("\n\n")),
+              "name,code,rate,growth\n\"Bristol, City of\",E2,1.2,Infinity\nBath,E3,14," + bathGrowth + "\nBude,E4,,");
 }
 
 TEST(ExportTool, WritesNamesThatLookLikeFormulasAsText)

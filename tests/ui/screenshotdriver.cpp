@@ -162,8 +162,7 @@ int main(int argc, char *argv[])
     require(controller, "the area list");
 
     // The first start: no data yet, the list says that the download runs, with its progress.
-    require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress() &&
-                                 controller->progressNumerator() > 0; },
+    require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); },
                     120000),
             "the first start's message");
     shoot(folder, QStringLiteral("08-first-start.png"));

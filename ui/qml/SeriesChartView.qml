@@ -155,7 +155,9 @@ ColumnLayout {
     ScrollBar {
         objectName: "chartScrollBar"
         orientation: Qt.Horizontal
-        visible: chart.shownCount < chart.count
+        // Keeps its place while everything is shown, so the chart's height never changes.
+        enabled: chart.shownCount < chart.count
+        opacity: enabled ? 1 : 0
         size: chart.count > 0 ? chart.shownCount / chart.count : 1
         position: chart.count > 0 ? chart.firstShown / chart.count : 0
         policy: ScrollBar.AlwaysOn
