@@ -239,22 +239,26 @@ QString AreaListController::statusText() const
 void AreaListController::refreshEmptyListText()
 {
     QString text;
+    // A search that lists nothing has no newest date either, so only the unfiltered list tells
+    // whether the store holds case data.
+    const bool searching = m_search && !m_search->searchString().empty();
     const bool hasData = m_search && m_search->lastDate().has_value();
-    if (m_model->rowCount() > 0) {
+    if (m_model->rowCount() > 0 || (!searching && hasData)) {
         text.clear();
-    } else if (!hasData && m_isLoading) {
+    } else if (searching) {
+        if (m_searchFinished)
+            text = tr("No area name contains \"%1\".").arg(searchString());
+    } else if (m_isLoading) {
         text = tr("Downloading case data for the first time. The areas appear here as soon as the "
                    "first figures are stored; the bar above shows how far it has got.");
     } else if (!m_searchFinished) {
         // The first search is still reading the store: nothing is known yet.
         text.clear();
-    } else if (!hasData && m_updateFailed) {
+    } else if (m_updateFailed) {
         text = tr("There is no case data yet because the download failed. Check the network "
                    "connection, then press Retry above.");
-    } else if (!hasData) {
+    } else {
         text = tr("There is no case data yet. Press Update to download it.");
-    } else if (!m_search->searchString().empty()) {
-        text = tr("No area name contains \"%1\".").arg(searchString());
     }
     if (text == m_emptyListText)
         return;

@@ -769,13 +769,14 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
     ASSERT_NE(listView, nullptr);
     listView->setProperty("currentIndex", 0);
     listView->forceActiveFocus();
+    QGuiApplication::clipboard()->clear();
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    const QString fromShortcut = QGuiApplication::clipboard()->text();
     const auto &first = controller->areas()->rows().front();
     const QString copied = QString::fromStdString(first.name) + "\t" + tessaly::ui::rateText(first.lastWeekCaseRate) +
                            "\t" + tessaly::ui::growthText(first.lastWeekCaseGrowth);
+    EXPECT_EQ(fromShortcut, copied);
     EXPECT_EQ(controller->copyRow(0), copied);
-    if (QGuiApplication::clipboard()->supportsSelection() || !QGuiApplication::clipboard()->text().isEmpty())
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
 
     // The details screen's series, against the tool's --area for the same bands.
     controller->setNavigation(QString::fromStdString(first.name));
@@ -819,6 +820,12 @@ TEST_F(Screens, DetailsChartShowsTheSeriesAndFollowsTheBands)
     QQuickItem *readout = item(page, QStringLiteral("chartReadout"));
     ASSERT_NE(readout, nullptr);
     EXPECT_TRUE(readout->property("text").toString().startsWith(QString::fromStdString(newest.date)));
+    // Ctrl+C copies the picked day as the table row shows it.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, details->copyDay(days - 1));
+    EXPECT_TRUE(copied.startsWith(QString::fromStdString(newest.date) + "\t")) << copied.toStdString();
     click(item(page, QStringLiteral("range0")));
     EXPECT_EQ(chart->shownCount(), days) << "\"All\" shows the whole history";
 

@@ -46,18 +46,6 @@ Page {
         enabled: root.StackView.status === StackView.Active
         onActivated: root.exportSeries()
     }
-    // Copies the day picked on the chart, else the current table row.
-    Shortcut {
-        sequences: [StandardKey.Copy]
-        enabled: root.StackView.status === StackView.Active
-        onActivated: {
-            const chart = chartView.chart
-            if (chart.currentIndex >= 0)
-                controller.copyDay(chart.currentIndex)
-            else if (table.currentIndex >= 0)
-                controller.copyDay(chart.count - 1 - table.currentIndex)
-        }
-    }
 
     StackView.onActivated: {
         controller.activate()
@@ -142,6 +130,19 @@ Page {
                         shareName: "juneShare"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
+                    }
+                }
+
+                // Copies the day picked on the chart, else the current table row.
+                Shortcut {
+                    sequences: [StandardKey.Copy]
+                    enabled: root.StackView.status === StackView.Active
+                    onActivated: {
+                        const chart = chartView.chart
+                        if (chart.currentIndex >= 0)
+                            controller.copyDay(chart.currentIndex)
+                        else if (table.currentIndex >= 0)
+                            controller.copyDay(chart.count - 1 - table.currentIndex)
                     }
                 }
 

@@ -275,7 +275,7 @@ Page {
                 // In place of an empty list: what is happening, or what to do.
                 footer: Label {
                     objectName: "emptyListText"
-                    width: ListView.view.width
+                    width: list.width
                     visible: controller.emptyListText !== ""
                     height: visible ? implicitHeight : 0
                     topPadding: 3 * Theme.margin
