@@ -274,9 +274,12 @@ int main(int argc, char **argv)
                  typingStall.wallMs, typingStall.cpuMs, typingStall.wallMs / kFrameBudgetMs);
     for (const ChartDraw &draw : draws) {
         const double worst = *std::max_element(draw.stallMs.begin(), draw.stallMs.end());
-        std::fprintf(stderr, "chart of %4d days, all shown: UI-thread stall median %.1f ms, max %.1f ms (own CPU median "
-                             "%.1f ms); max against the 60 Hz frame of %.1f ms: %.2f\n",
-                     draw.days, median(draw.stallMs), worst, median(draw.cpuMs), kFrameBudgetMs, worst / kFrameBudgetMs);
+        const double worstCpu = *std::max_element(draw.cpuMs.begin(), draw.cpuMs.end());
+        std::fprintf(stderr,
+                     "chart of %4d days, all shown: UI-thread stall median %.1f ms, max %.1f ms, own CPU median "
+                     "%.1f ms, max %.1f ms; against the 60 Hz frame of %.1f ms: median %.2f, own CPU max %.2f\n",
+                     draw.days, median(draw.stallMs), worst, median(draw.cpuMs), worstCpu, kFrameBudgetMs,
+                     median(draw.stallMs) / kFrameBudgetMs, worstCpu / kFrameBudgetMs);
     }
     return EXIT_SUCCESS;
 }
