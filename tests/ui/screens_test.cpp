@@ -779,7 +779,7 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
     EXPECT_EQ(controller->copyRow(0), copied);
 
     // The details screen's series, against the tool's --area for the same bands.
-    controller->setNavigation(QString::fromStdString(first.name));
+    controller->setNavigation(QString::fromStdString(first.id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     auto *details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
     ASSERT_NE(details, nullptr);
@@ -795,8 +795,7 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
 
 TEST_F(Screens, DetailsChartShowsTheSeriesAndFollowsTheBands)
 {
-    const std::string name = controller->areas()->rows().front().name;
-    controller->setNavigation(QString::fromStdString(name));
+    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QQuickItem *page = topPage();
     auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();

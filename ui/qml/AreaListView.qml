@@ -272,12 +272,14 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                // In place of an empty list: what is happening, or what to do.
-                footer: Label {
+                // In place of an empty list: what is happening, or what to do. An item over the
+                // list rather than its footer, which Qt 6.4 drops when the rows run out.
+                Label {
                     objectName: "emptyListText"
-                    width: list.width
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.right: parent.right
                     visible: controller.emptyListText !== ""
-                    height: visible ? implicitHeight : 0
                     topPadding: 3 * Theme.margin
                     leftPadding: 3 * Theme.margin
                     rightPadding: 3 * Theme.margin

@@ -14,7 +14,7 @@ ApplicationWindow {
     title: {
         const title = (stack.currentItem as Page)?.title ?? ""
         const name = title !== "" ? qsTr("Tessaly — %1").arg(title) : qsTr("Tessaly")
-        return areaList.statusText !== "" ? qsTr("%1 — %2").arg(name, areaList.statusText) : name
+        return areaList.statusText !== "" ? qsTr("%1 — %2").arg(name).arg(areaList.statusText) : name
     }
 
     StackView {
