@@ -23,7 +23,7 @@ std::string optionalNumberText(const std::optional<double> &value)
 
 } // namespace
 
-void writeSeries(std::ostream &out, const series::BrevantGroupViewModel &model)
+void writeSeries(std::ostream &out, const series::DateSeries &model)
 {
     out << "date,cases,lastWeekCases,lastWeekCaseRate\n";
     for (const auto &row : model.cases)
@@ -42,7 +42,7 @@ void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> 
     out << "proportionJun2021," << optionalNumberText(casesSince->proportionJun2021) << '\n';
 }
 
-void writeAreaSeries(std::ostream &out, const series::BrevantGroupViewModel &model,
+void writeAreaSeries(std::ostream &out, const series::DateSeries &model,
                      const std::optional<series::CasesSince> &casesSince)
 {
     writeSeries(out, model);
@@ -69,7 +69,7 @@ std::optional<stats::Area> loadArea(store::Context &context, const std::string &
 
 int exportSeries(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err)
 {
-    auto &context = container.viewContext();
+    auto &context = container.toolContext();
     std::optional<stats::Area> area;
     try {
         area = loadArea(context, options.area);
@@ -99,7 +99,7 @@ int exportSeries(store::Container &container, const ExportOptions &options, std:
         err << "tessaly-export: reading the store failed: " << failure.toStdString() << '\n';
         return 1;
     }
-    writeAreaSeries(out, useCase.viewModel(), useCase.casesSince());
+    writeAreaSeries(out, useCase.dateSeries(), useCase.casesSince());
     out.flush();
     return out ? 0 : 1;
 }

@@ -13,13 +13,13 @@ namespace tessaly::exporter {
 
 // The header line and one line per row, oldest first: date, cases, seven-row sum, rate (empty when
 // absent, as it is without a positive population; "NaN" for a value that is not a number).
-void writeSeries(std::ostream &out, const series::BrevantGroupViewModel &model);
+void writeSeries(std::ostream &out, const series::DateSeries &model);
 // One line per cases-since figure, a share empty when absent; only the header when there are none.
 void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> &casesSince);
 
 // The series document, as the tool's --area and the details screen's "Export CSV…" write it:
 // writeSeries(), a blank line, then writeCasesSince().
-void writeAreaSeries(std::ostream &out, const series::BrevantGroupViewModel &model,
+void writeAreaSeries(std::ostream &out, const series::DateSeries &model,
                      const std::optional<series::CasesSince> &casesSince);
 
 // The area `areaCode` with its name and populations as stored; absent when the store knows

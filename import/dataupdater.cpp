@@ -109,9 +109,9 @@ std::string DataUpdater::makeRequestURL(const std::optional<std::string> &newest
 void DataUpdater::importPopulation()
 {
     auto context = m_controller.container()->newBackgroundContext();
-    context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+    context->setConflictRule(store::ConflictRule::Upsert);
     const std::string path = m_options.populationFile.empty() ? populationFileURL() : m_options.populationFile;
-    context->perform([&] {
+    context->run([&] {
         bool headerExpected = true;
         readFileLines(path, [&](std::string_view line) {
             if (m_stop.stop_requested())
@@ -183,7 +183,7 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     int page = firstPage;
     // One connection writes the whole update, so its page cache stays warm from page to page.
     auto context = m_controller.container()->newBackgroundContext();
-    context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+    context->setConflictRule(store::ConflictRule::Upsert);
     context->setCacheSize(pageCacheKiB);
     context->setAutoCheckpoint(pageAutoCheckpoint);
     for (;;) {

@@ -84,7 +84,7 @@ static PageResult importPageRows(HttpClient &http, const std::string &url, const
 
     store::Context &context = page.context;
     if (!state.areaNames.empty()) {
-        context.perform([&] {
+        context.run([&] {
             auto next = state.areaNames.cbegin();
             const auto result = context.batchInsert<store::AreaCodeName>([&](store::AreaCodeName &record) {
                 if (next == state.areaNames.cend())
@@ -128,7 +128,7 @@ static void writeBatch(const LineBatch &lines, const PageContext &page, PageStat
     }
 
     store::Context &context = page.context;
-    context.perform([&] {
+    context.run([&] {
         // Names and area codes in list order. Consecutive rows often share their area, so the map
         // is looked up and the code reported once per run of them.
         const CaseRow *previous = nullptr;

@@ -41,10 +41,10 @@ struct CasesSince {
 };
 
 // The published series, dates ascending.
-struct BrevantGroupViewModel {
+struct DateSeries {
     std::vector<DateCaseValue> cases;
 
-    friend bool operator==(const BrevantGroupViewModel &, const BrevantGroupViewModel &) = default;
+    friend bool operator==(const DateSeries &, const DateSeries &) = default;
 };
 
 // The first date that counts towards the June 2021 figure.

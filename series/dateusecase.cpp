@@ -16,7 +16,7 @@ DateUseCase::DateUseCase(store::DatabaseWorker &worker, QObject *parent)
 DateUseCase::~DateUseCase()
 {
     m_channel->close();
-    m_worker.dispose(std::move(m_viewModel.cases));
+    m_worker.dispose(std::move(m_dateSeries.cases));
 }
 
 AreaAgeCasesEntity DateUseCase::entity(const store::AreaAgeDateCases &record)
@@ -64,9 +64,9 @@ void DateUseCase::updateFetch()
     }
 
     // The query stays as it was: later commits still bring the cases-since figures back.
-    if (!m_viewModel.cases.empty()) {
-        m_worker.dispose(std::exchange(m_viewModel.cases, {}));
-        Q_EMIT viewModelChanged();
+    if (!m_dateSeries.cases.empty()) {
+        m_worker.dispose(std::exchange(m_dateSeries.cases, {}));
+        Q_EMIT dateSeriesChanged();
     }
     if (m_casesSince) {
         m_casesSince.reset();
@@ -116,9 +116,9 @@ void DateUseCase::publish(std::uint64_t request, std::vector<DateCaseValue> valu
     }
     ++m_recomputeCount;
     // A selection emptied since the request keeps its empty series.
-    if (!m_areas.empty() && !m_ages.empty() && m_viewModel.cases != values) {
-        m_worker.dispose(std::exchange(m_viewModel.cases, std::move(values)));
-        Q_EMIT viewModelChanged();
+    if (!m_areas.empty() && !m_ages.empty() && m_dateSeries.cases != values) {
+        m_worker.dispose(std::exchange(m_dateSeries.cases, std::move(values)));
+        Q_EMIT dateSeriesChanged();
     } else {
         m_worker.dispose(std::move(values));
     }

@@ -34,7 +34,7 @@ public:
     explicit DateUseCase(store::DatabaseWorker &worker, QObject *parent = nullptr);
     ~DateUseCase() override;
 
-    const BrevantGroupViewModel &viewModel() const { return m_viewModel; }
+    const DateSeries &dateSeries() const { return m_dateSeries; }
     const std::optional<CasesSince> &casesSince() const { return m_casesSince; }
 
     const std::vector<stats::Area> &areas() const { return m_areas; }
@@ -60,7 +60,7 @@ public:
     static AreaAgeCasesEntity entity(const store::AreaAgeDateCases &record);
 
 Q_SIGNALS:
-    void viewModelChanged();
+    void dateSeriesChanged();
     void casesSinceChanged();
     void areasChanged();
     void agesChanged();
@@ -80,7 +80,7 @@ private:
 
     store::DatabaseWorker &m_worker;
     std::shared_ptr<store::RequestChannel> m_channel;
-    BrevantGroupViewModel m_viewModel;
+    DateSeries m_dateSeries;
     std::optional<CasesSince> m_casesSince;
     std::vector<stats::Area> m_areas;
     std::vector<std::string> m_ages;

@@ -42,7 +42,7 @@ std::shared_ptr<Container> Container::open(const std::filesystem::path &file, Op
         // Touch the schema so that a file that is not a store fails here, not at the first fetch.
         first->exec("SELECT count(*) FROM sqlite_master");
     }
-    container->m_viewContext.reset(new Context(*container, std::move(first), true));
+    container->m_toolContext.reset(new Context(*container, std::move(first)));
     return container;
 }
 
@@ -121,12 +121,12 @@ Container::CheckpointResult Container::checkpoint(std::chrono::milliseconds pati
 
 std::shared_ptr<Context> Container::newBackgroundContext()
 {
-    return std::shared_ptr<Context>(new Context(*this, openConnection(), false));
+    return std::shared_ptr<Context>(new Context(*this, openConnection()));
 }
 
 std::shared_ptr<Context> Container::newReadOnlyContext()
 {
-    return std::shared_ptr<Context>(new Context(*this, std::make_unique<Connection>(m_path, true, false), false));
+    return std::shared_ptr<Context>(new Context(*this, std::make_unique<Connection>(m_path, true, false)));
 }
 
 ObserverId Container::addChangeObserver(ChangeObserver observer)

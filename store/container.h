@@ -15,8 +15,8 @@
 namespace tessaly::store {
 
 // The persistent container: one SQLite database file holding the three record types.
-// It hands out the main-thread view context and fresh background contexts, and announces every
-// commit (save or batch insert) to its change observers, on the committing thread.
+// It hands out the tool context and fresh background contexts, and announces every commit (save or
+// batch insert) to its change observers, on the committing thread.
 class Container : public std::enable_shared_from_this<Container> {
 public:
     enum class OpenMode { ReadWrite, ReadOnly };
@@ -34,8 +34,9 @@ public:
     const std::filesystem::path &path() const { return m_path; }
     bool isReadOnly() const { return m_mode == OpenMode::ReadOnly; }
 
-    // The context the screens read; use it on the main thread only.
-    Context &viewContext() { return *m_viewContext; }
+    // A context for command-line tools and tests, which read the store on their own thread. The
+    // application's screens never use it: their reads go through the DatabaseWorker.
+    Context &toolContext() { return *m_toolContext; }
     // A new, empty context with its own connection.
     std::shared_ptr<Context> newBackgroundContext();
     // A new context over a connection that can only read, for the database worker.
@@ -68,7 +69,7 @@ private:
 
     std::filesystem::path m_path;
     OpenMode m_mode;
-    std::unique_ptr<Context> m_viewContext;
+    std::unique_ptr<Context> m_toolContext;
     NotificationCenter m_notifications;
     std::mutex m_observerMutex;
     std::map<ObserverId, ChangeObserver> m_changeObservers;

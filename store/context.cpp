@@ -194,9 +194,9 @@ void bindRecord(sqlite3_stmt *s, const AreaCodeName &r)
 }
 
 template <typename T>
-void writeAll(Connection &connection, const std::vector<T> &records, bool insertedValuesWin)
+void writeAll(Connection &connection, const std::vector<T> &records, bool upsert)
 {
-    sqlite3_stmt *statement = connection.prepare(schema::insertSql(EntityOf<T>::value, insertedValuesWin));
+    sqlite3_stmt *statement = connection.prepare(schema::insertSql(EntityOf<T>::value, upsert));
     for (const T &record : records) {
         bindRecord(statement, record);
         const int rc = sqlite3_step(statement);
@@ -208,8 +208,8 @@ void writeAll(Connection &connection, const std::vector<T> &records, bool insert
 
 } // namespace
 
-Context::Context(Container &container, std::unique_ptr<Connection> connection, bool isView)
-    : m_container(container), m_connection(std::move(connection)), m_isView(isView)
+Context::Context(Container &container, std::unique_ptr<Connection> connection)
+    : m_container(container), m_connection(std::move(connection))
 {
 }
 
@@ -294,22 +294,16 @@ void Context::changed(Entity entity)
         m_container.announceChange(entity, this);
 }
 
-void Context::setMergePolicy(MergePolicy policy)
+void Context::setConflictRule(ConflictRule policy)
 {
     std::lock_guard lock(m_mutex);
-    m_mergePolicy = policy;
+    m_conflictRule = policy;
 }
 
-MergePolicy Context::mergePolicy() const
+ConflictRule Context::conflictRule() const
 {
     std::lock_guard lock(m_mutex);
-    return m_mergePolicy;
-}
-
-void Context::setAutomaticallyMergesChanges(bool on)
-{
-    std::lock_guard lock(m_mutex);
-    m_automaticallyMerges = on;
+    return m_conflictRule;
 }
 
 void Context::setCacheSize(std::size_t kibibytes)
@@ -322,12 +316,6 @@ void Context::setAutoCheckpoint(std::size_t pages)
 {
     std::lock_guard lock(m_mutex);
     m_connection->exec(("PRAGMA wal_autocheckpoint = " + std::to_string(pages)).c_str());
-}
-
-bool Context::automaticallyMergesChanges() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_automaticallyMerges;
 }
 
 bool Context::hasChanges() const
@@ -343,19 +331,19 @@ void Context::save()
         return;
     if (m_container.isReadOnly())
         throw StoreError("The store is open read-only", "{path: " + m_container.path().string() + "}");
-    const bool win = m_mergePolicy == MergePolicy::InsertedValuesWin;
+    const bool upsert = m_conflictRule == ConflictRule::Upsert;
     if (m_inTransaction) {
         withinSavepoint([&] {
-            writeAll(*m_connection, m_pendingCases, win);
-            writeAll(*m_connection, m_pendingDemographics, win);
-            writeAll(*m_connection, m_pendingNames, win);
+            writeAll(*m_connection, m_pendingCases, upsert);
+            writeAll(*m_connection, m_pendingDemographics, upsert);
+            writeAll(*m_connection, m_pendingNames, upsert);
         });
     } else {
         m_connection->exec("BEGIN IMMEDIATE");
         try {
-            writeAll(*m_connection, m_pendingCases, win);
-            writeAll(*m_connection, m_pendingDemographics, win);
-            writeAll(*m_connection, m_pendingNames, win);
+            writeAll(*m_connection, m_pendingCases, upsert);
+            writeAll(*m_connection, m_pendingDemographics, upsert);
+            writeAll(*m_connection, m_pendingNames, upsert);
             m_connection->exec("COMMIT");
         } catch (...) {
             sqlite3_exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);

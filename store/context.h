@@ -32,9 +32,9 @@ struct FetchRequest {
 };
 
 // What a save does when an inserted record's key is already stored.
-enum class MergePolicy {
-    Error,              // the save fails with a constraint error and nothing is written
-    InsertedValuesWin,  // the stored record takes the inserted values
+enum class ConflictRule {
+    Fail,   // the save fails with a constraint error and nothing is written
+    Upsert, // the stored record takes the inserted values
 };
 
 struct BatchInsertResult {
@@ -43,8 +43,8 @@ struct BatchInsertResult {
     std::string description() const;
 };
 
-// A scratchpad on the store with its own SQLite connection. A background context is used through
-// perform(), which serialises every caller; the view context belongs to the main thread.
+// A scratchpad on the store with its own SQLite connection. Every member serialises its callers;
+// run() holds the context for a whole sequence of calls.
 // Inserts stay pending until save(); batch inserts and fetches go straight to the store.
 class Context {
 public:
@@ -53,24 +53,20 @@ public:
     Context &operator=(const Context &) = delete;
 
     // Runs `work` on this context, one caller at a time, and returns its result or rethrows its error.
-    template <typename F> auto perform(F &&work) -> std::invoke_result_t<F &>
+    template <typename F> auto run(F &&work) -> std::invoke_result_t<F &>
     {
         std::lock_guard lock(m_mutex);
         return work();
     }
 
-    void setMergePolicy(MergePolicy policy);
-    MergePolicy mergePolicy() const;
-    // When on, a live query on this context follows commits made by other contexts.
-    void setAutomaticallyMergesChanges(bool on);
-    bool automaticallyMergesChanges() const;
+    void setConflictRule(ConflictRule policy);
+    ConflictRule conflictRule() const;
     // Page cache of this context's connection in KiB (SQLite's default is 2 MiB). A context that
     // writes many batches keeps more of the table in memory between its commits.
     void setCacheSize(std::size_t kibibytes);
     // After how many WAL pages a commit of this context copies the log back into the database
     // (SQLite's default is 1000). Fewer, larger copies suit a context that commits many batches.
     void setAutoCheckpoint(std::size_t pages);
-    bool isViewContext() const { return m_isView; }
     Container &container() const { return m_container; }
 
     template <Record T> void insert(T record)
@@ -164,7 +160,7 @@ public:
 
 private:
     friend class Container;
-    Context(Container &container, std::unique_ptr<Connection> connection, bool isView);
+    Context(Container &container, std::unique_ptr<Connection> connection);
 
     int beginSavepoint();
     void releaseSavepoint(int level);
@@ -217,10 +213,8 @@ private:
 
     Container &m_container;
     std::unique_ptr<Connection> m_connection;
-    bool m_isView;
     mutable std::recursive_mutex m_mutex;
-    MergePolicy m_mergePolicy = MergePolicy::Error;
-    bool m_automaticallyMerges = false;
+    ConflictRule m_conflictRule = ConflictRule::Fail;
     bool m_inTransaction = false;
     int m_savepointLevel = 0;
     bool m_changedInTransaction[3] = {false, false, false};

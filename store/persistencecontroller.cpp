@@ -11,9 +11,9 @@ std::string PersistenceController::unresolvedErrorMessage(const StoreError &erro
 
 void PersistenceController::reset() const
 {
-    // The view context serialises its callers itself, so the importer resets it from its own
+    // The tool context serialises its callers itself, so the importer resets it from its own
     // thread instead of waiting for the UI thread.
-    m_container->viewContext().reset();
+    m_container->toolContext().reset();
     m_container->notificationCenter().post(resetNotification);
 }
 

@@ -16,7 +16,7 @@ public:
 
     const std::shared_ptr<Container> &container() const { return m_container; }
 
-    // Drops what the view context holds, then posts "PersistenceControllerReset" on the store's
+    // Drops what the tool context holds, then posts "PersistenceControllerReset" on the store's
     // notification centre; both on the calling thread, which never waits for another thread.
     void reset() const;
 

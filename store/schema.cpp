@@ -106,7 +106,7 @@ std::string dateText(long long key)
     return text;
 }
 
-std::string insertSql(Entity entity, bool insertedValuesWin)
+std::string insertSql(Entity entity, bool upsert)
 {
     const Table &t = table(entity);
     std::string sql = "INSERT INTO ";
@@ -122,7 +122,7 @@ std::string insertSql(Entity entity, bool insertedValuesWin)
         values += "?" + std::to_string(i + 1);
     }
     sql += ") VALUES (" + values + ")";
-    if (insertedValuesWin) {
+    if (upsert) {
         sql += " ON CONFLICT (";
         sql += t.keyColumns;
         sql += ") DO UPDATE SET ";

@@ -36,7 +36,7 @@ bool dateKey(std::string_view date, long long &key);
 // The text of a compact date: "yyyy-MM-dd".
 std::string dateText(long long key);
 
-std::string insertSql(Entity entity, bool insertedValuesWin);
+std::string insertSql(Entity entity, bool upsert);
 bool hasColumn(const Table &table, std::string_view column);
 bool hasTextColumn(const Table &table, std::string_view column);
 

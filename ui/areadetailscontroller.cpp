@@ -50,8 +50,8 @@ void AreaDetailsController::start(AppServices &services)
     m_services = &services;
     // The series is read on the database worker and follows the importer's commits.
     m_datesUseCase = std::make_unique<series::DateUseCase>(services.databaseWorker());
-    connect(m_datesUseCase.get(), &series::DateUseCase::viewModelChanged, this,
-            [this] { showSeries(m_datesUseCase->viewModel().cases); });
+    connect(m_datesUseCase.get(), &series::DateUseCase::dateSeriesChanged, this,
+            [this] { showSeries(m_datesUseCase->dateSeries().cases); });
     connect(m_datesUseCase.get(), &series::DateUseCase::casesSinceChanged, this, &AreaDetailsController::casesSinceChanged);
 }
 
@@ -144,7 +144,7 @@ std::string AreaDetailsController::csv() const
 {
     std::ostringstream out;
     if (m_datesUseCase)
-        exporter::writeAreaSeries(out, m_datesUseCase->viewModel(), m_datesUseCase->casesSince());
+        exporter::writeAreaSeries(out, m_datesUseCase->dateSeries(), m_datesUseCase->casesSince());
     else
         exporter::writeAreaSeries(out, {}, std::nullopt);
     return out.str();

@@ -183,7 +183,7 @@ ImportFigures fullImport(const QString &folder, const sampleservice::ServiceOpti
         if (ec)
             figures.logBytes = 0;
         figures.storeBytes = std::filesystem::file_size(storeFile);
-        figures.stored = controller.container()->viewContext().count(store::Entity::AreaAgeDateCases);
+        figures.stored = controller.container()->toolContext().count(store::Entity::AreaAgeDateCases);
     }
     figures.lines = world.rowCount();
     figures.expected = world.rowCount() * sampleservice::World::caseLabels().size();

@@ -2,7 +2,7 @@
 //
 // 1. Runs a full import from the sample service while a DateUseCase is open on one area, and
 //    prints how many times the series was rebuilt per committed page.
-// 2. Prints the time from assigning the ages to the published view model, against a bare SQLite
+// 2. Prints the time from assigning the ages to the published series, against a bare SQLite
 //    fetch of the same rows in the same order, and their ratio (target: at most 2).
 
 #include "import/dataupdater.h"
@@ -149,15 +149,15 @@ int main(int argc, char **argv)
         }
         // Let the last page's announcements reach the series.
         const std::size_t expectedRows = world.dates().size();
-        spinUntil([&] { return useCase.viewModel().cases.size() == expectedRows; }, 60000);
+        spinUntil([&] { return useCase.dateSeries().cases.size() == expectedRows; }, 60000);
         const std::size_t recomputes = useCase.recomputeCount() - before;
         std::printf("full import: %.0f ms, %d pages committed, %zu series recomputes, %.2f per page\n", importMs,
                     pages.load(), recomputes, pages ? double(recomputes) / pages : 0.0);
-        std::printf("series rows after the import: %zu of %zu dates\n", useCase.viewModel().cases.size(),
+        std::printf("series rows after the import: %zu of %zu dates\n", useCase.dateSeries().cases.size(),
                     expectedRows);
     }
 
-    // --- assigning the ages to the published view model, against a bare fetch ---------------
+    // --- assigning the ages to the published series, against a bare fetch ---------------
     // The two are measured in alternation, so that both meet the same state of caches and files.
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(storeFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -172,12 +172,12 @@ int main(int argc, char **argv)
             series::DateUseCase useCase(worker);
             useCase.setAreas({area});
             bool published = false;
-            QObject::connect(&useCase, &series::DateUseCase::viewModelChanged, [&] { published = true; });
+            QObject::connect(&useCase, &series::DateUseCase::dateSeriesChanged, [&] { published = true; });
             const auto start = Clock::now();
             useCase.setAges(bands);
             spinUntil([&] { return published; });
             seriesMs.push_back(millisecondsSince(start));
-            seriesRows = useCase.viewModel().cases.size();
+            seriesRows = useCase.dateSeries().cases.size();
         }
         const auto start = Clock::now();
         const auto rows = bareFetch(db, area.id, bands);
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
 
     const double series = median(seriesMs), bare = median(bareMs);
     std::printf("one area, %zu bands: %zu records, %zu series rows\n", bands.size(), records, seriesRows);
-    std::printf("ages assigned to view model published: %.2f ms (median of %d)\n", series, kRounds);
+    std::printf("ages assigned to series published: %.2f ms (median of %d)\n", series, kRounds);
     std::printf("bare SQLite fetch of the same rows:    %.2f ms (median of %d)\n", bare, kRounds);
     std::printf("ratio: %.2f (target: at most 2)\n", series / bare);
     return EXIT_SUCCESS;

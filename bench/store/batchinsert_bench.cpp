@@ -64,7 +64,7 @@ double storeRun(const std::string &file, int total)
     auto context = container->newBackgroundContext();
     Generator gen(total);
     const auto start = Clock::now();
-    const auto result = context->perform(
+    const auto result = context->run(
         [&] { return context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) { return gen.next(r); }); });
     const double s = seconds(start);
     if (result.insertedCount != size_t(total))

@@ -168,7 +168,7 @@ private Q_SLOTS:
         } catch (const store::StoreError &error) {
             QFAIL(error.what());
         }
-        const std::size_t storedBefore = container->viewContext().fetch<store::AreaAgeDateCases>().size();
+        const std::size_t storedBefore = container->toolContext().fetch<store::AreaAgeDateCases>().size();
 
         service.setFaults({});
         std::ostringstream log;
@@ -184,7 +184,7 @@ private Q_SLOTS:
             for (std::size_t a = 0; a < world.areas().size(); ++a)
                 for (const std::string &label : sampleservice::World::caseLabels())
                     expected[{world.dates()[d], world.areas()[a].code, label}] = world.cases(a, d, label);
-        for (const auto &r : container->viewContext().fetch<store::AreaAgeDateCases>())
+        for (const auto &r : container->toolContext().fetch<store::AreaAgeDateCases>())
             stored[{r.date, r.areaCode, r.age}] = r.cases;
         QVERIFY2(storedBefore < expected.size(), "the program was killed after the import had ended");
         QVERIFY(stored == expected);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         const auto file = std::filesystem::path(storeFolder(home.path()).toStdString()) / "Tessaly.sqlite";
         try {
             auto container = store::Container::open(file);
-            container->viewContext().count(store::Entity::AreaAgeDateCases);
+            container->toolContext().count(store::Entity::AreaAgeDateCases);
         } catch (const store::StoreError &error) {
             QFAIL(error.what());
         }

@@ -92,7 +92,7 @@ TEST(StoreRecovery, DamagedFilesAreMovedAsideAndAFreshStoreOpens)
         const OpenedStore fresh = openStore(file);
         ASSERT_TRUE(fresh.container) << (fresh.error ? fresh.error->what() : "");
         EXPECT_FALSE(fresh.container->isReadOnly());
-        EXPECT_TRUE(fresh.container->viewContext().fetch<store::AreaCodeName>().empty());
+        EXPECT_TRUE(fresh.container->toolContext().fetch<store::AreaCodeName>().empty());
 
         // A second damage on the same second does not overwrite the first one's file.
         writeFile(file, bytes);
@@ -121,7 +121,7 @@ TEST(StoreRecovery, AStoreThatCannotBeWrittenOpensForViewing)
     ASSERT_TRUE(opened.container);
     EXPECT_TRUE(opened.container->isReadOnly());
     EXPECT_FALSE(opened.damaged);
-    EXPECT_EQ(opened.container->viewContext().fetch<store::AreaCodeName>().size(), 1u);
+    EXPECT_EQ(opened.container->toolContext().fetch<store::AreaCodeName>().size(), 1u);
 }
 
 } // namespace

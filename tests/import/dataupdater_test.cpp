@@ -101,7 +101,7 @@ protected:
     static std::map<CaseKey, int> storedCases(const store::PersistenceController &c)
     {
         std::map<CaseKey, int> out;
-        for (const auto &r : c.container()->viewContext().fetch<store::AreaAgeDateCases>())
+        for (const auto &r : c.container()->toolContext().fetch<store::AreaAgeDateCases>())
             out[{r.date, r.areaCode, r.age}] = r.cases;
         return out;
     }
@@ -162,7 +162,7 @@ TEST_F(Update, FirstUpdateImportsEveryRowOfEveryPage)
     EXPECT_EQ(std::filesystem::file_size(dir.file().string() + "-wal"), 0u);
 
     std::map<std::string, std::string> names;
-    for (const auto &r : controller.container()->viewContext().fetch<store::AreaCodeName>())
+    for (const auto &r : controller.container()->toolContext().fetch<store::AreaCodeName>())
         names[r.areaCode] = r.areaName;
     ASSERT_EQ(names.size(), 6u);
     EXPECT_EQ(names.at("E06000001"), "Bristol, City of");
@@ -178,14 +178,14 @@ TEST_F(Update, NextUpdateCorrectsANameStoredWithItsQuotes)
 {
     {
         auto context = controller.container()->newBackgroundContext();
-        context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+        context->setConflictRule(store::ConflictRule::Upsert);
         context->insert(store::AreaCodeName{"E06000001", "\"Bristol, City of\""});
         context->save();
     }
     start();
     ASSERT_FALSE(runUpdate());
     std::vector<std::string> bristol;
-    for (const auto &r : controller.container()->viewContext().fetch<store::AreaCodeName>())
+    for (const auto &r : controller.container()->toolContext().fetch<store::AreaCodeName>())
         if (r.areaCode == "E06000001")
             bristol.push_back(r.areaName);
     EXPECT_EQ(bristol, std::vector<std::string>{"Bristol, City of"});
@@ -436,7 +436,7 @@ TEST_F(Update, BatchStoresWhatListOrderGives)
     lines.append(row("2021-07-31", "Ay", "E1", 5));
     lines.append(row("2021-08-01", "Bee again", "E2", 9));
     auto context = controller.container()->newBackgroundContext();
-    context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+    context->setConflictRule(store::ConflictRule::Upsert);
     std::vector<std::string> codes;
     const PageContext pageContext{*context, [](const std::string &) {},
                                   [&](const std::string &code) { codes.push_back(code); }, [] {}};

@@ -78,7 +78,7 @@ protected:
     std::map<std::pair<std::string, std::string>, int> stored()
     {
         std::map<std::pair<std::string, std::string>, int> out;
-        for (const auto &r : controller.container()->viewContext().fetch<store::AreaAgeDemographics>())
+        for (const auto &r : controller.container()->toolContext().fetch<store::AreaAgeDemographics>())
             out[{r.areaCode, r.age}] = r.population;
         return out;
     }

@@ -35,7 +35,7 @@ Area area(std::string code, std::map<std::string, std::int32_t> populations)
     return Area{"Area " + code, std::move(code), std::move(populations), std::nullopt, std::nullopt};
 }
 
-std::vector<std::int32_t> lastWeekCases(const BrevantGroupViewModel &model)
+std::vector<std::int32_t> lastWeekCases(const DateSeries &model)
 {
     std::vector<std::int32_t> out;
     for (const auto &row : model.cases)
@@ -43,7 +43,7 @@ std::vector<std::int32_t> lastWeekCases(const BrevantGroupViewModel &model)
     return out;
 }
 
-std::vector<std::string> dates(const BrevantGroupViewModel &model)
+std::vector<std::string> dates(const DateSeries &model)
 {
     std::vector<std::string> out;
     for (const auto &row : model.cases)
@@ -103,7 +103,7 @@ TEST_F(DateUseCaseTest, ConstructionAndPartialSelectionsStartNothing)
     EXPECT_FALSE(useCase.isLive());
     EXPECT_EQ(worker->queuedJobs(), 0u) << "nothing was asked of the worker";
     EXPECT_EQ(threadCount(), threadsBefore);
-    EXPECT_TRUE(useCase.viewModel().cases.empty());
+    EXPECT_TRUE(useCase.dateSeries().cases.empty());
     EXPECT_FALSE(useCase.casesSince().has_value());
 }
 
@@ -111,21 +111,21 @@ TEST_F(DateUseCaseTest, PublishesTheSeriesOfTheSelectedAreasAndAges)
 {
     storeSample();
     DateUseCase useCase(*worker);
-    QSignalSpy viewModelSpy(&useCase, &DateUseCase::viewModelChanged);
+    QSignalSpy seriesSpy(&useCase, &DateUseCase::dateSeriesChanged);
     useCase.setAreas(sampleAreas());
     useCase.setAges({"00_04", "05_09"});
     EXPECT_EQ(useCase.selectedPopulation(), 3000);
-    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value() && !useCase.viewModel().cases.empty(); }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value() && !useCase.dateSeries().cases.empty(); }));
 
-    const auto &rows = useCase.viewModel().cases;
-    EXPECT_EQ(dates(useCase.viewModel()), std::vector<std::string>({"2021-05-31", "2021-06-01", "2021-06-03"}));
+    const auto &rows = useCase.dateSeries().cases;
+    EXPECT_EQ(dates(useCase.dateSeries()), std::vector<std::string>({"2021-05-31", "2021-06-01", "2021-06-03"}));
     EXPECT_EQ(rows[0].cases, 7);
     EXPECT_EQ(rows[1].cases, 24);
     EXPECT_EQ(rows[2].cases, 32);
-    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({7, 31, 63}));
+    EXPECT_EQ(lastWeekCases(useCase.dateSeries()), std::vector<std::int32_t>({7, 31, 63}));
     EXPECT_EQ(*rows[2].lastWeekCaseRate, 63.0 / 3000.0 * 100000.0);
     EXPECT_EQ(*useCase.casesSince(), (CasesSince{63, 56, 63.0 / 3000.0, 56.0 / 3000.0}));
-    EXPECT_EQ(viewModelSpy.count(), 1);
+    EXPECT_EQ(seriesSpy.count(), 1);
 }
 
 TEST_F(DateUseCaseTest, EmptyingTheAgesClearsAtOnceAndLaterChangesBringOnlyCasesSinceBack)
@@ -135,10 +135,10 @@ TEST_F(DateUseCaseTest, EmptyingTheAgesClearsAtOnceAndLaterChangesBringOnlyCases
     useCase.setAreas(sampleAreas());
     useCase.setAges({"00_04"});
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value(); }));
-    ASSERT_FALSE(useCase.viewModel().cases.empty());
+    ASSERT_FALSE(useCase.dateSeries().cases.empty());
 
     useCase.setAges({});
-    EXPECT_TRUE(useCase.viewModel().cases.empty());
+    EXPECT_TRUE(useCase.dateSeries().cases.empty());
     EXPECT_FALSE(useCase.casesSince().has_value());
 
     // The query still follows its last selection (E1, E2 in 00_04); with no ages selected the
@@ -147,7 +147,7 @@ TEST_F(DateUseCaseTest, EmptyingTheAgesClearsAtOnceAndLaterChangesBringOnlyCases
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value(); }));
     EXPECT_EQ(*useCase.casesSince(), (CasesSince{18, 13, std::nullopt, std::nullopt}));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(useCase.viewModel().cases.empty());
+    EXPECT_TRUE(useCase.dateSeries().cases.empty());
 }
 
 TEST_F(DateUseCaseTest, ChangingTheAreasRepointsTheSeries)
@@ -156,11 +156,11 @@ TEST_F(DateUseCaseTest, ChangingTheAreasRepointsTheSeries)
     DateUseCase useCase(*worker);
     useCase.setAges({"00_04", "05_09"});
     useCase.setAreas({sampleAreas()[0]});
-    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.dateSeries().cases.size() == 3; }));
     useCase.setAreas({sampleAreas()[1]});
-    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 2; }));
-    EXPECT_EQ(dates(useCase.viewModel()), std::vector<std::string>({"2021-05-31", "2021-06-01"}));
-    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({4, 20}));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.dateSeries().cases.size() == 2; }));
+    EXPECT_EQ(dates(useCase.dateSeries()), std::vector<std::string>({"2021-05-31", "2021-06-01"}));
+    EXPECT_EQ(lastWeekCases(useCase.dateSeries()), std::vector<std::int32_t>({4, 20}));
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 20; }));
     EXPECT_EQ(useCase.casesSince()->proportionMar2020, 20.0 / 1000.0);
 }
@@ -173,9 +173,9 @@ TEST_F(DateUseCaseTest, ASelectedBandWithoutPopulationGivesCountsButNoRatesOrSha
     useCase.setAreas({sampleAreas()[0], area("E2", {{"00_04", 500}})}); // E2 lacks 05_09
     useCase.setAges({"00_04", "05_09"});
     EXPECT_FALSE(useCase.selectedPopulation());
-    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value() && useCase.viewModel().cases.size() == 3; }));
-    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({7, 31, 63}));
-    for (const auto &row : useCase.viewModel().cases)
+    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value() && useCase.dateSeries().cases.size() == 3; }));
+    EXPECT_EQ(lastWeekCases(useCase.dateSeries()), std::vector<std::int32_t>({7, 31, 63}));
+    for (const auto &row : useCase.dateSeries().cases)
         EXPECT_FALSE(row.lastWeekCaseRate) << row.date;
     EXPECT_EQ(*useCase.casesSince(), (CasesSince{63, 56, std::nullopt, std::nullopt}));
 }
@@ -186,17 +186,17 @@ TEST_F(DateUseCaseTest, AssigningTheSameAreasAgainFetchesAgain)
     DateUseCase useCase(*worker);
     useCase.setAges({"00_04"});
     useCase.setAreas(sampleAreas());
-    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 2; }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.dateSeries().cases.size() == 2; }));
 
     // Stored through a second container on the same file, so no change announcement reaches
     // the use case's own store: only a new fetch can see it.
     auto other = store::Container::open(dir.file());
     insertInto(*other, {{"00_04", "E2", 1, "2021-06-09"}});
     QCoreApplication::processEvents();
-    EXPECT_EQ(useCase.viewModel().cases.size(), 2u);
+    EXPECT_EQ(useCase.dateSeries().cases.size(), 2u);
 
     useCase.setAreas(sampleAreas());
-    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.dateSeries().cases.size() == 3; }));
 }
 
 TEST_F(DateUseCaseTest, NewDaysStoredByAnImportUpdateTheOpenSeries)
@@ -205,16 +205,16 @@ TEST_F(DateUseCaseTest, NewDaysStoredByAnImportUpdateTheOpenSeries)
     DateUseCase useCase(*worker);
     useCase.setAreas(sampleAreas());
     useCase.setAges({"00_04", "05_09"});
-    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 3; }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.dateSeries().cases.size() == 3; }));
 
     // What a case import does per page, from its own thread: batch insert, then reset.
     auto import = std::async(std::launch::async, [&] {
         insertCases({{"00_04", "E1", 10, "2021-06-04"}, {"05_09", "E2", 20, "2021-06-05"}});
         store::PersistenceController(container).reset();
     });
-    ASSERT_TRUE(test::waitFor([&] { return useCase.viewModel().cases.size() == 5; }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.dateSeries().cases.size() == 5; }));
     import.get();
-    EXPECT_EQ(lastWeekCases(useCase.viewModel()), std::vector<std::int32_t>({7, 31, 63, 73, 93}));
+    EXPECT_EQ(lastWeekCases(useCase.dateSeries()), std::vector<std::int32_t>({7, 31, 63, 73, 93}));
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 93; }));
 }
 
@@ -266,7 +266,7 @@ TEST_F(DateUseCaseTest, OnlyTheNewestRequestPublishes)
     DateUseCase useCase(*worker);
     useCase.setAges({"00_04", "05_09"});
     std::vector<std::vector<std::string>> published;
-    QObject::connect(&useCase, &DateUseCase::viewModelChanged, [&] { published.push_back(dates(useCase.viewModel())); });
+    QObject::connect(&useCase, &DateUseCase::dateSeriesChanged, [&] { published.push_back(dates(useCase.dateSeries())); });
     QSignalSpy updated(&useCase, &DateUseCase::seriesUpdated);
     for (int round = 0; round < 50; ++round) {
         useCase.setAreas({sampleAreas()[round % 2]});
@@ -302,7 +302,7 @@ TEST_F(DateUseCaseTest, ABurstOfCommitsEndsOnTheNewestState)
     import.get();
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 13 + 210; }));
     EXPECT_LE(useCase.recomputeCount() - before, 20u);
-    EXPECT_EQ(useCase.viewModel().cases.back().date, "2021-07-20");
+    EXPECT_EQ(useCase.dateSeries().cases.back().date, "2021-07-20");
 }
 
 // Opening and closing a details screen many times must leave no thread or work behind.

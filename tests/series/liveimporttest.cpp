@@ -69,19 +69,19 @@ TEST_F(LiveImport, ANewDaysImportUpdatesTheOpenSeriesWithoutAsking)
     series::DateUseCase useCase(worker);
     useCase.setAreas({area});
     useCase.setAges(ages);
-    ASSERT_TRUE(test::waitFor([&] { return !useCase.viewModel().cases.empty(); }));
-    ASSERT_EQ(useCase.viewModel().cases.back().date, "2021-06-05");
+    ASSERT_TRUE(test::waitFor([&] { return !useCase.dateSeries().cases.empty(); }));
+    ASSERT_EQ(useCase.dateSeries().cases.back().date, "2021-06-05");
 
     ASSERT_FALSE(runUpdate(after)) << log.str();
     ASSERT_TRUE(test::waitFor([&] {
-        return useCase.viewModel().cases.size() == w.dates().size() && useCase.casesSince() &&
+        return useCase.dateSeries().cases.size() == w.dates().size() && useCase.casesSince() &&
                useCase.casesSince()->casesMar2020 == [&] {
                    int total = 0;
-                   for (const auto &row : useCase.viewModel().cases)
+                   for (const auto &row : useCase.dateSeries().cases)
                        total += row.cases;
                    return total;
                }();
-    })) << "rows: " << useCase.viewModel().cases.size();
+    })) << "rows: " << useCase.dateSeries().cases.size();
 
     // Every row against the world itself.
     std::int64_t population = 0;
@@ -96,7 +96,7 @@ TEST_F(LiveImport, ANewDaysImportUpdatesTheOpenSeriesWithoutAsking)
     }
     int june = 0;
     for (std::size_t d = 0; d < w.dates().size(); ++d) {
-        const auto &row = useCase.viewModel().cases[d];
+        const auto &row = useCase.dateSeries().cases[d];
         int week = 0;
         for (std::size_t j = d >= 6 ? d - 6 : 0; j <= d; ++j)
             week += totals[j];

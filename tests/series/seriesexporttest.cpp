@@ -64,7 +64,7 @@ protected:
     {
         auto container = store::Container::open(dir.file());
         auto context = container->newBackgroundContext();
-        context->setMergePolicy(store::MergePolicy::InsertedValuesWin);
+        context->setConflictRule(store::ConflictRule::Upsert);
         context->insert(store::AreaCodeName{"E1", "Bristol, City of"});
         context->insert(store::AreaAgeDemographics{"00_04", "E1", 30000});
         context->insert(store::AreaAgeDemographics{"05_09", "E1", 20000});

@@ -16,13 +16,13 @@ using tessaly::test::namesOf;
 std::vector<Area> search(StatsStore &store, const std::string &text)
 {
     auto context = store.container()->newBackgroundContext();
-    return context->perform([&] { return tessaly::stats::fetchAreas(*context, text); });
+    return context->run([&] { return tessaly::stats::fetchAreas(*context, text); });
 }
 
 tessaly::stats::RatedAreas rates(StatsStore &store, std::vector<Area> areas, const std::vector<std::string> &ages)
 {
     auto context = store.container()->newBackgroundContext();
-    auto rated = context->perform([&] { return tessaly::stats::computeRates(*context, std::move(areas), ages); });
+    auto rated = context->run([&] { return tessaly::stats::computeRates(*context, std::move(areas), ages); });
     EXPECT_TRUE(rated);
     return rated ? *rated : tessaly::stats::RatedAreas{};
 }
@@ -196,6 +196,6 @@ TEST(ComputeRates, StopsWhenAsked)
     stop.request_stop();
     auto context = store.container()->newBackgroundContext();
     auto areas = search(store, "");
-    EXPECT_FALSE(context->perform(
+    EXPECT_FALSE(context->run(
         [&] { return tessaly::stats::computeRates(*context, areas, {"10_14"}, stop.get_token()); }));
 }

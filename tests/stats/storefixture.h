@@ -50,7 +50,7 @@ public:
     {
         auto context = m_container->newBackgroundContext();
         size_t next = 0;
-        context->perform([&] {
+        context->run([&] {
             return context->batchInsert<T>([&](T &record) {
                 if (next == records.size())
                     return false;

@@ -13,7 +13,7 @@ namespace {
 void storeName(Container &container, const std::string &code, const std::string &name)
 {
     auto context = container.newBackgroundContext();
-    context->setMergePolicy(MergePolicy::InsertedValuesWin);
+    context->setConflictRule(ConflictRule::Upsert);
     bool done = false;
     context->batchInsert<AreaCodeName>([&](AreaCodeName &r) {
         if (done)

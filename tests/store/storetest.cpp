@@ -22,7 +22,7 @@ protected:
 
     std::vector<AreaCodeName> names(std::optional<Predicate> predicate = {})
     {
-        return container->viewContext().fetch<AreaCodeName>(
+        return container->toolContext().fetch<AreaCodeName>(
             {std::move(predicate), {{"areaName", true}}, 0});
     }
 
@@ -47,8 +47,8 @@ protected:
 TEST_F(StoreTest, SavingAStoredKeyLeavesOneRecordWithTheNewValues)
 {
     auto context = container->newBackgroundContext();
-    context->setMergePolicy(MergePolicy::InsertedValuesWin);
-    context->perform([&] {
+    context->setConflictRule(ConflictRule::Upsert);
+    context->run([&] {
         context->insert(AreaAgeDateCases{"00_04", "E06000001", 3, "2021-01-01"});
         context->insert(AreaAgeDemographics{"00_04", "E06000001", 1200});
         context->insert(AreaCodeName{"E06000001", "Hartlepool"});
@@ -62,13 +62,13 @@ TEST_F(StoreTest, SavingAStoredKeyLeavesOneRecordWithTheNewValues)
         context->save();
     });
 
-    auto &view = container->viewContext();
-    EXPECT_EQ(view.fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}),
+    auto &tool = container->toolContext();
+    EXPECT_EQ(tool.fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}),
               (std::vector<AreaAgeDateCases>{{"00_04", "E06000001", 7, "2021-01-01"},
                                              {"00_04", "E06000001", 1, "2021-01-02"}}));
-    EXPECT_EQ(view.fetch<AreaAgeDemographics>({{}, {{"age", true}}, 0}),
+    EXPECT_EQ(tool.fetch<AreaAgeDemographics>({{}, {{"age", true}}, 0}),
               (std::vector<AreaAgeDemographics>{{"00_04", "E06000001", 1300}, {"05_09", "E06000001", 900}}));
-    EXPECT_EQ(view.fetch<AreaCodeName>(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool, Town"}}));
+    EXPECT_EQ(tool.fetch<AreaCodeName>(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool, Town"}}));
 }
 
 TEST_F(StoreTest, BatchInsertOfAStoredKeyLeavesOneRecordWithTheNewValues)
@@ -92,15 +92,15 @@ TEST_F(StoreTest, BatchInsertOfAStoredKeyLeavesOneRecordWithTheNewValues)
     storeNames({{"E09000001", "City of London"}});
     storeNames({{"E09000001", "City of London, The"}});
 
-    auto &view = container->viewContext();
-    EXPECT_EQ(view.fetch<AreaAgeDateCases>({{}, {{"age", true}}, 0}),
+    auto &tool = container->toolContext();
+    EXPECT_EQ(tool.fetch<AreaAgeDateCases>({{}, {{"age", true}}, 0}),
               (std::vector<AreaAgeDateCases>{{"00_04", "E09000001", 10, "2021-02-03"},
                                              {"90+", "E09000001", 11, "2021-02-03"}}));
-    EXPECT_EQ(view.fetch<AreaAgeDemographics>(), (std::vector<AreaAgeDemographics>{{"90+", "E09000001", 101}}));
+    EXPECT_EQ(tool.fetch<AreaAgeDemographics>(), (std::vector<AreaAgeDemographics>{{"90+", "E09000001", 101}}));
     EXPECT_EQ(names(), (std::vector<AreaCodeName>{{"E09000001", "City of London, The"}}));
 }
 
-TEST_F(StoreTest, WithoutTheInsertedValuesWinRuleAStoredKeyFailsTheSaveAndWritesNothing)
+TEST_F(StoreTest, WithoutTheUpsertRuleAStoredKeyFailsTheSaveAndWritesNothing)
 {
     storeNames({{"E06000001", "Hartlepool"}});
     auto context = container->newBackgroundContext();
@@ -160,21 +160,21 @@ TEST_F(StoreTest, AnEmptyBatchInsertCommitsAndReportsNoRecords)
     auto context = container->newBackgroundContext();
     const auto result = context->batchInsert<AreaAgeDateCases>([](AreaAgeDateCases &) { return false; });
     EXPECT_EQ(result.insertedCount, 0u);
-    EXPECT_EQ(container->viewContext().count(Entity::AreaAgeDateCases), 0u);
+    EXPECT_EQ(container->toolContext().count(Entity::AreaAgeDateCases), 0u);
 }
 
 TEST_F(StoreTest, RecordsWrittenByABatchInsertAreSeenByTheNextFetchOfAnotherContext)
 {
-    auto &view = container->viewContext();
+    auto &tool = container->toolContext();
     storeNames({{"E06000001", "Hartlepool"}});
     const auto before = names();
     storeNames({{"E06000001", "Hartlepool (new)"}, {"E06000002", "Middlesbrough"}});
-    // What the view context already handed out is a copy and keeps its values...
+    // What the tool context already handed out is a copy and keeps its values...
     EXPECT_EQ(before, (std::vector<AreaCodeName>{{"E06000001", "Hartlepool"}}));
     // ...while the next fetch reads the store.
     EXPECT_EQ(names(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool (new)"},
                                                   {"E06000002", "Middlesbrough"}}));
-    EXPECT_FALSE(view.hasChanges());
+    EXPECT_FALSE(tool.hasChanges());
 }
 
 TEST_F(StoreTest, ResetDropsPendingInsertsAndTellsItsObservers)
@@ -265,9 +265,9 @@ TEST_F(FetchTest, InEqualsAndConjunctionSelectTheMatchingRecords)
         ++day;
         return true;
     });
-    auto &view = container->viewContext();
+    auto &tool = container->toolContext();
     auto fetch = [&](Predicate p, size_t limit = 0) {
-        return view.fetch<AreaAgeDateCases>({p, {{"date", false}, {"areaCode", true}, {"age", true}}, limit});
+        return tool.fetch<AreaAgeDateCases>({p, {{"date", false}, {"areaCode", true}, {"age", true}}, limit});
     };
 
     EXPECT_EQ(fetch(Predicate::equals("areaCode", "E2")).size(), 9u);
@@ -290,24 +290,24 @@ TEST_F(FetchTest, InEqualsAndConjunctionSelectTheMatchingRecords)
 
 TEST_F(FetchTest, UnknownAttributesAreRejectedNotSpliced)
 {
-    auto &view = container->viewContext();
-    EXPECT_THROW(view.fetch<AreaCodeName>({Predicate::equals("areaName = '' OR 1", "x"), {}, 0}), StoreError);
-    EXPECT_THROW(view.fetch<AreaCodeName>({{}, {{"areaName; DROP TABLE AreaCodeName", true}}, 0}), StoreError);
+    auto &tool = container->toolContext();
+    EXPECT_THROW(tool.fetch<AreaCodeName>({Predicate::equals("areaName = '' OR 1", "x"), {}, 0}), StoreError);
+    EXPECT_THROW(tool.fetch<AreaCodeName>({{}, {{"areaName; DROP TABLE AreaCodeName", true}}, 0}), StoreError);
     EXPECT_EQ(names().size(), 8u);
 }
 
 // --- reset notification --------------------------------------------------------------------------
 
-TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheViewContextWasReset)
+TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheToolContextWasReset)
 {
     PersistenceController controller(container);
     std::vector<std::string> events;
-    container->viewContext().addResetObserver([&] { events.push_back("view reset"); });
+    container->toolContext().addResetObserver([&] { events.push_back("tool reset"); });
     const auto token = container->notificationCenter().addObserver(
         PersistenceController::resetNotification, [&] { events.push_back("notification"); });
 
     controller.reset();
-    EXPECT_EQ(events, (std::vector<std::string>{"view reset", "notification"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"tool reset", "notification"}));
     controller.reset();
     EXPECT_EQ(events.size(), 4u);
     container->notificationCenter().removeObserver(token);
@@ -316,10 +316,10 @@ TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheViewContextWasReset)
 TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWorker)
 {
     PersistenceController controller(container);
-    std::atomic<int> viewResets{0};
+    std::atomic<int> toolResets{0};
     std::atomic<int> notified{0};
     std::thread::id notifiedOn;
-    container->viewContext().addResetObserver([&] { ++viewResets; });
+    container->toolContext().addResetObserver([&] { ++toolResets; });
     const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification, [&] {
         notifiedOn = std::this_thread::get_id();
         ++notified;
@@ -330,7 +330,7 @@ TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWor
         return std::this_thread::get_id();
     });
     ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(viewResets, 1);
+    EXPECT_EQ(toolResets, 1);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(notifiedOn, worker.get());
     container->notificationCenter().removeObserver(token);
@@ -338,7 +338,7 @@ TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWor
 
 // --- concurrency ---------------------------------------------------------------------------------
 
-TEST_F(StoreTest, WritersAndTheViewContextWorkSideBySideWithoutBusyErrors)
+TEST_F(StoreTest, WritersAndTheToolContextWorkSideBySideWithoutBusyErrors)
 {
     std::atomic<bool> stop{false};
     std::atomic<int> errors{0};
@@ -349,15 +349,15 @@ TEST_F(StoreTest, WritersAndTheViewContextWorkSideBySideWithoutBusyErrors)
             while (!stop && batch < 200) {
                 int n = 0;
                 if (which == 0) {
-                    context->perform([&] {
+                    context->run([&] {
                         context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
                             r = {"00_04", "E" + std::to_string(n), batch, "2021-" + std::to_string(batch)};
                             return n++ < 500;
                         });
                     });
                 } else {
-                    context->setMergePolicy(MergePolicy::InsertedValuesWin);
-                    context->perform([&] {
+                    context->setConflictRule(ConflictRule::Upsert);
+                    context->run([&] {
                         for (n = 0; n < 100; ++n)
                             context->insert(AreaAgeDemographics{"00_04", "E" + std::to_string(n), batch});
                         context->save();
@@ -370,12 +370,12 @@ TEST_F(StoreTest, WritersAndTheViewContextWorkSideBySideWithoutBusyErrors)
         }
     };
     std::thread cases(writer, 0), population(writer, 1);
-    auto &view = container->viewContext();
+    auto &tool = container->toolContext();
     int reads = 0;
     try {
         while (reads < 300) {
-            view.fetch<AreaAgeDateCases>({Predicate::equals("areaCode", "E7"), {{"date", false}}, 14});
-            view.count(Entity::AreaAgeDemographics);
+            tool.fetch<AreaAgeDateCases>({Predicate::equals("areaCode", "E7"), {{"date", false}}, 14});
+            tool.count(Entity::AreaAgeDemographics);
             ++reads;
         }
     } catch (const StoreError &) {
@@ -406,20 +406,20 @@ TEST_F(StoreTest, DatesComeBackAsTheyWentInAndPredicatesOnThemCompareTexts)
         ++i;
         return true;
     });
-    auto &view = container->viewContext();
+    auto &tool = container->toolContext();
     std::vector<std::string> fetched;
-    for (const auto &r : view.fetch<AreaAgeDateCases>()) {
+    for (const auto &r : tool.fetch<AreaAgeDateCases>()) {
         fetched.push_back(r.date);
         EXPECT_EQ(r.date, dates[std::size_t(r.cases)]);
     }
     EXPECT_EQ(fetched.size(), dates.size());
     // Dates in the service's form sort in text order.
     std::vector<std::string> sorted;
-    for (const auto &r : view.fetch<AreaAgeDateCases>(
+    for (const auto &r : tool.fetch<AreaAgeDateCases>(
              {Predicate::in("date", {"2021-01-10", "0000-00-00", "2021-01-02", "9999-99-99"}), {{"date", true}}, 0}))
         sorted.push_back(r.date);
     EXPECT_EQ(sorted, (std::vector<std::string>{"0000-00-00", "2021-01-02", "2021-01-10", "9999-99-99"}));
-    const auto count = [&](Predicate predicate) { return view.count(Entity::AreaAgeDateCases, {predicate, {}, 0}); };
+    const auto count = [&](Predicate predicate) { return tool.count(Entity::AreaAgeDateCases, {predicate, {}, 0}); };
     EXPECT_EQ(count(Predicate::equals("date", "2021-01-02")), 1u);
     EXPECT_EQ(count(Predicate::equals("date", "20210102")), 1u);
     EXPECT_EQ(count(Predicate::equals("date", "2021-1-2")), 1u);
@@ -477,24 +477,24 @@ INSERT INTO AreaCodeName VALUES ('E1', 'Hartlepool');
     };
     {
         auto container = Container::open(dir.file());
-        auto &view = container->viewContext();
-        EXPECT_EQ(view.fetch<AreaAgeDateCases>(all), expected);
-        EXPECT_EQ(view.fetch<AreaAgeDemographics>().size(), 1u);
-        EXPECT_EQ(view.fetch<AreaCodeName>().size(), 1u);
+        auto &tool = container->toolContext();
+        EXPECT_EQ(tool.fetch<AreaAgeDateCases>(all), expected);
+        EXPECT_EQ(tool.fetch<AreaAgeDemographics>().size(), 1u);
+        EXPECT_EQ(tool.fetch<AreaCodeName>().size(), 1u);
         // The key still holds: a stored key takes the new values.
         auto context = container->newBackgroundContext();
         context->batchInsert<AreaAgeDateCases>([n = 0](AreaAgeDateCases &r) mutable {
             r = {"00_04", "E1", 40, "2021-01-02"};
             return n++ == 0;
         });
-        EXPECT_EQ(view.count(Entity::AreaAgeDateCases), expected.size());
+        EXPECT_EQ(tool.count(Entity::AreaAgeDateCases), expected.size());
     }
     const std::string migrated = layout();
     EXPECT_EQ(migrated.substr(0, 2), "1 ") << migrated;
     EXPECT_NE(migrated.find("date DESC"), std::string::npos) << migrated;
     // Opening again changes nothing.
     auto container = Container::open(dir.file());
-    auto records = container->viewContext().fetch<AreaAgeDateCases>(all);
+    auto records = container->toolContext().fetch<AreaAgeDateCases>(all);
     ASSERT_EQ(records.size(), expected.size());
     EXPECT_EQ(records[0].cases, 40);
     EXPECT_EQ(layout(), migrated);
@@ -524,7 +524,7 @@ TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAt
     std::vector<Entity> announced;
     container->addChangeObserver([&](Entity entity, const Context *) { announced.push_back(entity); });
     auto context = container->newBackgroundContext();
-    context->setMergePolicy(MergePolicy::InsertedValuesWin);
+    context->setConflictRule(ConflictRule::Upsert);
     const auto batch = [&](const std::string &date, int failAt) {
         int n = 0;
         return context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
@@ -534,7 +534,7 @@ TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAt
             return n++ < 2;
         });
     };
-    const auto stored = [&] { return container->viewContext().count(Entity::AreaAgeDateCases); };
+    const auto stored = [&] { return container->toolContext().count(Entity::AreaAgeDateCases); };
 
     context->beginTransaction();
     batch("2021-01-02", -1);
@@ -556,7 +556,7 @@ TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAt
     EXPECT_EQ(announced, (std::vector<Entity>{Entity::AreaAgeDateCases, Entity::AreaCodeName}));
     const auto dates = [&] {
         std::vector<std::string> out;
-        for (const auto &r : container->viewContext().fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}))
+        for (const auto &r : container->toolContext().fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}))
             if (out.empty() || out.back() != r.date)
                 out.push_back(r.date);
         return out;
@@ -624,7 +624,7 @@ TEST_F(StoreTest, ACheckpointEmptiesTheLogAndDoesNotWaitLongForAReader)
     result = container->checkpoint();
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.logBytes, 0u);
-    EXPECT_EQ(container->viewContext().count(Entity::AreaAgeDateCases), 60000u);
+    EXPECT_EQ(container->toolContext().count(Entity::AreaAgeDateCases), 60000u);
 }
 
 // --- opening -------------------------------------------------------------------------------------
@@ -639,11 +639,11 @@ TEST(StoreOpenTest, AStoreOpensAgainWithItsRecords)
         context->save();
     }
     auto container = Container::open(dir.file());
-    EXPECT_EQ(container->viewContext().fetch<AreaCodeName>().size(), 1u);
+    EXPECT_EQ(container->toolContext().fetch<AreaCodeName>().size(), 1u);
     auto readOnly = Container::open(dir.file(), Container::OpenMode::ReadOnly);
-    EXPECT_EQ(readOnly->viewContext().fetch<AreaCodeName>().size(), 1u);
-    readOnly->viewContext().insert(AreaCodeName{"E06000002", "Middlesbrough"});
-    EXPECT_THROW(readOnly->viewContext().save(), StoreError);
+    EXPECT_EQ(readOnly->toolContext().fetch<AreaCodeName>().size(), 1u);
+    readOnly->toolContext().insert(AreaCodeName{"E06000002", "Middlesbrough"});
+    EXPECT_THROW(readOnly->toolContext().save(), StoreError);
 }
 
 TEST(StoreOpenTest, UnusableLocationsFailWithADescriptionAndDetails)
