@@ -165,14 +165,14 @@ std::uint16_t BandLabels::find(std::string_view label, std::size_t position)
     return found;
 }
 
-CasesStruct parseCasesElement(std::string_view element, const CasesStruct &row)
+store::AreaAgeDateCases parseCasesElement(std::string_view element, const store::AreaAgeDateCases &row)
 {
     std::string_view label;
     std::int32_t count = 0;
     if (!readElementExact(element, label, count))
         throw DataUpdateError::unexpectedValueCount();
-    CasesStruct value = row;
-    value.ages = std::string(label);
+    store::AreaAgeDateCases value = row;
+    value.age = std::string(label);
     value.cases = count;
     return value;
 }
@@ -247,23 +247,39 @@ void parseCasesLine(std::string_view line, CaseRows &out)
     out.rows.push_back(row);
 }
 
-void parseCasesLine(std::string_view line, std::vector<CasesStruct> &out)
+namespace {
+
+// Parses `line` into the calling thread's batch and returns its one row.
+const CaseRow &parseOne(std::string_view line, CaseRows &rows)
 {
-    thread_local CaseRows rows;
     rows.clear();
     parseCasesLine(line, rows);
-    const CaseRow &row = rows.rows.front();
+    return rows.rows.front();
+}
+
+} // namespace
+
+void parseCasesLine(std::string_view line, std::vector<store::AreaAgeDateCases> &out)
+{
+    thread_local CaseRows rows;
+    const CaseRow &row = parseOne(line, rows);
     for (std::uint32_t i = 0; i < row.valueCount; ++i) {
         const CaseValue &value = rows.values[row.firstValue + i];
-        out.push_back({std::string(row.date), std::string(row.areaName), std::string(row.areaCode), value.cases,
-                       rows.bands.label(value.band)});
+        out.push_back({rows.bands.label(value.band), std::string(row.areaCode), value.cases, std::string(row.date)});
     }
 }
 
-std::vector<CasesStruct> parseCasesLine(std::string_view line)
+CasesLine parseCasesLine(std::string_view line)
 {
-    std::vector<CasesStruct> out;
-    parseCasesLine(line, out);
+    thread_local CaseRows rows;
+    const CaseRow &row = parseOne(line, rows);
+    CasesLine out;
+    out.area = {std::string(row.areaCode), std::string(row.areaName)};
+    out.cases.reserve(row.valueCount);
+    for (std::uint32_t i = 0; i < row.valueCount; ++i) {
+        const CaseValue &value = rows.values[row.firstValue + i];
+        out.cases.push_back({rows.bands.label(value.band), out.area.areaCode, value.cases, std::string(row.date)});
+    }
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/records.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -8,16 +10,13 @@
 
 namespace tessaly::importer {
 
-// One parsed case value of one row: the row's date, area name and area code with the count of one
-// age band. `ages` holds one band label.
-struct CasesStruct {
-    std::string date;
-    std::string areaName;
-    std::string areaCode;
-    std::int32_t cases = 0;
-    std::string ages;
+// One data row with texts of its own, as the store keeps it: the area's code and name, and one case
+// record per element of its cases column, in column order.
+struct CasesLine {
+    store::AreaCodeName area;
+    std::vector<store::AreaAgeDateCases> cases;
 
-    friend bool operator==(const CasesStruct &, const CasesStruct &) = default;
+    friend bool operator==(const CasesLine &, const CasesLine &) = default;
 };
 
 // The band labels met so far, each with a small id; a page's rows list the same bands in the same
@@ -71,13 +70,13 @@ struct CaseRows {
     }
 };
 
-// Parses one data row "date,areaName,areaCode,cases" into one value per element of its quoted cases
-// column, in column order. The area name is unquoted (unquoteName); the other fields stay as they
-// stand. Throws DataUpdateError::unexpectedValueCount for a row with fewer than four
-// fields or an element it cannot read; a cases column without "{" gives no values.
-std::vector<CasesStruct> parseCasesLine(std::string_view line);
-// The same, appending to `out`.
-void parseCasesLine(std::string_view line, std::vector<CasesStruct> &out);
+// Parses one data row "date,areaName,areaCode,cases" into its area and one case record per element
+// of its quoted cases column, in column order. The area name is unquoted (unquoteName); the other
+// fields stay as they stand. Throws DataUpdateError::unexpectedValueCount for a row with fewer than
+// four fields or an element it cannot read; a cases column without "{" gives no case records.
+CasesLine parseCasesLine(std::string_view line);
+// The same, appending the row's case records to `out` (the area name is not kept).
+void parseCasesLine(std::string_view line, std::vector<store::AreaAgeDateCases> &out);
 // The same, appending one row (also a row without values) to `out`, whose views point into `line`.
 // On failure `out` is left as it was.
 void parseCasesLine(std::string_view line, CaseRows &out);
@@ -88,9 +87,9 @@ void parseCasesLine(std::string_view line, CaseRows &out);
 std::string unquoteName(std::string_view field);
 
 // Reads one element of the cases column ("'age': '00_04', 'cases': 3, ...") into a copy of
-// `row` with `ages` and `cases` filled in. Throws DataUpdateError::unexpectedValueCount when the
+// `row` with `age` and `cases` filled in. Throws DataUpdateError::unexpectedValueCount when the
 // label's closing apostrophe, the count or the comma after it is missing or the count is not a
 // 32-bit integer.
-CasesStruct parseCasesElement(std::string_view element, const CasesStruct &row);
+store::AreaAgeDateCases parseCasesElement(std::string_view element, const store::AreaAgeDateCases &row);
 
 } // namespace tessaly::importer

@@ -19,7 +19,7 @@ std::int32_t add(std::int32_t a, std::int32_t b)
 
 } // namespace
 
-std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEntity> &entities,
+std::vector<DateCaseValue> makeDateCaseValues(const std::vector<store::AreaAgeDateCases> &records,
                                               std::int64_t population)
 {
     const double populationValue = static_cast<double>(population);
@@ -45,16 +45,16 @@ std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEnti
         out.push_back(std::move(row));
     };
 
-    for (const auto &entity : entities) {
+    for (const auto &record : records) {
         if (!currentDate) {
-            currentDate = &entity.date;
-            currentSum = entity.cases;
-        } else if (entity.date == *currentDate) {
-            currentSum = add(currentSum, entity.cases);
+            currentDate = &record.date;
+            currentSum = record.cases;
+        } else if (record.date == *currentDate) {
+            currentSum = add(currentSum, record.cases);
         } else {
             close();
-            currentDate = &entity.date;
-            currentSum = entity.cases;
+            currentDate = &record.date;
+            currentSum = record.cases;
         }
     }
     if (currentDate)

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "store/records.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tessaly::series {
-
-// A plain copy of one stored case record, safe to hand between threads.
-struct AreaAgeCasesEntity {
-    std::string date; // yyyy-MM-dd
-    std::string areaCode;
-    std::string age;
-    std::int32_t cases = 0;
-
-    friend bool operator==(const AreaAgeCasesEntity &, const AreaAgeCasesEntity &) = default;
-};
 
 // One row of the series: the total of one date and its rolling sum over up to seven rows.
 struct DateCaseValue {
@@ -53,7 +45,7 @@ inline constexpr const char *kJune2021Date = "2021-06-01";
 // Builds one row per date from records sorted by date (all records of a date adjacent), each with
 // its total, the sum of that total and up to six preceding rows, and that sum per 100,000 of
 // `population` (divided first, then multiplied). A population that is not positive gives no rates.
-std::vector<DateCaseValue> makeDateCaseValues(const std::vector<AreaAgeCasesEntity> &entities,
+std::vector<DateCaseValue> makeDateCaseValues(const std::vector<store::AreaAgeDateCases> &records,
                                               std::int64_t population);
 
 // Totals over all rows and over the rows dated 2021-06-01 or later, and their shares of

@@ -19,11 +19,6 @@ DateUseCase::~DateUseCase()
     m_worker.dispose(std::move(m_dateSeries.cases));
 }
 
-AreaAgeCasesEntity DateUseCase::entity(const store::AreaAgeDateCases &record)
-{
-    return AreaAgeCasesEntity{record.date, record.areaCode, record.age, record.cases};
-}
-
 void DateUseCase::setAreas(std::vector<stats::Area> areas)
 {
     m_areas = std::move(areas);
@@ -91,11 +86,7 @@ void DateUseCase::refetch()
             const auto records = context.fetch<store::AreaAgeDateCases>(fetch);
             if (!channel->isCurrent(id))
                 return;
-            std::vector<AreaAgeCasesEntity> entities;
-            entities.reserve(records.size());
-            for (const auto &record : records)
-                entities.push_back(entity(record));
-            auto values = makeDateCaseValues(entities, population);
+            auto values = makeDateCaseValues(records, population);
             const CasesSince since = makeCasesSince(values, population);
             channel->deliver(id, [owner, id, values = std::move(values), since]() mutable {
                 owner->publish(id, std::move(values), since);

@@ -56,9 +56,6 @@ public:
     // How many results have been turned into a published series so far.
     std::size_t recomputeCount() const { return m_recomputeCount; }
 
-    // Converts one stored record into the value the series is built from.
-    static AreaAgeCasesEntity entity(const store::AreaAgeDateCases &record);
-
 Q_SIGNALS:
     void dateSeriesChanged();
     void casesSinceChanged();

@@ -70,8 +70,8 @@ int main()
         }
         sink += rows.values.size();
     });
-    // The form that hands out one CasesStruct (with its own texts) per value.
-    std::vector<tessaly::importer::CasesStruct> values;
+    // The form that hands out one store record (with its own texts) per value.
+    std::vector<tessaly::store::AreaAgeDateCases> values;
     const double parseCopies = rate(page.size(), [&] {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i % 1024 == 0)

@@ -17,6 +17,8 @@
 #include <vector>
 
 using namespace tessaly::importer;
+using tessaly::store::AreaAgeDateCases;
+using tessaly::store::AreaCodeName;
 
 namespace {
 
@@ -218,35 +220,32 @@ TEST(ParseCasesLine, TwoElementsInOrder)
 {
     const std::string line =
         "2021-08-01,Hartlepool,E06000001,\"[" + element("00_04", "3") + ", " + element("90+", "0") + "]\"";
-    const auto values = parseCasesLine(line);
-    const std::vector<CasesStruct> expected = {{"2021-08-01", "Hartlepool", "E06000001", 3, "00_04"},
-                                               {"2021-08-01", "Hartlepool", "E06000001", 0, "90+"}};
-    EXPECT_EQ(values, expected);
+    const CasesLine expected = {{"E06000001", "Hartlepool"},
+                                {{"00_04", "E06000001", 3, "2021-08-01"}, {"90+", "E06000001", 0, "2021-08-01"}}};
+    EXPECT_EQ(parseCasesLine(line), expected);
 }
 
 TEST(ParseCasesLine, RowsWithoutValues)
 {
     for (const std::string line : {"2021-08-01,Hartlepool,E06000001,\"[]\"", "2021-08-01,Hartlepool,E06000001,x",
                                    "2021-08-01,Hartlepool,E06000001,{{{", "2021-08-01,Hartlepool,E06000001,x{"})
-        EXPECT_TRUE(parseCasesLine(line).empty()) << line;
+        EXPECT_TRUE(parseCasesLine(line).cases.empty()) << line;
 }
 
 TEST(ParseCasesLine, QuotedNameLosesItsQuotes)
 {
     const std::string line = "2021-08-01,\"Bristol, City of\",E06000023,\"[" + element("00_04", "3") + ", " +
                              element("05_09", "+4") + "]\"";
-    const auto values = parseCasesLine(line);
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].areaName, "Bristol, City of");
-    EXPECT_EQ(values[1].areaName, "Bristol, City of");
-    EXPECT_EQ(values[0].areaCode, "E06000023");
-    EXPECT_EQ(values[1].cases, 4);
+    const auto parsed = parseCasesLine(line);
+    ASSERT_EQ(parsed.cases.size(), 2u);
+    EXPECT_EQ(parsed.area, (AreaCodeName{"E06000023", "Bristol, City of"}));
+    EXPECT_EQ(parsed.cases[0].areaCode, "E06000023");
+    EXPECT_EQ(parsed.cases[1].cases, 4);
 
     // A doubled quote inside the name is one quote; the commas inside stay in the name.
     const std::string doubled = "2021-08-01,\"The \"\"Q\"\", Town\",E1,\"[" + element("00_04", "3") + "]\"";
     const auto one = parseCasesLine(doubled);
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0], (CasesStruct{"2021-08-01", "The \"Q\", Town", "E1", 3, "00_04"}));
+    EXPECT_EQ(one, (CasesLine{{"E1", "The \"Q\", Town"}, {{"00_04", "E1", 3, "2021-08-01"}}}));
 }
 
 TEST(UnquoteName, Table)
@@ -273,7 +272,7 @@ TEST(UnquoteName, Table)
 TEST(ParseCasesLine, FieldsAfterTheFourthAreIgnored)
 {
     const std::string line = "2021-08-01,A,E1,\"[" + element("00_04", "3") + "]\",extra,more";
-    EXPECT_EQ(parseCasesLine(line).size(), 1u);
+    EXPECT_EQ(parseCasesLine(line).cases.size(), 1u);
 }
 
 TEST(ParseCasesLine, MalformedRowsFailWithUnexpectedValueCount)
@@ -308,9 +307,9 @@ TEST(ParseCasesLine, MalformedRowsFailWithUnexpectedValueCount)
 
 TEST(ParseCasesElement, NegativeAndExtremeCounts)
 {
-    const CasesStruct row{"d", "n", "c", 0, ""};
+    const AreaAgeDateCases row{"", "c", 0, "d"};
     EXPECT_EQ(parseCasesElement("'age': 'x', 'cases': -2147483648, ", row).cases, INT_MIN);
-    EXPECT_EQ(parseCasesElement("'age': '', 'cases': 1, ", row).ages, "");
+    EXPECT_EQ(parseCasesElement("'age': '', 'cases': 1, ", row).age, "");
 }
 
 // Every row the sample world writes parses back into the world's own numbers.
@@ -320,14 +319,15 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
     const World world({.seed = 11, .firstDate = "2020-12-25", .lastDate = "2021-01-05", .areaCount = 12});
     for (std::size_t area = 0; area < world.areas().size(); ++area) {
         for (std::size_t date = 0; date < world.dates().size(); ++date) {
-            const auto values = parseCasesLine(world.row(area, date));
+            const auto parsed = parseCasesLine(world.row(area, date));
+            EXPECT_EQ(parsed.area, (AreaCodeName{world.areas()[area].code, world.areas()[area].name}));
+            const auto &values = parsed.cases;
             ASSERT_EQ(values.size(), World::caseLabels().size());
             for (std::size_t i = 0; i < values.size(); ++i) {
-                EXPECT_EQ(values[i].ages, World::caseLabels()[i]);
-                EXPECT_EQ(values[i].cases, world.cases(area, date, values[i].ages));
+                EXPECT_EQ(values[i].age, World::caseLabels()[i]);
+                EXPECT_EQ(values[i].cases, world.cases(area, date, values[i].age));
                 EXPECT_EQ(values[i].date, world.dates()[date]);
                 EXPECT_EQ(values[i].areaCode, world.areas()[area].code);
-                EXPECT_EQ(values[i].areaName, world.areas()[area].name);
             }
         }
     }
@@ -336,7 +336,7 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
 
 // The parser against a plain reading of the row rules (split the fields, cut the column at "{",
 // skip characters, find the apostrophe and the comma) on many generated rows, good and bad.
-std::optional<std::vector<CasesStruct>> referenceParse(std::string_view line)
+std::optional<CasesLine> referenceParse(std::string_view line)
 {
     const auto drop = [](std::string_view text, std::size_t count) {
         std::size_t i = 0;
@@ -359,7 +359,7 @@ std::optional<std::vector<CasesStruct>> referenceParse(std::string_view line)
             pieces.push_back(fields[3].substr(start, brace - start));
         start = brace + 1;
     }
-    std::vector<CasesStruct> out;
+    CasesLine out{{std::string(fields[2]), unquoteName(fields[1])}, {}};
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const auto rest = drop(pieces[i], 8);
         const auto apostrophe = rest.find('\'');
@@ -370,8 +370,8 @@ std::optional<std::vector<CasesStruct>> referenceParse(std::string_view line)
         int count = 0;
         if (comma == std::string_view::npos || !parseInt32(after.substr(0, comma), count))
             return std::nullopt;
-        out.push_back({std::string(fields[0]), unquoteName(fields[1]), std::string(fields[2]), count,
-                       std::string(rest.substr(0, apostrophe))});
+        out.cases.push_back({std::string(rest.substr(0, apostrophe)), std::string(fields[2]), count,
+                             std::string(fields[0])});
     }
     return out;
 }

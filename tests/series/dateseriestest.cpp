@@ -8,15 +8,16 @@
 #include <random>
 
 using namespace tessaly::series;
+using tessaly::store::AreaAgeDateCases;
 
 namespace {
 
-// One entity per (date, cases) pair, all in one area and band unless given.
-std::vector<AreaAgeCasesEntity> entities(std::initializer_list<std::pair<const char *, int>> rows)
+// One record per (date, cases) pair, all in one area and band unless given.
+std::vector<AreaAgeDateCases> records(std::initializer_list<std::pair<const char *, int>> rows)
 {
-    std::vector<AreaAgeCasesEntity> out;
+    std::vector<AreaAgeDateCases> out;
     for (const auto &[date, cases] : rows)
-        out.push_back({date, "E06000001", "00_04", cases});
+        out.push_back({"00_04", "E06000001", cases, date});
     return out;
 }
 
@@ -30,7 +31,7 @@ std::vector<DateCaseValue> rows(std::initializer_list<std::pair<const char *, in
 
 struct SeriesCase {
     const char *name;
-    std::vector<AreaAgeCasesEntity> input;
+    std::vector<AreaAgeDateCases> input;
     std::vector<std::string> dates;
     std::vector<std::int32_t> cases;
     std::vector<std::int32_t> lastWeekCases;
@@ -61,30 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
     Series, RollingSums,
     ::testing::Values(
         SeriesCase{"EightDaysOneToEight",
-                   entities({{"2021-01-01", 1}, {"2021-01-02", 2}, {"2021-01-03", 3}, {"2021-01-04", 4},
+                   records({{"2021-01-01", 1}, {"2021-01-02", 2}, {"2021-01-03", 3}, {"2021-01-04", 4},
                              {"2021-01-05", 5}, {"2021-01-06", 6}, {"2021-01-07", 7}, {"2021-01-08", 8}}),
                    {"2021-01-01", "2021-01-02", "2021-01-03", "2021-01-04", "2021-01-05", "2021-01-06",
                     "2021-01-07", "2021-01-08"},
                    {1, 2, 3, 4, 5, 6, 7, 8},
                    {1, 3, 6, 10, 15, 21, 28, 35}},
         SeriesCase{"FewerThanSevenDatesGiveRunningTotals",
-                   entities({{"2021-03-01", 5}, {"2021-03-02", 0}, {"2021-03-03", 2}}),
+                   records({{"2021-03-01", 5}, {"2021-03-02", 0}, {"2021-03-03", 2}}),
                    {"2021-03-01", "2021-03-02", "2021-03-03"},
                    {5, 0, 2},
                    {5, 5, 7}},
         SeriesCase{"AreasAndBandsOfOneDateMakeOneRow",
-                   {{"2021-01-01", "E1", "90+", 1},
-                    {"2021-01-01", "E1", "00_04", 2},
-                    {"2021-01-01", "E0", "90+", 4},
-                    {"2021-01-02", "E1", "00_04", 8},
-                    {"2021-01-02", "E0", "05_09", 16}},
+                   {{"90+", "E1", 1, "2021-01-01"},
+                    {"00_04", "E1", 2, "2021-01-01"},
+                    {"90+", "E0", 4, "2021-01-01"},
+                    {"00_04", "E1", 8, "2021-01-02"},
+                    {"05_09", "E0", 16, "2021-01-02"}},
                    {"2021-01-01", "2021-01-02"},
                    {7, 24},
                    {7, 31}},
         // 01-03 and 01-10 have no records: no zero rows, and the last row's seven rows reach back
         // to 01-02, ten days earlier.
         SeriesCase{"MissingDaysAreNotFilled",
-                   entities({{"2021-01-01", 100}, {"2021-01-02", 1}, {"2021-01-04", 1}, {"2021-01-05", 1},
+                   records({{"2021-01-01", 100}, {"2021-01-02", 1}, {"2021-01-04", 1}, {"2021-01-05", 1},
                              {"2021-01-06", 1}, {"2021-01-07", 1}, {"2021-01-08", 1}, {"2021-01-09", 1},
                              {"2021-01-11", 1}}),
                    {"2021-01-01", "2021-01-02", "2021-01-04", "2021-01-05", "2021-01-06", "2021-01-07",
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {100, 1, 1, 1, 1, 1, 1, 1, 1},
                    {100, 101, 102, 103, 104, 105, 106, 7, 7}},
         SeriesCase{"EmptySnapshot", {}, {}, {}, {}},
-        SeriesCase{"OneRecord", entities({{"2020-03-01", 9}}), {"2020-03-01"}, {9}, {9}}),
+        SeriesCase{"OneRecord", records({{"2020-03-01", 9}}), {"2020-03-01"}, {9}, {9}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Compares long random series against a direct sum of each row and its six predecessors.
@@ -100,7 +101,7 @@ TEST(RollingSums, MatchAnIndependentSumOverSevenRows)
 {
     std::mt19937 random(20210601);
     std::uniform_int_distribution<int> cases(0, 500), perDate(1, 4), gap(0, 3);
-    std::vector<AreaAgeCasesEntity> input;
+    std::vector<AreaAgeDateCases> input;
     std::vector<int> totals;
     int day = 0;
     for (int row = 0; row < 300; ++row) {
@@ -112,7 +113,7 @@ TEST(RollingSums, MatchAnIndependentSumOverSevenRows)
         for (int n = perDate(random); n > 0; --n) {
             const int c = cases(random);
             total += c;
-            input.push_back({date, "E" + std::to_string(n), "00_04", c});
+            input.push_back({"00_04", "E" + std::to_string(n), c, date});
         }
         totals.push_back(total);
     }
@@ -130,7 +131,7 @@ TEST(RollingSums, MatchAnIndependentSumOverSevenRows)
 
 TEST(RollingSums, RateDividesBeforeMultiplying)
 {
-    const auto values = makeDateCaseValues(entities({{"2021-01-01", 28}}), 50000);
+    const auto values = makeDateCaseValues(records({{"2021-01-01", 28}}), 50000);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(*values[0].lastWeekCaseRate, 55.99999999999999);
     EXPECT_NE(*values[0].lastWeekCaseRate, 56.0);
@@ -139,7 +140,7 @@ TEST(RollingSums, RateDividesBeforeMultiplying)
 TEST(RollingSums, PopulationNotPositiveGivesNoRates)
 {
     for (const std::int64_t population : {std::int64_t(0), std::int64_t(-5)}) {
-        const auto values = makeDateCaseValues(entities({{"2021-01-01", 0}, {"2021-01-02", 3}}), population);
+        const auto values = makeDateCaseValues(records({{"2021-01-01", 0}, {"2021-01-02", 3}}), population);
         ASSERT_EQ(values.size(), 2u);
         EXPECT_FALSE(values[0].lastWeekCaseRate) << population;
         EXPECT_FALSE(values[1].lastWeekCaseRate) << population;
@@ -150,7 +151,7 @@ TEST(RollingSums, PopulationNotPositiveGivesNoRates)
 TEST(RollingSums, PopulationBeyondThirtyTwoBitsIsUsedWhole)
 {
     const std::int64_t population = 5'000'000'000;
-    const auto values = makeDateCaseValues(entities({{"2021-01-01", 50000}}), population);
+    const auto values = makeDateCaseValues(records({{"2021-01-01", 50000}}), population);
     EXPECT_EQ(*values[0].lastWeekCaseRate, 50000.0 / 5e9 * 100000.0);
 }
 
@@ -207,7 +208,7 @@ TEST(RollingSums, SumsBeyondThirtyTwoBitsStopAtTheLimitInsteadOfWrapping)
 {
     constexpr int big = std::numeric_limits<std::int32_t>::max() - 5;
     const auto values = makeDateCaseValues(
-        entities({{"2021-06-01", big}, {"2021-06-01", 10}, {"2021-06-02", 10}, {"2021-06-03", -20}}), 1000);
+        records({{"2021-06-01", big}, {"2021-06-01", 10}, {"2021-06-02", 10}, {"2021-06-03", -20}}), 1000);
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].cases, std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(values[1].lastWeekCases, std::numeric_limits<std::int32_t>::max());
@@ -217,7 +218,7 @@ TEST(RollingSums, SumsBeyondThirtyTwoBitsStopAtTheLimitInsteadOfWrapping)
 // Without a population there is nothing to divide by: neither rates nor shares, only counts.
 TEST(CasesSinceFigures, PopulationZeroGivesNeitherRatesNorShares)
 {
-    const auto values = makeDateCaseValues(entities({{"2021-06-01", 4}}), 0);
+    const auto values = makeDateCaseValues(records({{"2021-06-01", 4}}), 0);
     EXPECT_FALSE(values[0].lastWeekCaseRate);
     EXPECT_EQ(makeCasesSince(values, 0), (CasesSince{4, 4, std::nullopt, std::nullopt}));
 }
