@@ -72,15 +72,15 @@ bool AgeOptions::toggle(int index)
 void AgeOptions::assign(AgeOptionList options)
 {
     // Subscribers are told before the list is stored, so they must use the list they are given.
-    emit optionsAboutToChange(options);
+    Q_EMIT optionsAboutToChange(options);
     const AgeOptionList old = std::exchange(m_options, std::move(options));
     for (size_t i = 0; i < m_options.size(); ++i) {
         if (old[i].isEnabled != m_options[i].isEnabled) {
             const QModelIndex changed = index(int(i));
-            emit dataChanged(changed, changed, {IsEnabledRole});
+            Q_EMIT dataChanged(changed, changed, {IsEnabledRole});
         }
     }
-    emit optionsChanged();
+    Q_EMIT optionsChanged();
 }
 
 QStringList AgeOptions::enabledAgesList() const

@@ -97,7 +97,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-signals:
+Q_SIGNALS:
     // The will-change signal and the change stream: carries the list about to be stored.
     void optionsAboutToChange(const tessaly::ages::AgeOptionList &newOptions);
     // Sent after the new list is stored.

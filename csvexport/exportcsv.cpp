@@ -102,11 +102,11 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
         const QString column = parser.value(QStringLiteral("order"));
         ui::SortOrder order;
         if (column == QLatin1String("name"))
-            order.column = ui::SortColumn::name;
+            order.column = ui::SortColumn::Name;
         else if (column == QLatin1String("rate"))
-            order.column = ui::SortColumn::rate;
+            order.column = ui::SortColumn::Rate;
         else if (column == QLatin1String("growth"))
-            order.column = ui::SortColumn::growth;
+            order.column = ui::SortColumn::Growth;
         else
             return UsageError{"unknown --order column \"" + column.toStdString() + "\"; the columns are name, rate and growth"};
         order.reverse = parser.isSet(QStringLiteral("reverse"));

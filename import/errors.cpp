@@ -7,10 +7,10 @@ namespace tessaly::importer {
 const char *DataUpdateError::what() const noexcept
 {
     switch (m_kind) {
-    case Kind::unexpectedColumnHeaders:
+    case Kind::UnexpectedColumnHeaders:
         return "The imported data does not begin with the expected column headers "
                "(DataUpdateError.unexpectedColumnHeaders)";
-    case Kind::unexpectedValueCount:
+    case Kind::UnexpectedValueCount:
         return "A row of the imported data does not hold the expected values "
                "(DataUpdateError.unexpectedValueCount)";
     }

@@ -10,13 +10,13 @@ namespace tessaly::importer {
 class DataUpdateError : public std::exception {
 public:
     enum class Kind {
-        unexpectedColumnHeaders, // the first line is not the expected header
-        unexpectedValueCount,    // a data row does not hold the values it must
+        UnexpectedColumnHeaders, // the first line is not the expected header
+        UnexpectedValueCount,    // a data row does not hold the values it must
     };
 
     explicit DataUpdateError(Kind kind) : m_kind(kind) {}
-    static DataUpdateError unexpectedColumnHeaders() { return DataUpdateError(Kind::unexpectedColumnHeaders); }
-    static DataUpdateError unexpectedValueCount() { return DataUpdateError(Kind::unexpectedValueCount); }
+    static DataUpdateError unexpectedColumnHeaders() { return DataUpdateError(Kind::UnexpectedColumnHeaders); }
+    static DataUpdateError unexpectedValueCount() { return DataUpdateError(Kind::UnexpectedValueCount); }
 
     Kind kind() const { return m_kind; }
     // A user-facing description naming the kind.

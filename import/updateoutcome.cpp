@@ -25,7 +25,7 @@ std::string whatFailed(const UpdateOutcome &outcome)
     } catch (const TransportError &) {
         return "The case service could not be reached, or stopped sending" + page + ".";
     } catch (const DataUpdateError &e) {
-        if (e.kind() == DataUpdateError::Kind::unexpectedColumnHeaders)
+        if (e.kind() == DataUpdateError::Kind::UnexpectedColumnHeaders)
             return "The case service sent something other than case data" + page + ".";
         return "The case service sent a row that could not be read" + page + ".";
     } catch (const store::StoreError &e) {

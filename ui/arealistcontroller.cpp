@@ -159,7 +159,7 @@ double AreaListController::progressDenominator() const
 
 void AreaListController::selectSortColumn(int column)
 {
-    if (column < int(SortColumn::name) || column > int(SortColumn::growth))
+    if (column < int(SortColumn::Name) || column > int(SortColumn::Growth))
         return;
     const SortOrder next = ui::selectSortColumn(sortOrder(), SortColumn(column));
     Q_EMIT sortAnimationStarted();

@@ -38,7 +38,7 @@ bool bytesLess(const std::string &x, const std::string &y)
 
 const std::optional<double> &sortValue(const stats::Area &area, SortColumn column)
 {
-    return column == SortColumn::rate ? area.lastWeekCaseRate : area.lastWeekCaseGrowth;
+    return column == SortColumn::Rate ? area.lastWeekCaseRate : area.lastWeekCaseGrowth;
 }
 
 // The comparator over areas whose names are already composed.
@@ -47,7 +47,7 @@ bool comesBefore(const stats::Area &x, const stats::Area &y, const std::string &
 {
     if (order.reverse)
         return comesBefore(y, x, yName, xName, SortOrder{order.column, false});
-    if (order.column == SortColumn::name)
+    if (order.column == SortColumn::Name)
         return bytesLess(xName, yName);
     const auto &xValue = sortValue(x, order.column);
     const auto &yValue = sortValue(y, order.column);
@@ -65,7 +65,7 @@ SortOrder selectSortColumn(SortOrder current, SortColumn tapped)
         return current;
     }
     current.column = tapped;
-    if (tapped == SortColumn::name)
+    if (tapped == SortColumn::Name)
         current.reverse = false;
     return current;
 }

@@ -9,11 +9,11 @@
 namespace tessaly::ui {
 
 // The columns the area list can be sorted by, in header order.
-enum class SortColumn { name, rate, growth };
+enum class SortColumn { Name, Rate, Growth };
 
 // The list's sort order. The initial order lists the highest rate first.
 struct SortOrder {
-    SortColumn column = SortColumn::rate;
+    SortColumn column = SortColumn::Rate;
     bool reverse = false;
 
     friend bool operator==(const SortOrder &, const SortOrder &) = default;

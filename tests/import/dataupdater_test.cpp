@@ -517,10 +517,10 @@ TEST_P(UpdateFailure, KeepsEarlierPagesAndConvergesOnTheNextUpdate)
 INSTANTIATE_TEST_SUITE_P(
     Faults, UpdateFailure,
     ::testing::Values(
-        FailureCase{"NotCsv", {Fault::Kind::NotCsv, 2}, false, DataUpdateError::Kind::unexpectedColumnHeaders},
+        FailureCase{"NotCsv", {Fault::Kind::NotCsv, 2}, false, DataUpdateError::Kind::UnexpectedColumnHeaders},
         FailureCase{"ErrorPage", {Fault::Kind::ErrorPage, 2}, true, {}},
         FailureCase{"CutOff", {Fault::Kind::CutOff, 2}, true, {}},
-        FailureCase{"ShortRow", {Fault::Kind::ShortRow, 2}, false, DataUpdateError::Kind::unexpectedValueCount}),
+        FailureCase{"ShortRow", {Fault::Kind::ShortRow, 2}, false, DataUpdateError::Kind::UnexpectedValueCount}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // What each kind of page reply does on page 1 and on a later page: only a 2xx answer is a page,
@@ -579,7 +579,7 @@ TEST_F(Update, PageRepliesOnFirstAndLaterPages)
                     EXPECT_NE(message.find("answered " + std::to_string(c.status)), std::string::npos) << message;
                 } catch (const DataUpdateError &e) {
                     EXPECT_TRUE(c.headerError);
-                    EXPECT_EQ(e.kind(), DataUpdateError::Kind::unexpectedColumnHeaders);
+                    EXPECT_EQ(e.kind(), DataUpdateError::Kind::UnexpectedColumnHeaders);
                 } catch (const TransportError &) {
                     EXPECT_EQ(c.status, 0);
                     EXPECT_FALSE(c.headerError);

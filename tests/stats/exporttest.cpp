@@ -104,9 +104,9 @@ TEST(ExportCsv, Arguments)
     };
     const Order orders[] = {
         {{}, std::nullopt},
-        {{"--order", "name"}, SortOrder{SortColumn::name, false}},
-        {{"--order", "rate", "--reverse"}, SortOrder{SortColumn::rate, true}},
-        {{"--order=growth"}, SortOrder{SortColumn::growth, false}},
+        {{"--order", "name"}, SortOrder{SortColumn::Name, false}},
+        {{"--order", "rate", "--reverse"}, SortOrder{SortColumn::Rate, true}},
+        {{"--order=growth"}, SortOrder{SortColumn::Growth, false}},
     };
     for (const auto &c : orders) {
         const auto parsed = parse(c.args);

@@ -98,7 +98,7 @@ TEST(AreaListModel, NewOrderMovesRowsWithoutResetting)
     EXPECT_EQ(shownIds(model), (std::vector<std::string>{"B", "D", "A", "C"})) << "highest rate first to begin with";
 
     ChangeCounter changes(&model);
-    model.setSortOrder({SortColumn::rate, true});
+    model.setSortOrder({SortColumn::Rate, true});
     EXPECT_EQ(shownIds(model), (std::vector<std::string>{"C", "A", "D", "B"}));
     EXPECT_GT(changes.moved.count(), 0);
     EXPECT_EQ(changes.inserted.count() + changes.removed.count() + changes.reset.count() + changes.changed.count(), 0);
@@ -131,7 +131,7 @@ TEST(AreaListModel, AnyNewListEndsInTheSortedOrder)
     AreaListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::mt19937 random(3);
-    const SortOrder orders[] = {{SortColumn::name, false}, {SortColumn::rate, false}, {SortColumn::growth, true}};
+    const SortOrder orders[] = {{SortColumn::Name, false}, {SortColumn::Rate, false}, {SortColumn::Growth, true}};
     for (int round = 0; round < 60; ++round) {
         std::vector<Area> areas;
         for (int i = 0; i < 40; ++i) {

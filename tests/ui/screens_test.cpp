@@ -325,12 +325,12 @@ TEST_F(Screens, ColumnHeadersFollowTheSortTable)
         tessaly::ui::SortOrder order;
     };
     const Step steps[] = {
-        {"rateHeader", {SortColumn::rate, true}},
-        {"nameHeader", {SortColumn::name, false}},
-        {"nameHeader", {SortColumn::name, true}},
-        {"growthHeader", {SortColumn::growth, true}},
-        {"growthHeader", {SortColumn::growth, false}},
-        {"rateHeader", {SortColumn::rate, false}},
+        {"rateHeader", {SortColumn::Rate, true}},
+        {"nameHeader", {SortColumn::Name, false}},
+        {"nameHeader", {SortColumn::Name, true}},
+        {"growthHeader", {SortColumn::Growth, true}},
+        {"growthHeader", {SortColumn::Growth, false}},
+        {"rateHeader", {SortColumn::Rate, false}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.header);
@@ -338,14 +338,14 @@ TEST_F(Screens, ColumnHeadersFollowTheSortTable)
         ASSERT_EQ(controller->areas()->sortOrder(), step.order);
         const bool reverse = step.order.reverse;
         switch (step.order.column) {
-        case SortColumn::name:
+        case SortColumn::Name:
             EXPECT_TRUE(isSorted([reverse](auto &x, auto &y) {
                 return reverse ? tessaly::ui::nameLessThan(y.name, x.name) : tessaly::ui::nameLessThan(x.name, y.name);
             }));
             break;
-        case SortColumn::rate:
-        case SortColumn::growth: {
-            const bool byRate = step.order.column == SortColumn::rate;
+        case SortColumn::Rate:
+        case SortColumn::Growth: {
+            const bool byRate = step.order.column == SortColumn::Rate;
             const auto value = [byRate](const tessaly::stats::Area &a) {
                 return byRate ? *a.lastWeekCaseRate : *a.lastWeekCaseGrowth;
             };
@@ -750,7 +750,7 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
     ASSERT_TRUE(waitFor([&] { return runsFinished > finished && controller->searchUseCase()->runsInFlight() == 0; }));
     controller->selectSortColumn(AreaListController::GrowthColumn);
     controller->selectSortColumn(AreaListController::GrowthColumn);
-    ASSERT_EQ(controller->areas()->sortOrder(), (tessaly::ui::SortOrder{SortColumn::growth, true}));
+    ASSERT_EQ(controller->areas()->sortOrder(), (tessaly::ui::SortOrder{SortColumn::Growth, true}));
 
     QTemporaryDir folder;
     const QString listFile = folder.filePath(QStringLiteral("list.csv"));

@@ -48,21 +48,21 @@ TEST(SelectSortColumn, FollowsTheHeaderTable)
         SortOrder to;
     };
     const Case cases[] = {
-        {"same column flips", {SortColumn::rate, false}, SortColumn::rate, {SortColumn::rate, true}},
-        {"same column flips back", {SortColumn::rate, true}, SortColumn::rate, {SortColumn::rate, false}},
-        {"name from rate", {SortColumn::rate, false}, SortColumn::name, {SortColumn::name, false}},
-        {"name resets reverse", {SortColumn::growth, true}, SortColumn::name, {SortColumn::name, false}},
-        {"name again reverses", {SortColumn::name, false}, SortColumn::name, {SortColumn::name, true}},
-        {"growth keeps reverse", {SortColumn::name, true}, SortColumn::growth, {SortColumn::growth, true}},
-        {"growth from reversed rate", {SortColumn::rate, true}, SortColumn::growth, {SortColumn::growth, true}},
-        {"rate from reversed name", {SortColumn::name, true}, SortColumn::rate, {SortColumn::rate, true}},
-        {"rate from growth", {SortColumn::growth, false}, SortColumn::rate, {SortColumn::rate, false}},
+        {"same column flips", {SortColumn::Rate, false}, SortColumn::Rate, {SortColumn::Rate, true}},
+        {"same column flips back", {SortColumn::Rate, true}, SortColumn::Rate, {SortColumn::Rate, false}},
+        {"name from rate", {SortColumn::Rate, false}, SortColumn::Name, {SortColumn::Name, false}},
+        {"name resets reverse", {SortColumn::Growth, true}, SortColumn::Name, {SortColumn::Name, false}},
+        {"name again reverses", {SortColumn::Name, false}, SortColumn::Name, {SortColumn::Name, true}},
+        {"growth keeps reverse", {SortColumn::Name, true}, SortColumn::Growth, {SortColumn::Growth, true}},
+        {"growth from reversed rate", {SortColumn::Rate, true}, SortColumn::Growth, {SortColumn::Growth, true}},
+        {"rate from reversed name", {SortColumn::Name, true}, SortColumn::Rate, {SortColumn::Rate, true}},
+        {"rate from growth", {SortColumn::Growth, false}, SortColumn::Rate, {SortColumn::Rate, false}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tessaly::ui::selectSortColumn(c.from, c.tapped), c.to);
     }
-    EXPECT_EQ(SortOrder{}, (SortOrder{SortColumn::rate, false})) << "the list starts with the highest rate first";
+    EXPECT_EQ(SortOrder{}, (SortOrder{SortColumn::Rate, false})) << "the list starts with the highest rate first";
 }
 
 TEST(SortedAreas, OrdersEachColumnBothWays)
@@ -75,12 +75,12 @@ TEST(SortedAreas, OrdersEachColumnBothWays)
         Ids expected;
     };
     const Case cases[] = {
-        {"names ascending", {SortColumn::name, false}, {"Adur", "Bolton", "Corby", "Derby"}},
-        {"names descending", {SortColumn::name, true}, {"Derby", "Corby", "Bolton", "Adur"}},
-        {"highest rate first", {SortColumn::rate, false}, {"Derby", "Bolton", "Corby", "Adur"}},
-        {"lowest rate first", {SortColumn::rate, true}, {"Adur", "Corby", "Bolton", "Derby"}},
-        {"highest growth first", {SortColumn::growth, false}, {"Derby", "Adur", "Bolton", "Corby"}},
-        {"lowest growth first", {SortColumn::growth, true}, {"Corby", "Bolton", "Adur", "Derby"}},
+        {"names ascending", {SortColumn::Name, false}, {"Adur", "Bolton", "Corby", "Derby"}},
+        {"names descending", {SortColumn::Name, true}, {"Derby", "Corby", "Bolton", "Adur"}},
+        {"highest rate first", {SortColumn::Rate, false}, {"Derby", "Bolton", "Corby", "Adur"}},
+        {"lowest rate first", {SortColumn::Rate, true}, {"Adur", "Corby", "Bolton", "Derby"}},
+        {"highest growth first", {SortColumn::Growth, false}, {"Derby", "Adur", "Bolton", "Corby"}},
+        {"lowest growth first", {SortColumn::Growth, true}, {"Corby", "Bolton", "Adur", "Derby"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,12 +100,12 @@ TEST(SortedAreas, EqualValuesKeepTheSearchOrder)
         Ids expected;
     };
     const Case cases[] = {
-        {"rate forward", {SortColumn::rate, false}, {"Alpha", "Zeta", "Mu", "Beta", "S1", "S2"}},
-        {"rate reversed", {SortColumn::rate, true}, {"S1", "S2", "Zeta", "Mu", "Beta", "Alpha"}},
-        {"growth forward", {SortColumn::growth, false}, {"Alpha", "Zeta", "Mu", "Beta", "S1", "S2"}},
-        {"growth reversed", {SortColumn::growth, true}, {"S1", "S2", "Zeta", "Mu", "Beta", "Alpha"}},
-        {"equal names forward", {SortColumn::name, false}, {"Alpha", "Beta", "Mu", "S1", "S2", "Zeta"}},
-        {"equal names reversed", {SortColumn::name, true}, {"Zeta", "S1", "S2", "Mu", "Beta", "Alpha"}},
+        {"rate forward", {SortColumn::Rate, false}, {"Alpha", "Zeta", "Mu", "Beta", "S1", "S2"}},
+        {"rate reversed", {SortColumn::Rate, true}, {"S1", "S2", "Zeta", "Mu", "Beta", "Alpha"}},
+        {"growth forward", {SortColumn::Growth, false}, {"Alpha", "Zeta", "Mu", "Beta", "S1", "S2"}},
+        {"growth reversed", {SortColumn::Growth, true}, {"S1", "S2", "Zeta", "Mu", "Beta", "Alpha"}},
+        {"equal names forward", {SortColumn::Name, false}, {"Alpha", "Beta", "Mu", "S1", "S2", "Zeta"}},
+        {"equal names reversed", {SortColumn::Name, true}, {"Zeta", "S1", "S2", "Mu", "Beta", "Alpha"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,10 +116,10 @@ TEST(SortedAreas, EqualValuesKeepTheSearchOrder)
 TEST(SortedAreas, MissingValuesAreOrderedByName)
 {
     const std::vector<Area> areas = {area("York"), area("adur"), area("Bath"), area("Écija"), area("Zed")};
-    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::rate, false})), (Ids{"Bath", "York", "Zed", "adur", "Écija"}));
-    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::rate, true})), (Ids{"Écija", "adur", "Zed", "York", "Bath"}));
-    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::growth, false})), (Ids{"Bath", "York", "Zed", "adur", "Écija"}));
-    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::growth, true})), (Ids{"Écija", "adur", "Zed", "York", "Bath"}));
+    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::Rate, false})), (Ids{"Bath", "York", "Zed", "adur", "Écija"}));
+    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::Rate, true})), (Ids{"Écija", "adur", "Zed", "York", "Bath"}));
+    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::Growth, false})), (Ids{"Bath", "York", "Zed", "adur", "Écija"}));
+    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::Growth, true})), (Ids{"Écija", "adur", "Zed", "York", "Bath"}));
 }
 
 TEST(SortedAreas, NamesCompareByCodePointAfterComposition)
@@ -147,8 +147,8 @@ TEST(SortedAreas, NamesCompareByCodePointAfterComposition)
     }
     // Equal names after composition keep their order in both directions.
     const std::vector<Area> areas = {area("e\xCC\x81", 1.0, 1.0, "first"), area("\xC3\xA9", 1.0, 1.0, "second")};
-    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::name, false})), (Ids{"first", "second"}));
-    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::name, true})), (Ids{"first", "second"}));
+    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::Name, false})), (Ids{"first", "second"}));
+    EXPECT_EQ(ids(sortedAreas(areas, {SortColumn::Name, true})), (Ids{"first", "second"}));
 }
 
 TEST(SortedAreas, NaNIsNeverSeparatedButAllRecordsStay)
@@ -156,7 +156,7 @@ TEST(SortedAreas, NaNIsNeverSeparatedButAllRecordsStay)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<Area> areas = {area("A", 1.0, nan), area("B", 1.0, inf), area("C", 1.0, 0.5), area("D", 1.0, -1.0)};
-    const auto sorted = sortedAreas(areas, {SortColumn::growth, false});
+    const auto sorted = sortedAreas(areas, {SortColumn::Growth, false});
     ASSERT_EQ(sorted.size(), areas.size());
     auto sortedIds = ids(sorted);
     auto withoutNaN = sortedIds;
@@ -176,7 +176,7 @@ TEST(SortedAreas, MixedPresentAndAbsentValuesKeepEveryRecord)
         areas.push_back(area("Area " + std::to_string(random() % 50), hasRate ? std::optional<double>(random() % 20) : std::nullopt,
                              std::nullopt, "id" + std::to_string(i)));
     }
-    for (const SortOrder order : {SortOrder{SortColumn::rate, false}, SortOrder{SortColumn::rate, true}}) {
+    for (const SortOrder order : {SortOrder{SortColumn::Rate, false}, SortOrder{SortColumn::Rate, true}}) {
         auto sortedIds = ids(sortedAreas(areas, order));
         auto inputIds = ids(areas);
         std::sort(sortedIds.begin(), sortedIds.end());
