@@ -42,8 +42,9 @@ struct DataUpdaterOptions {
 // the importer stops a running update (aborting its transfer) and joins both threads.
 class DataUpdater {
 public:
-    // Most pages one update asks for. An update that stops here with rows still coming leaves a
-    // continuation, and the next update goes on from the next page.
+    // Most pages one update asks for, so that one update's download and time stay bounded. An
+    // update that stops here with rows still coming leaves a continuation, and the next update goes
+    // on from the next page.
     static constexpr int maxPages = 29;
     static constexpr std::size_t batchSize = casesBatchSize;
     static constexpr double progressDenominator = 315;

@@ -44,7 +44,9 @@ inline constexpr const char *kJune2021Date = "2021-06-01";
 
 // Builds one row per date from records sorted by date (all records of a date adjacent), each with
 // its total, the sum of that total and up to six preceding rows, and that sum per 100,000 of
-// `population` (divided first, then multiplied). A population that is not positive gives no rates.
+// `population`. The sum is divided by the population before it is multiplied by 100,000: the export
+// writes the rate with all its digits, and this order fixes its last digit (28 of 50,000 gives
+// 55.99999999999999). A population that is not positive gives no rates.
 std::vector<DateCaseValue> makeDateCaseValues(const std::vector<store::AreaAgeDateCases> &records,
                                               std::int64_t population);
 
