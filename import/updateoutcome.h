@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <string>
 
 namespace tessaly::importer {
 
@@ -19,9 +18,5 @@ struct UpdateOutcome {
 
     bool succeeded() const { return !error; }
 };
-
-// A short text for the window saying what failed, or that more data is waiting; empty after an
-// update that reached the end of the data.
-std::string userMessage(const UpdateOutcome &outcome);
 
 } // namespace tessaly::importer

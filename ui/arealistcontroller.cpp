@@ -7,6 +7,7 @@
 #include "ui/appservices.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
+#include "ui/updatemessage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -207,7 +208,7 @@ void AreaListController::startUpdate()
 void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
 {
     setLoading(false);
-    const QString message = QString::fromStdString(importer::userMessage(outcome));
+    const QString message = ui::updateMessage(outcome);
     const QString action = outcome.error           ? tr("Retry")
                            : outcome.moreDataWaiting ? tr("Continue")
                                                      : QString();

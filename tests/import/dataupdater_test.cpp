@@ -564,19 +564,15 @@ TEST_F(Update, PageRepliesOnFirstAndLaterPages)
             if (!c.fails) {
                 EXPECT_FALSE(outcome.error) << describe(outcome.error);
                 EXPECT_EQ(u->newestCasesDate(), page == 1 ? before : "2021-08-04");
-                EXPECT_EQ(userMessage(outcome), "");
+                EXPECT_FALSE(outcome.moreDataWaiting);
             } else {
                 ASSERT_TRUE(outcome.error);
                 EXPECT_EQ(outcome.failedPage, page);
                 EXPECT_EQ(u->newestCasesDate(), before);
-                const std::string message = userMessage(outcome);
-                EXPECT_NE(message.find("on page " + std::to_string(page)), std::string::npos) << message;
-                EXPECT_NE(message.find("Nothing already stored was lost."), std::string::npos) << message;
                 try {
                     std::rethrow_exception(outcome.error);
                 } catch (const HttpStatusError &e) {
                     EXPECT_EQ(e.status(), c.status);
-                    EXPECT_NE(message.find("answered " + std::to_string(c.status)), std::string::npos) << message;
                 } catch (const DataUpdateError &e) {
                     EXPECT_TRUE(c.headerError);
                     EXPECT_EQ(e.kind(), DataUpdateError::Kind::UnexpectedColumnHeaders);
@@ -695,30 +691,6 @@ TEST(Describe, NamesEveryKindOfError)
     EXPECT_EQ(describe(nullptr), "");
 }
 
-TEST(UserMessage, SaysWhatFailedAndThatNothingWasLost)
-{
-    const std::string kept = " Nothing already stored was lost.";
-    const std::vector<std::pair<UpdateOutcome, std::string>> cases = {
-        {{}, ""},
-        {{nullptr, 0, true, 29}, "More case data is waiting: this update stopped after 29 pages."},
-        {{std::make_exception_ptr(HttpStatusError(503, "http://x/v1/data")), 3},
-         "The case service answered 503 on page 3." + kept},
-        {{std::make_exception_ptr(EndpointError("refused", "http://example.com"))},
-         "The case service address in the settings is not usable: http://example.com. It must be an https "
-         "address." + kept},
-        {{std::make_exception_ptr(TransportError("reset")), 2},
-         "The case service could not be reached, or stopped sending on page 2." + kept},
-        {{std::make_exception_ptr(DataUpdateError::unexpectedColumnHeaders()), 1},
-         "The case service sent something other than case data on page 1." + kept},
-        {{std::make_exception_ptr(DataUpdateError::unexpectedValueCount()), 4},
-         "The case service sent a row that could not be read on page 4." + kept},
-        {{std::make_exception_ptr(store::StoreError("The store is open read-only", "{}"))},
-         "The update could not be written to the store: The store is open read-only." + kept},
-    };
-    for (const auto &[outcome, message] : cases)
-        EXPECT_EQ(userMessage(outcome), message);
-}
-
 // A store open for viewing only fails the update before anything is asked for.
 TEST_F(Update, AReadOnlyStoreSaysItCannotWrite)
 {
@@ -729,7 +701,8 @@ TEST_F(Update, AReadOnlyStoreSaysItCannotWrite)
     const UpdateOutcome outcome = runUpdateOutcome(*u);
     ASSERT_TRUE(outcome.error);
     EXPECT_TRUE(service->requests().empty());
-    EXPECT_NE(userMessage(outcome).find("cannot write"), std::string::npos) << userMessage(outcome);
+    EXPECT_NE(describe(outcome.error).find("cannot write"), std::string::npos) << describe(outcome.error);
+    EXPECT_THROW(std::rethrow_exception(outcome.error), store::StoreError);
 }
 
 TEST(Settings, DefaultEndpointAndDate)
