@@ -212,10 +212,13 @@ void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
     const QString action = outcome.error           ? tr("Retry")
                            : outcome.moreDataWaiting ? tr("Continue")
                                                      : QString();
-    if (message != m_updateMessage || action != m_updateMessageAction || bool(outcome.error) != m_updateFailed) {
+    const QString error = QString::fromStdString(importer::describe(outcome.error));
+    if (message != m_updateMessage || action != m_updateMessageAction || bool(outcome.error) != m_updateFailed ||
+        error != m_updateError) {
         m_updateMessage = message;
         m_updateMessageAction = action;
         m_updateFailed = bool(outcome.error);
+        m_updateError = error;
         Q_EMIT updateMessageChanged();
         refreshEmptyListText();
     }

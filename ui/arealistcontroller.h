@@ -53,6 +53,9 @@ class AreaListController : public QObject, public QQmlParserStatus {
     // The label of the message's action ("Retry" or "Continue"), which runs startUpdate().
     Q_PROPERTY(QString updateMessageAction READ updateMessageAction NOTIFY updateMessageChanged)
     Q_PROPERTY(bool updateFailed READ updateFailed NOTIFY updateMessageChanged)
+    // The description of the last update's failure, the line the log got for it; empty after an
+    // update that succeeded.
+    Q_PROPERTY(QString updateError READ updateError NOTIFY updateMessageChanged)
     // What stands in place of an empty list: that the first download is running, that it failed
     // and what to do, or that nothing matches the search; empty while the list has rows or the
     // first search has not finished yet.
@@ -92,6 +95,7 @@ public:
     QString updateMessage() const { return m_updateMessage; }
     QString updateMessageAction() const { return m_updateMessageAction; }
     bool updateFailed() const { return m_updateFailed; }
+    QString updateError() const { return m_updateError; }
     QString emptyListText() const { return m_emptyListText; }
     QString statusText() const;
 
@@ -153,6 +157,7 @@ private:
     QString m_updateMessage;
     QString m_updateMessageAction;
     bool m_updateFailed = false;
+    QString m_updateError;
     bool m_searchFinished = false;
     QString m_emptyListText;
     QString m_navigation;
