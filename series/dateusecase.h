@@ -39,7 +39,7 @@ public:
 
     const std::vector<stats::Area> &areas() const { return m_areas; }
     const std::vector<std::string> &ages() const { return m_ages; }
-    // Each call stores the list and re-points the series, even when the list is unchanged.
+    // Each call stores the list and asks for the series again, even when the list is unchanged.
     void setAreas(std::vector<stats::Area> areas);
     void setAges(std::vector<std::string> ages);
 

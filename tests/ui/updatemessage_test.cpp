@@ -29,7 +29,8 @@ TEST(UpdateMessage, SaysWhatFailedAndThatNothingWasLost)
         {{std::make_exception_ptr(HttpStatusError(404, "http://x/v1/data"))}, "The case service answered 404." + kept},
         {{std::make_exception_ptr(EndpointError("refused", "http://example.com"))},
          "The case service address in the settings is not usable: http://example.com. It must be an https "
-         "address." + kept},
+         "address." +
+             kept},
         {{std::make_exception_ptr(TransportError("reset")), 2},
          "The case service could not be reached, or stopped sending on page 2." + kept},
         {{std::make_exception_ptr(TransportError("reset"))},
