@@ -44,8 +44,9 @@ AgeOptions::AgeOptions(QObject *parent) : QAbstractListModel(parent), m_options(
 bool AgeOptions::setOptions(const AgeOptionList &options)
 {
     const auto &bands = ageBands();
-    const bool sameBands = std::equal(options.begin(), options.end(), bands.begin(), bands.end(),
-                                      [](const AgeOption &option, const std::string &age) { return option.age == age; });
+    const bool sameBands =
+        std::equal(options.begin(), options.end(), bands.begin(), bands.end(),
+                   [](const AgeOption &option, const std::string &age) { return option.age == age; });
     if (!sameBands)
         return false;
     assign(options);

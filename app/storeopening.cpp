@@ -37,8 +37,8 @@ OpenedStore openStore(const std::filesystem::path &file)
     // SQLite would open a file it may not write as if it could, and fail only at the first write.
     std::error_code exists;
     if (std::filesystem::is_regular_file(file, exists) && ::access(file.c_str(), W_OK) != 0) {
-        opened.error = store::StoreError("The store file is read-only", "{path: " + file.string() + "}",
-                                         SQLITE_READONLY);
+        opened.error =
+            store::StoreError("The store file is read-only", "{path: " + file.string() + "}", SQLITE_READONLY);
         try {
             opened.container = store::Container::open(file, store::Container::OpenMode::ReadOnly);
         } catch (const store::StoreError &readError) {

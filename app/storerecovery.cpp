@@ -29,8 +29,8 @@ bool askToMoveDamagedStoreAside(const std::filesystem::path &file, const std::st
                                  {QStringLiteral("reason"), QString::fromStdString(reason)},
                                  {QStringLiteral("recovery"), QVariant::fromValue(static_cast<QObject *>(&recovery))}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessaly/StoreRecoveryWindow.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr
-                                                  : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return false;
 

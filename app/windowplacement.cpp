@@ -81,8 +81,7 @@ WindowPlacementKeeper::WindowPlacementKeeper(QWindow *window, const std::optiona
 
 bool WindowPlacementKeeper::isNormal() const
 {
-    return m_window &&
-           !(m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    return m_window && !(m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
 }
 
 void WindowPlacementKeeper::stateChanged()

@@ -20,7 +20,8 @@ QList<QCommandLineOption> options()
          QStringLiteral("Comma-separated age bands to count, e.g. 05_09,10_14 (default: 10_14)."),
          QStringLiteral("bands")},
         {{QStringLiteral("s"), QStringLiteral("search")},
-         QStringLiteral("List only areas whose name contains TEXT (letter case ignored)."), QStringLiteral("TEXT")},
+         QStringLiteral("List only areas whose name contains TEXT (letter case ignored)."),
+         QStringLiteral("TEXT")},
         {QStringLiteral("area"),
          QStringLiteral("Write the daily series of the area with this code instead of the area list."),
          QStringLiteral("CODE")},
@@ -52,21 +53,22 @@ std::string helpText()
 {
     QCommandLineParser parser;
     parser.addOptions(options());
-    std::string text = "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--order COLUMN [--reverse]] [--store PATH]\n"
-                       "       tessaly-export --area CODE [--ages BANDS] [--store PATH]\n\n"
-                       "Writes the areas of Tessaly's area list as CSV to standard output: one line per\n"
-                       "area with its cases over the newest week per 100,000 people and its growth\n"
-                       "against the week before (a fraction, 0.25 = +25 %), for the chosen age bands.\n"
-                       "Then, after a blank line, statistics of the growth values and their histogram.\n"
-                       "Empty fields have no value; growth from a week without cases is Infinity.\n"
-                       "With --area: the area's daily series instead, oldest first, with each day's\n"
-                       "cases, the sum over that row and up to six rows before it and that sum per\n"
-                       "100,000 people; then the cases since March 2020 and since June 2021 and their\n"
-                       "share of the population.\n"
-                       "A name that a spreadsheet would take for a formula (one that starts with =, +,\n"
-                       "- or @) is written with a ' before it, so that the spreadsheet shows it as text.\n"
-                       "The store is opened read-only, so the application may run at the same time.\n\n"
-                       "Age bands: ";
+    std::string text =
+        "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--order COLUMN [--reverse]] [--store PATH]\n"
+        "       tessaly-export --area CODE [--ages BANDS] [--store PATH]\n\n"
+        "Writes the areas of Tessaly's area list as CSV to standard output: one line per\n"
+        "area with its cases over the newest week per 100,000 people and its growth\n"
+        "against the week before (a fraction, 0.25 = +25 %), for the chosen age bands.\n"
+        "Then, after a blank line, statistics of the growth values and their histogram.\n"
+        "Empty fields have no value; growth from a week without cases is Infinity.\n"
+        "With --area: the area's daily series instead, oldest first, with each day's\n"
+        "cases, the sum over that row and up to six rows before it and that sum per\n"
+        "100,000 people; then the cases since March 2020 and since June 2021 and their\n"
+        "share of the population.\n"
+        "A name that a spreadsheet would take for a formula (one that starts with =, +,\n"
+        "- or @) is written with a ' before it, so that the spreadsheet shows it as text.\n"
+        "The store is opened read-only, so the application may run at the same time.\n\n"
+        "Age bands: ";
     for (const auto &band : ages::ageBands())
         text += band + (band == ages::ageBands().back() ? "\n\n" : " ");
     text += parser.helpText().toStdString().substr(parser.helpText().indexOf(QLatin1String("Options:")));
@@ -108,7 +110,8 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
         else if (column == QLatin1String("growth"))
             order.column = ui::SortColumn::Growth;
         else
-            return UsageError{"unknown --order column \"" + column.toStdString() + "\"; the columns are name, rate and growth"};
+            return UsageError{"unknown --order column \"" + column.toStdString() +
+                              "\"; the columns are name, rate and growth"};
         order.reverse = parser.isSet(QStringLiteral("reverse"));
         result.order = order;
     } else if (parser.isSet(QStringLiteral("reverse"))) {

@@ -17,10 +17,10 @@ namespace tessaly::exporter {
 
 // What the command line asked for.
 struct ExportOptions {
-    std::filesystem::path store;    // empty: the application's own store
-    std::vector<std::string> ages;  // in band order, no repeats
+    std::filesystem::path store;   // empty: the application's own store
+    std::vector<std::string> ages; // in band order, no repeats
     std::string search;
-    std::string area;               // set: the date series of this area instead of the area list
+    std::string area;                   // set: the date series of this area instead of the area list
     std::optional<ui::SortOrder> order; // absent: the areas in the order the search gives them
     bool help = false;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "csvexport/exportcsv.h"
 #include "series/dateseries.h"
 #include "stats/area.h"
 #include "store/container.h"
-#include "csvexport/exportcsv.h"
 
 #include <optional>
 #include <ostream>

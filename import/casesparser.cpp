@@ -23,7 +23,7 @@ std::string_view dropCharacters(std::string_view text, std::size_t count)
     return text.substr(i);
 }
 
-constexpr std::size_t kSkipBeforeLabel = 8; // "'age': '"
+constexpr std::size_t kSkipBeforeLabel = 8;  // "'age': '"
 constexpr std::size_t kSkipBeforeCount = 12; // "', 'cases': "
 
 // Reads the element [begin, end) into its label and count by the rules spelled out: skip

@@ -26,7 +26,7 @@ public:
 private:
     void endLine(const char *runStart, const char *runEnd, const LineSink &sink);
 
-    std::string m_line;        // decoded text of the current line carried over from earlier chunks
+    std::string m_line; // decoded text of the current line carried over from earlier chunks
     unsigned char m_pending[4] = {};
     std::size_t m_pendingSize = 0; // an incomplete UTF-8 sequence at the end of the last chunk
 };

@@ -92,9 +92,8 @@ void DateUseCase::refetch()
                 owner->publish(id, std::move(values), since);
             });
         } catch (const std::exception &error) {
-            channel->deliver(id, [owner, id, description = QString::fromUtf8(error.what())] {
-                owner->failFetch(id, description);
-            });
+            channel->deliver(
+                id, [owner, id, description = QString::fromUtf8(error.what())] { owner->failFetch(id, description); });
         }
     });
 }

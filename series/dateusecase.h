@@ -16,7 +16,7 @@
 namespace tessaly::store {
 class DatabaseWorker;
 class RequestChannel;
-}
+} // namespace tessaly::store
 
 namespace tessaly::series {
 

@@ -22,52 +22,54 @@ struct PublishedValues {
 // One run of the search, on the database worker: the areas, then (for selected ages) their rates
 // and the statistics. Each result goes to the UI thread only while the run is the newest one.
 struct SearchRun {
-static void run(store::Context &context, const std::shared_ptr<store::RequestChannel> &channel,
-               store::RequestChannel::Request request, SearchUseCase *owner, const std::string &searchText,
-               const std::vector<std::string> &ages)
-{
-    const std::uint64_t generation = request.id;
-    if (!channel->isCurrent(generation))
-        return;
-    // The whole run reads one state of the store, so a commit landing meanwhile cannot give it
-    // the names of one state and the rows of another.
-    const store::Context::ReadTransaction snapshot(context);
-    auto areas = fetchAreas(context, searchText);
-    if (!channel->isCurrent(generation))
-        return;
+    static void run(store::Context &context, const std::shared_ptr<store::RequestChannel> &channel,
+                    store::RequestChannel::Request request, SearchUseCase *owner, const std::string &searchText,
+                    const std::vector<std::string> &ages)
+    {
+        const std::uint64_t generation = request.id;
+        if (!channel->isCurrent(generation))
+            return;
+        // The whole run reads one state of the store, so a commit landing meanwhile cannot give it
+        // the names of one state and the rows of another.
+        const store::Context::ReadTransaction snapshot(context);
+        auto areas = fetchAreas(context, searchText);
+        if (!channel->isCurrent(generation))
+            return;
 
-    if (ages.empty()) {
-        PublishedValues final{areas, std::nullopt, std::nullopt};
-        channel->deliver(generation, [owner, generation, areas = std::move(areas), final = std::move(final)]() mutable {
-            owner->publishAreas(generation, std::move(areas));
+        if (ages.empty()) {
+            PublishedValues final{areas, std::nullopt, std::nullopt};
+            channel->deliver(generation,
+                             [owner, generation, areas = std::move(areas), final = std::move(final)]() mutable {
+                                 owner->publishAreas(generation, std::move(areas));
+                                 owner->finishRun(generation, std::move(final));
+                             });
+            return;
+        }
+
+        channel->deliver(generation,
+                         [owner, generation, areas]() mutable { owner->publishAreas(generation, std::move(areas)); });
+        auto rated = computeRates(context, std::move(areas), ages, request.stop);
+        if (!rated || !channel->isCurrent(generation))
+            return;
+
+        auto stats = DistributionStats::compute(growthValues(rated->areas), growthBucketBoundaries);
+        PublishedValues final{rated->areas, stats, rated->lastDate};
+        channel->deliver(generation, [owner, generation, rated = std::move(*rated), stats = std::move(stats),
+                                      final = std::move(final)]() mutable {
+            owner->publishAreas(generation, std::move(rated.areas));
+            owner->publishStats(generation, std::move(stats), std::move(rated.lastDate));
             owner->finishRun(generation, std::move(final));
         });
-        return;
     }
 
-    channel->deliver(generation, [owner, generation, areas]() mutable { owner->publishAreas(generation, std::move(areas)); });
-    auto rated = computeRates(context, std::move(areas), ages, request.stop);
-    if (!rated || !channel->isCurrent(generation))
-        return;
-
-    auto stats = DistributionStats::compute(growthValues(rated->areas), growthBucketBoundaries);
-    PublishedValues final{rated->areas, stats, rated->lastDate};
-    channel->deliver(generation, [owner, generation, rated = std::move(*rated), stats = std::move(stats),
-                                  final = std::move(final)]() mutable {
-        owner->publishAreas(generation, std::move(rated.areas));
-        owner->publishStats(generation, std::move(stats), std::move(rated.lastDate));
-        owner->finishRun(generation, std::move(final));
-    });
-}
-
-static void reportFailure(store::RequestChannel &channel, std::uint64_t generation, SearchUseCase *owner,
-                          const std::string &description)
-{
-    if (!channel.isCurrent(generation))
-        return;
-    std::cerr << "The area search failed: " << description << std::endl;
-    channel.deliver(generation, [owner, generation, description] { owner->failRun(generation, description); });
-}
+    static void reportFailure(store::RequestChannel &channel, std::uint64_t generation, SearchUseCase *owner,
+                              const std::string &description)
+    {
+        if (!channel.isCurrent(generation))
+            return;
+        std::cerr << "The area search failed: " << description << std::endl;
+        channel.deliver(generation, [owner, generation, description] { owner->failRun(generation, description); });
+    }
 };
 
 SearchUseCase::SearchUseCase(store::DatabaseWorker &worker, QObject *parent)

@@ -17,7 +17,7 @@
 namespace tessaly::store {
 class DatabaseWorker;
 class RequestChannel;
-}
+} // namespace tessaly::store
 
 namespace tessaly::stats {
 

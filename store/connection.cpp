@@ -47,8 +47,8 @@ sqlite3_stmt *Connection::prepare(const std::string &sql)
         return it->second;
     }
     sqlite3_stmt *statement = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK)
         fail("preparing \"" + sql + "\"", rc);
     m_statements.emplace(sql, statement);
@@ -98,8 +98,7 @@ void containsCaseInsensitive(sqlite3_context *context, int, sqlite3_value **argv
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
         auto folded = std::make_unique<std::u32string>(foldCase({text, size_t(sqlite3_value_bytes(argv[1]))}));
         needle = folded.get();
-        sqlite3_set_auxdata(context, 1, folded.release(),
-                            [](void *p) { delete static_cast<std::u32string *>(p); });
+        sqlite3_set_auxdata(context, 1, folded.release(), [](void *p) { delete static_cast<std::u32string *>(p); });
         // sqlite3_set_auxdata may have freed it already when it could not keep it.
         needle = static_cast<std::u32string *>(sqlite3_get_auxdata(context, 1));
         if (!needle) {
@@ -144,8 +143,8 @@ void dateTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 void registerTextFunctions(sqlite3 *db)
 {
-    sqlite3_create_function_v2(db, "tessaly_date_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               dateKeyFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tessaly_date_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, dateKeyFunction,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tessaly_date_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                dateTextFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tessaly_contains_ci", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

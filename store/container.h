@@ -46,8 +46,8 @@ public:
     NotificationCenter &notificationCenter() { return m_notifications; }
 
     struct CheckpointResult {
-        bool complete = false;          // the whole log was copied back and the log emptied
-        std::uintmax_t logBytes = 0;    // size of the write-ahead log file afterwards
+        bool complete = false;       // the whole log was copied back and the log emptied
+        std::uintmax_t logBytes = 0; // size of the write-ahead log file afterwards
     };
     // Copies the write-ahead log back into the database file and truncates the log, waiting at
     // most `patience` for readers that still use it. When they keep it longer, the copy goes as

@@ -35,11 +35,21 @@ std::string jsonArray(const std::vector<std::string> &values)
         out += '"';
         for (unsigned char c : values[i]) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     static const char hex[] = "0123456789abcdef";
@@ -143,7 +153,6 @@ std::string selectSql(const schema::Table &table, const FetchRequest &request, s
     return sql;
 }
 
-
 std::string columnText(sqlite3_stmt *statement, int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
@@ -193,8 +202,7 @@ void bindRecord(sqlite3_stmt *s, const AreaCodeName &r)
     bindText(s, 2, r.areaName);
 }
 
-template <typename T>
-void writeAll(Connection &connection, const std::vector<T> &records, bool upsert)
+template <typename T> void writeAll(Connection &connection, const std::vector<T> &records, bool upsert)
 {
     sqlite3_stmt *statement = connection.prepare(schema::insertSql(EntityOf<T>::value, upsert));
     for (const T &record : records) {
@@ -223,7 +231,8 @@ void Context::beginTransaction()
 {
     std::lock_guard lock(m_mutex);
     if (m_inTransaction)
-        throw StoreError("A transaction is already open on this context", "{path: " + m_container.path().string() + "}");
+        throw StoreError("A transaction is already open on this context",
+                         "{path: " + m_container.path().string() + "}");
     if (m_container.isReadOnly())
         throw StoreError("The store is open read-only", "{path: " + m_container.path().string() + "}");
     m_connection->exec("BEGIN IMMEDIATE");

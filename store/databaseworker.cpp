@@ -38,8 +38,10 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
         if (entity == Entity::AreaAgeDateCases)
             Relay::emitSignal(relay, &DatabaseWorker::casesCommitted);
     });
-    m_resetToken = m_container->notificationCenter().addObserver(
-        PersistenceController::resetNotification, [relay = m_relay] { Relay::emitSignal(relay, &DatabaseWorker::storeReset); });
+    m_resetToken =
+        m_container->notificationCenter().addObserver(PersistenceController::resetNotification, [relay = m_relay] {
+            Relay::emitSignal(relay, &DatabaseWorker::storeReset);
+        });
     m_thread = std::thread([this] { run(); });
 }
 

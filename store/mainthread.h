@@ -29,7 +29,9 @@ template <typename F> void postTo(QObject *receiver, F &&work)
     QMetaObject::invokeMethod(
         receiver,
         [work = std::forward<F>(work)]() mutable {
-            { std::lock_guard handedOver(detail::handOverMutex()); }
+            {
+                std::lock_guard handedOver(detail::handOverMutex());
+            }
             work();
         },
         Qt::QueuedConnection);

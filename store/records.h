@@ -68,6 +68,9 @@ template <> struct EntityOf<AreaCodeName> {
 };
 
 template <typename T>
-concept Record = requires { EntityOf<T>::value; };
+concept Record = requires
+{
+    EntityOf<T>::value;
+};
 
 } // namespace tessaly::store

@@ -41,13 +41,13 @@ const Table &table(Entity entity)
 // which the service sends them (so a page fills the table's pages instead of splitting them) and the
 // order the weekly rate reads them in. `date` has no declared type, so that a compact date stays an
 // integer and any other text stays text.
-#define TESSALY_CASES_TABLE(name) \
-    "CREATE TABLE IF NOT EXISTS " name " (\n" \
-    "    areaCode TEXT NOT NULL,\n" \
-    "    date NOT NULL,\n" \
-    "    age TEXT NOT NULL,\n" \
-    "    cases INTEGER NOT NULL,\n" \
-    "    PRIMARY KEY (areaCode, date DESC, age DESC)\n" \
+#define TESSALY_CASES_TABLE(name)                                                                                      \
+    "CREATE TABLE IF NOT EXISTS " name " (\n"                                                                          \
+    "    areaCode TEXT NOT NULL,\n"                                                                                    \
+    "    date NOT NULL,\n"                                                                                             \
+    "    age TEXT NOT NULL,\n"                                                                                         \
+    "    cases INTEGER NOT NULL,\n"                                                                                    \
+    "    PRIMARY KEY (areaCode, date DESC, age DESC)\n"                                                                \
     ") WITHOUT ROWID;\n"
 
 const char *createStatements()

@@ -52,7 +52,8 @@ void AreaDetailsController::start(AppServices &services)
     m_datesUseCase = std::make_unique<series::DateUseCase>(services.databaseWorker());
     connect(m_datesUseCase.get(), &series::DateUseCase::dateSeriesChanged, this,
             [this] { showSeries(m_datesUseCase->dateSeries().cases); });
-    connect(m_datesUseCase.get(), &series::DateUseCase::casesSinceChanged, this, &AreaDetailsController::casesSinceChanged);
+    connect(m_datesUseCase.get(), &series::DateUseCase::casesSinceChanged, this,
+            &AreaDetailsController::casesSinceChanged);
 }
 
 void AreaDetailsController::showSeries(const std::vector<series::DateCaseValue> &series)
@@ -166,8 +167,9 @@ QString AreaDetailsController::copyDay(int index) const
     if (index < 0 || std::size_t(index) >= days.size())
         return {};
     const series::DateCaseValue &day = days[std::size_t(index)];
-    const QString text = QString::fromStdString(day.date) + QLatin1Char('\t') + countText(day.cases) + QLatin1Char('\t') +
-                         countText(day.lastWeekCases) + QLatin1Char('\t') + rateText(day.lastWeekCaseRate);
+    const QString text = QString::fromStdString(day.date) + QLatin1Char('\t') + countText(day.cases) +
+                         QLatin1Char('\t') + countText(day.lastWeekCases) + QLatin1Char('\t') +
+                         rateText(day.lastWeekCaseRate);
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
     return text;

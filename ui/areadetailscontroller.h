@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ages/ageoptions.h"
-#include "ui/areavalue.h"
 #include "series/dateseries.h"
+#include "ui/areavalue.h"
 #include "ui/daterowsmodel.h"
 #include "ui/serieschart.h"
 
@@ -45,7 +45,8 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
 public:
     // For QML: `area` and `ageOptions` are set as properties; its engine's AppServices is used.
     explicit AreaDetailsController(QObject *parent = nullptr);
-    AreaDetailsController(AppServices &services, stats::Area area, ages::AgeOptions &ageOptions, QObject *parent = nullptr);
+    AreaDetailsController(AppServices &services, stats::Area area, ages::AgeOptions &ageOptions,
+                          QObject *parent = nullptr);
     ~AreaDetailsController() override;
 
     AreaValue area() const { return m_area; }

@@ -209,9 +209,7 @@ void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
 {
     setLoading(false);
     const QString message = ui::updateMessage(outcome);
-    const QString action = outcome.error           ? tr("Retry")
-                           : outcome.moreDataWaiting ? tr("Continue")
-                                                     : QString();
+    const QString action = outcome.error ? tr("Retry") : outcome.moreDataWaiting ? tr("Continue") : QString();
     const QString error = QString::fromStdString(importer::describe(outcome.error));
     if (message != m_updateMessage || action != m_updateMessageAction || bool(outcome.error) != m_updateFailed ||
         error != m_updateError) {
@@ -254,13 +252,13 @@ void AreaListController::refreshEmptyListText()
             text = tr("No area name contains \"%1\".").arg(searchString());
     } else if (m_isLoading) {
         text = tr("Downloading case data for the first time. The areas appear here as soon as the "
-                   "first figures are stored; the bar above shows how far it has got.");
+                  "first figures are stored; the bar above shows how far it has got.");
     } else if (!m_searchFinished) {
         // The first search is still reading the store: nothing is known yet.
         text.clear();
     } else if (m_updateFailed) {
         text = tr("There is no case data yet because the download failed. Check the network "
-                   "connection, then press Retry above.");
+                  "connection, then press Retry above.");
     } else {
         text = tr("There is no case data yet. Press Update to download it.");
     }

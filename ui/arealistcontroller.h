@@ -65,7 +65,11 @@ class AreaListController : public QObject, public QQmlParserStatus {
 
 public:
     // The header columns, in header order.
-    enum Column { NameColumn = int(SortColumn::Name), RateColumn = int(SortColumn::Rate), GrowthColumn = int(SortColumn::Growth) };
+    enum Column {
+        NameColumn = int(SortColumn::Name),
+        RateColumn = int(SortColumn::Rate),
+        GrowthColumn = int(SortColumn::Growth)
+    };
     Q_ENUM(Column)
 
     // For QML: takes its engine's AppServices when the component is complete.

@@ -39,14 +39,16 @@ void AreaListModel::setSortOrder(SortOrder order)
 
 void AreaListModel::refresh(Reorder reorder)
 {
-    replaceRows(m_rows, sortedAreas(m_areas, m_order), [](const stats::Area &area) -> const std::string & { return area.id; },
-                reorder);
+    replaceRows(
+        m_rows, sortedAreas(m_areas, m_order), [](const stats::Area &area) -> const std::string & { return area.id; },
+        reorder);
 }
 
 const stats::Area *AreaListModel::areaWithCode(const QString &code) const
 {
     const std::string wanted = code.toStdString();
-    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [&wanted](const stats::Area &area) { return area.id == wanted; });
+    const auto found =
+        std::find_if(m_rows.begin(), m_rows.end(), [&wanted](const stats::Area &area) { return area.id == wanted; });
     return found == m_rows.end() ? nullptr : &*found;
 }
 

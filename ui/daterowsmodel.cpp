@@ -10,8 +10,9 @@ DateRowsModel::DateRowsModel(QObject *parent) : KeyedListModel(parent) {}
 void DateRowsModel::setSeries(const std::vector<series::DateCaseValue> &series)
 {
     std::vector<series::DateCaseValue> newestFirst(series.rbegin(), series.rend());
-    replaceRows(m_rows, std::move(newestFirst), [](const series::DateCaseValue &row) -> const std::string & { return row.date; },
-                Reorder::Layout);
+    replaceRows(
+        m_rows, std::move(newestFirst),
+        [](const series::DateCaseValue &row) -> const std::string & { return row.date; }, Reorder::Layout);
 }
 
 int DateRowsModel::rowCount(const QModelIndex &parent) const

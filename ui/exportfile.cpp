@@ -10,7 +10,8 @@ QString saveTextFile(const QUrl &file, const std::string &contents)
 {
     const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
     if (path.isEmpty())
-        return QStringLiteral("Cannot save to \"%1\": only files on this computer can be written.").arg(file.toString());
+        return QStringLiteral("Cannot save to \"%1\": only files on this computer can be written.")
+            .arg(file.toString());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot save to \"%1\": %2").arg(path, out.errorString());

@@ -32,8 +32,9 @@ std::string composed(const std::string &text)
 // For valid UTF-8, byte order is code point order.
 bool bytesLess(const std::string &x, const std::string &y)
 {
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-                                        [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char a, char b) {
+        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+    });
 }
 
 const std::optional<double> &sortValue(const stats::Area &area, SortColumn column)

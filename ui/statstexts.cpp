@@ -14,7 +14,8 @@ QString bucketCaption(const stats::BucketCount::Group &group, const NumberFormat
     case Kind::Below:
         return QCoreApplication::translate("StatsTexts", "Below %1").arg(format.text(group.lower()));
     case Kind::Range:
-        return QCoreApplication::translate("StatsTexts", "%1 to %2").arg(format.text(group.lower()), format.text(group.upper()));
+        return QCoreApplication::translate("StatsTexts", "%1 to %2")
+            .arg(format.text(group.lower()), format.text(group.upper()));
     case Kind::Above:
         return QCoreApplication::translate("StatsTexts", "Above %1").arg(format.text(group.lower()));
     }
@@ -91,22 +92,27 @@ StatsTexts StatsTexts::make(const stats::DistributionStats &stats, const NumberF
     for (const auto &bucket : stats.bucketCounts)
         largest = std::max(largest, int(bucket.count));
     for (const auto &bucket : stats.bucketCounts) {
-        out.buckets.append(BucketRow{QString::fromStdString(bucket.id()), bucketCaption(bucket.group, format), bucket.count,
-                                     largest > 0 ? double(bucket.count) / largest : 0.0});
+        out.buckets.append(BucketRow{QString::fromStdString(bucket.id()), bucketCaption(bucket.group, format),
+                                     bucket.count, largest > 0 ? double(bucket.count) / largest : 0.0});
     }
 
-    const double bounds[] = {stats.min, stats.secondQuintileLower, stats.thirdQuintileLower, stats.fourthQuintileLower,
-                             stats.topQuintileLower, stats.max};
+    const double bounds[] = {stats.min,
+                             stats.secondQuintileLower,
+                             stats.thirdQuintileLower,
+                             stats.fourthQuintileLower,
+                             stats.topQuintileLower,
+                             stats.max};
     const QString ordinals[] = {
         QCoreApplication::translate("StatsTexts", "1st"), QCoreApplication::translate("StatsTexts", "2nd"),
         QCoreApplication::translate("StatsTexts", "3rd"), QCoreApplication::translate("StatsTexts", "4th"),
         QCoreApplication::translate("StatsTexts", "5th"),
     };
     for (int i = 0; i < 5; ++i) {
-        out.quintiles.append(QuintileRow{ordinals[i],
-                                         QCoreApplication::translate("StatsTexts", "%1 to %2").arg(text(bounds[i]), text(bounds[i + 1])),
-                                         growthAxisPosition(stats.bucketCounts, stats.min, stats.max, bounds[i]),
-                                         growthAxisPosition(stats.bucketCounts, stats.min, stats.max, bounds[i + 1])});
+        out.quintiles.append(
+            QuintileRow{ordinals[i],
+                        QCoreApplication::translate("StatsTexts", "%1 to %2").arg(text(bounds[i]), text(bounds[i + 1])),
+                        growthAxisPosition(stats.bucketCounts, stats.min, stats.max, bounds[i]),
+                        growthAxisPosition(stats.bucketCounts, stats.min, stats.max, bounds[i + 1])});
     }
     return out;
 }

@@ -8,8 +8,8 @@
 #include "tools/sampleservice/world.h"
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 

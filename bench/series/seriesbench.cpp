@@ -116,8 +116,7 @@ int main(int argc, char **argv)
     updater.setCaseDataEndpoint(service.endpoint());
 
     std::printf("sample world: %zu areas, %zu dates (%s to %s), %zu lines per page\n", world.areas().size(),
-                world.dates().size(), world.dates().front().c_str(), world.dates().back().c_str(),
-                service.pageSize());
+                world.dates().size(), world.dates().front().c_str(), world.dates().back().c_str(), service.pageSize());
 
     // --- recomputes per committed page during a full import --------------------------------
     {

@@ -4,8 +4,8 @@
 // run/bare SQL, and how long the main thread is busy per run.
 
 #include "stats/searchusecase.h"
-#include "store/databaseworker.h"
 #include "stats/weeklyrates.h"
+#include "store/databaseworker.h"
 #include "tests/stats/samplestore.h"
 
 #include <QCoreApplication>
@@ -16,9 +16,9 @@
 #include <time.h>
 
 #include <algorithm>
-#include <optional>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,7 +140,8 @@ public:
         sqlite3_stmt *plan = prepare("EXPLAIN QUERY PLAN " + std::string(sqlite3_sql(m_cases)));
         std::string text;
         while (sqlite3_step(plan) == SQLITE_ROW)
-            text += std::string(text.empty() ? "" : "; ") + reinterpret_cast<const char *>(sqlite3_column_text(plan, 3));
+            text +=
+                std::string(text.empty() ? "" : "; ") + reinterpret_cast<const char *>(sqlite3_column_text(plan, 3));
         sqlite3_finalize(plan);
         return text;
     }
@@ -183,7 +184,8 @@ private:
     }
     static std::string_view text(sqlite3_stmt *s, int column)
     {
-        return {reinterpret_cast<const char *>(sqlite3_column_text(s, column)), std::size_t(sqlite3_column_bytes(s, column))};
+        return {reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                std::size_t(sqlite3_column_bytes(s, column))};
     }
 
     std::vector<std::string> m_ages;
@@ -246,8 +248,8 @@ int main(int argc, char **argv)
 
     tessaly::sampleservice::WorldOptions fullWorld; // the whole sample history, all 315 areas
     tessaly::sampleservice::WorldOptions recentWorld = fullWorld;
-    recentWorld.firstDate = tessaly::sampleservice::World::dateText(
-        tessaly::sampleservice::World::dayNumber(fullWorld.lastDate) - 29);
+    recentWorld.firstDate =
+        tessaly::sampleservice::World::dateText(tessaly::sampleservice::World::dayNumber(fullWorld.lastDate) - 29);
 
     struct Store {
         const char *name;
@@ -265,8 +267,8 @@ int main(int argc, char **argv)
         if (!filled)
             tessaly::test::fillFromSampleService(*store.controller, store.world, folder);
         const auto context = store.controller->container()->newBackgroundContext();
-        std::printf("%s store: %s to %s, %zu case records (filled from the sample service in %.1f s)\n",
-                    store.name, store.world.firstDate.c_str(), store.world.lastDate.c_str(),
+        std::printf("%s store: %s to %s, %zu case records (filled from the sample service in %.1f s)\n", store.name,
+                    store.world.firstDate.c_str(), store.world.lastDate.c_str(),
                     context->count(tessaly::store::Entity::AreaAgeDateCases), ms(Clock::now() - started) / 1000);
     }
 
@@ -286,10 +288,11 @@ int main(int argc, char **argv)
         std::printf("%s, 315 areas, median of %d runs:\n", label, kRepeats);
         for (const auto &[name, m] : {std::pair{"full history", full}, std::pair{"last 30 days", recent}}) {
             const double ratio = m.runMs / m.bareMs;
-            std::printf("  %-13s run %7.2f ms   bare SQL %7.2f ms   run/bare %.2f%s   (bare on a new connection %.2f ms)\n",
-                        name, m.runMs, m.bareMs, ratio, ratio <= 1.5 ? "" : "  ABOVE 1.5", m.bareFreshMs);
-            std::printf("  %-13s CPU time: run %.2f ms, bare SQL %.2f ms, run/bare %.2f\n", "", m.runCpuMs,
-                        m.bareCpuMs, m.runCpuMs / m.bareCpuMs);
+            std::printf(
+                "  %-13s run %7.2f ms   bare SQL %7.2f ms   run/bare %.2f%s   (bare on a new connection %.2f ms)\n",
+                name, m.runMs, m.bareMs, ratio, ratio <= 1.5 ? "" : "  ABOVE 1.5", m.bareFreshMs);
+            std::printf("  %-13s CPU time: run %.2f ms, bare SQL %.2f ms, run/bare %.2f\n", "", m.runCpuMs, m.bareCpuMs,
+                        m.runCpuMs / m.bareCpuMs);
             std::printf("  %-13s main thread per run %.0f us, longest stretch %.0f us%s\n", "", m.mainThreadUs,
                         m.longestSliceUs, m.longestSliceUs < 1000 ? "" : "  ABOVE 1 ms");
             withinTargets = withinTargets && ratio <= 1.5 && m.longestSliceUs < 1000;

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;

@@ -23,7 +23,8 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::printf("%lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
         std::fflush(stdout);
         std::_Exit(EXIT_SUCCESS);
     });

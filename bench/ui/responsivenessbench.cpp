@@ -12,9 +12,9 @@
 //    the chart a new series to the frame that shows it, against the 60 Hz frame budget.
 
 #include "app/tessalyapp.h"
-#include "store/container.h"
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
+#include "store/container.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/appservices.h"
@@ -133,7 +133,8 @@ int main(int argc, char **argv)
 
     tessaly::sampleservice::SampleService service;
     service.start();
-    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service.endpoint()));
+    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
+                         QString::fromStdString(service.endpoint()));
     // The importer logs every batch to standard output; keep the figures readable.
     std::FILE *log = std::freopen("/dev/null", "w", stdout);
     (void)log;
@@ -174,8 +175,9 @@ int main(int argc, char **argv)
     int runsFinished = 0;
     QObject::connect(search, &tessaly::stats::SearchUseCase::runFinished, [&runsFinished] { ++runsFinished; });
     const std::vector<std::pair<Qt::Key, char>> keys = {
-        {Qt::Key_H, 'h'}, {Qt::Key_A, 'a'}, {Qt::Key_M, 'm'}, {Qt::Key_Backspace, 0}, {Qt::Key_Backspace, 0},
-        {Qt::Key_Backspace, 0}, {Qt::Key_E, 'e'}, {Qt::Key_Backspace, 0}, {Qt::Key_S, 's'}, {Qt::Key_Backspace, 0}};
+        {Qt::Key_H, 'h'},       {Qt::Key_A, 'a'},       {Qt::Key_M, 'm'}, {Qt::Key_Backspace, 0},
+        {Qt::Key_Backspace, 0}, {Qt::Key_Backspace, 0}, {Qt::Key_E, 'e'}, {Qt::Key_Backspace, 0},
+        {Qt::Key_S, 's'},       {Qt::Key_Backspace, 0}};
     std::vector<double> keystrokeMs;
     std::vector<std::string> texts;
     monitor.start();
@@ -218,8 +220,8 @@ int main(int argc, char **argv)
     }
 
     // The details screen of the first area, its chart showing every day.
-    controller->setNavigation(controller->areas()->data(controller->areas()->index(0),
-                                                        tessaly::ui::AreaListModel::NameRole).toString());
+    controller->setNavigation(
+        controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::NameRole).toString());
     tessaly::ui::SeriesChart *chart = nullptr;
     require(waitFor([&] {
                 chart = window->findChild<tessaly::ui::SeriesChart *>(QStringLiteral("seriesChart"));
@@ -258,19 +260,22 @@ int main(int argc, char **argv)
     }
 
     std::fprintf(stderr, "full import: %.0f ms over %zu areas\n", importMs, service.world().areas().size());
-    std::fprintf(stderr, "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
-                         "against the 60 Hz frame budget of %.1f ms: %.2f\n",
-                 importStall.wallMs, idleStall.wallMs, importStall.wallMs / std::max(idleStall.wallMs, 0.001), kFrameBudgetMs,
-                 importStall.wallMs / kFrameBudgetMs);
-    std::fprintf(stderr, "longest UI-thread stall during the import, own CPU time: %6.1f ms (idle %.1f ms, ratio %.2f); "
-                         "against the frame budget: %.2f\n",
+    std::fprintf(stderr,
+                 "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                 "against the 60 Hz frame budget of %.1f ms: %.2f\n",
+                 importStall.wallMs, idleStall.wallMs, importStall.wallMs / std::max(idleStall.wallMs, 0.001),
+                 kFrameBudgetMs, importStall.wallMs / kFrameBudgetMs);
+    std::fprintf(stderr,
+                 "longest UI-thread stall during the import, own CPU time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                 "against the frame budget: %.2f\n",
                  importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / std::max(idleStall.cpuMs, 0.001),
                  importStall.cpuMs / kFrameBudgetMs);
-    std::fprintf(stderr, "keystroke to re-rendered list: median %6.1f ms, max %6.1f ms (%zu keystrokes)\n", median(keystrokeMs),
-                 *std::max_element(keystrokeMs.begin(), keystrokeMs.end()), keystrokeMs.size());
-    std::fprintf(stderr, "search run alone (same texts):  median %6.1f ms; ratio keystroke / search %.2f\n", median(bareMs),
-                 median(keystrokeMs) / median(bareMs));
-    std::fprintf(stderr, "longest UI-thread stall while typing: wall %.1f ms, own CPU %.1f ms; against the frame budget %.2f\n",
+    std::fprintf(stderr, "keystroke to re-rendered list: median %6.1f ms, max %6.1f ms (%zu keystrokes)\n",
+                 median(keystrokeMs), *std::max_element(keystrokeMs.begin(), keystrokeMs.end()), keystrokeMs.size());
+    std::fprintf(stderr, "search run alone (same texts):  median %6.1f ms; ratio keystroke / search %.2f\n",
+                 median(bareMs), median(keystrokeMs) / median(bareMs));
+    std::fprintf(stderr,
+                 "longest UI-thread stall while typing: wall %.1f ms, own CPU %.1f ms; against the frame budget %.2f\n",
                  typingStall.wallMs, typingStall.cpuMs, typingStall.wallMs / kFrameBudgetMs);
     for (const ChartDraw &draw : draws) {
         const double worst = *std::max_element(draw.stallMs.begin(), draw.stallMs.end());

@@ -37,7 +37,8 @@ constexpr int kStarts = 9;
 
 long long nowNs()
 {
-    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
 }
 
 // The child: starts the application as main() does. Prints the steady-clock time of the first
@@ -100,7 +101,8 @@ int main(int argc, char **argv)
     QFile config(dir.filePath(QStringLiteral("config/Tessaly/Tessaly.conf")));
     if (!config.open(QIODevice::WriteOnly))
         return EXIT_FAILURE;
-    config.write(QStringLiteral("[General]\ncaseDataEndpoint=%1\n").arg(QString::fromStdString(service.endpoint())).toUtf8());
+    config.write(
+        QStringLiteral("[General]\ncaseDataEndpoint=%1\n").arg(QString::fromStdString(service.endpoint())).toUtf8());
     config.close();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -144,8 +146,7 @@ int main(int argc, char **argv)
     const double filledMs = median(filledList);
     std::printf("start to first frame, empty QML window:         %7.1f ms (median of %d starts)\n", emptyMs, kStarts);
     std::printf("start to first frame, area list:                %7.1f ms (median of %d starts)\n", listMs, kStarts);
-    std::printf("start to first frame with the filled area list: %7.1f ms (median of %d starts)\n", filledMs,
-                kStarts);
+    std::printf("start to first frame with the filled area list: %7.1f ms (median of %d starts)\n", filledMs, kStarts);
     std::printf("ratio area list / empty window: %.2f (target: at most 2)\n", listMs / emptyMs);
     std::printf("ratio filled area list / empty window: %.2f\n", filledMs / emptyMs);
     return EXIT_SUCCESS;

@@ -1,8 +1,8 @@
 // A store file that is not a database is moved aside, never deleted, and a fresh store takes its
 // place; a store that cannot be written opens for viewing.
 
-#include "app/storeopening.h"
 #include "app/storerecovery.h"
+#include "app/storeopening.h"
 #include "support/testsupport.h"
 
 #include <QFile>

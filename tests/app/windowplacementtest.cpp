@@ -33,22 +33,21 @@ private Q_SLOTS:
         const QList<QRect> both{laptop, monitor};
         QTest::newRow("inside a screen") << QRect(100, 80, 1000, 800) << both << QRect(100, 80, 1000, 800);
         QTest::newRow("inside the second screen") << QRect(2500, 200, 1000, 800) << both << QRect(2500, 200, 1000, 800);
-        QTest::newRow("hanging off the right edge") << QRect(1500, 100, 1000, 800) << QList<QRect>{laptop}
-                                                    << QRect(920, 100, 1000, 800);
+        QTest::newRow("hanging off the right edge")
+            << QRect(1500, 100, 1000, 800) << QList<QRect>{laptop} << QRect(920, 100, 1000, 800);
         QTest::newRow("above the panel") << QRect(2000, 0, 1000, 800) << both << QRect(2000, 32, 1000, 800);
-        QTest::newRow("left of and above everything") << QRect(-300, -50, 1000, 800) << both
-                                                       << QRect(0, 0, 1000, 800);
-        QTest::newRow("across two screens goes to the larger share") << QRect(1700, 100, 1000, 800) << both
-                                                                     << QRect(1920, 100, 1000, 800);
-        QTest::newRow("on a screen that was removed") << QRect(2500, 200, 1000, 800) << QList<QRect>{laptop}
-                                                      << QRect(920, 200, 1000, 800);
-        QTest::newRow("larger than the screen") << QRect(50, 50, 3000, 2000) << QList<QRect>{laptop}
-                                                << QRect(0, 0, 1920, 1080);
+        QTest::newRow("left of and above everything") << QRect(-300, -50, 1000, 800) << both << QRect(0, 0, 1000, 800);
+        QTest::newRow("across two screens goes to the larger share")
+            << QRect(1700, 100, 1000, 800) << both << QRect(1920, 100, 1000, 800);
+        QTest::newRow("on a screen that was removed")
+            << QRect(2500, 200, 1000, 800) << QList<QRect>{laptop} << QRect(920, 200, 1000, 800);
+        QTest::newRow("larger than the screen")
+            << QRect(50, 50, 3000, 2000) << QList<QRect>{laptop} << QRect(0, 0, 1920, 1080);
         QTest::newRow("the primary screen is at a negative offset")
             << QRect(5000, 5000, 800, 600) << QList<QRect>{QRect(-1280, -200, 1280, 1024), laptop}
             << QRect(-800, 224, 800, 600);
-        QTest::newRow("no screens known") << QRect(5000, 5000, 800, 600) << QList<QRect>{}
-                                          << QRect(5000, 5000, 800, 600);
+        QTest::newRow("no screens known")
+            << QRect(5000, 5000, 800, 600) << QList<QRect>{} << QRect(5000, 5000, 800, 600);
     }
 
     void fitToScreens()

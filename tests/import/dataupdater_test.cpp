@@ -276,8 +276,10 @@ TEST_F(Update, PageLimitNeverLeavesAGap)
         if (c.afterStoredDate)
             storedDate = World::dateText(firstNew - 1);
         ServiceOptions options;
-        options.world = {.seed = 3, .firstDate = World::dateText(c.afterStoredDate ? firstNew - 10 : firstNew),
-                         .lastDate = "2021-08-04", .areaCount = 1};
+        options.world = {.seed = 3,
+                         .firstDate = World::dateText(c.afterStoredDate ? firstNew - 10 : firstNew),
+                         .lastDate = "2021-08-04",
+                         .areaCount = 1};
         options.pageSize = 1;
         test::TempStoreDir storeDir;
         const store::PersistenceController c2(store::Container::open(storeDir.file()));
@@ -343,17 +345,16 @@ TEST_F(Update, NothingNewerMakesOneRequestAndOneReset)
     start();
     updater->setNewestCasesDate("2021-08-04");
     int resets = 0;
-    const auto token = controller.container()->notificationCenter().addObserver(store::PersistenceController::resetNotification,
-                                                                        [&] { ++resets; });
+    const auto token = controller.container()->notificationCenter().addObserver(
+        store::PersistenceController::resetNotification, [&] { ++resets; });
     std::atomic<int> nameCommits = 0;
     const auto observer = controller.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
         if (entity == store::Entity::AreaCodeName)
             ++nameCommits;
     });
     std::vector<std::optional<Progress>> seen;
-    QObject::connect(&updater->progressPublisher(), &ProgressPublisher::progressChanged, [&] {
-        seen.push_back(updater->progressPublisher().progress());
-    });
+    QObject::connect(&updater->progressPublisher(), &ProgressPublisher::progressChanged,
+                     [&] { seen.push_back(updater->progressPublisher().progress()); });
 
     const auto error = runUpdate();
     controller.container()->notificationCenter().removeObserver(token);
@@ -454,9 +455,8 @@ TEST_F(Update, ProgressCountsDistinctAreasAndEndsAbsent)
 {
     start(smallWorld(4)); // areas recur on many pages
     std::vector<std::optional<Progress>> seen;
-    QObject::connect(&updater->progressPublisher(), &ProgressPublisher::progressChanged, [&] {
-        seen.push_back(updater->progressPublisher().progress());
-    });
+    QObject::connect(&updater->progressPublisher(), &ProgressPublisher::progressChanged,
+                     [&] { seen.push_back(updater->progressPublisher().progress()); });
     EXPECT_FALSE(updater->progressPublisher().progress());
     ASSERT_FALSE(runUpdate());
 
@@ -531,9 +531,9 @@ TEST_F(Update, PageRepliesOnFirstAndLaterPages)
     struct Case {
         const char *name;
         Fault fault;
-        long status;       // the HttpStatusError's status; 0: no such error
-        bool fails;        // else the reply reads as the end of the data
-        bool headerError;  // fails with unexpectedColumnHeaders
+        long status;      // the HttpStatusError's status; 0: no such error
+        bool fails;       // else the reply reads as the end of the data
+        bool headerError; // fails with unexpectedColumnHeaders
     };
     const std::vector<Case> cases = {
         {"204 empty", {Fault::Kind::Status, 0, 204}, 0, false, false},
@@ -683,8 +683,9 @@ TEST(RequestUrl, EncodesEveryByteOutsideTheUnreservedSetInAnyLocale)
 
 TEST(Describe, NamesEveryKindOfError)
 {
-    EXPECT_NE(describe(std::make_exception_ptr(DataUpdateError::unexpectedColumnHeaders())).find("unexpectedColumnHeaders"),
-              std::string::npos);
+    EXPECT_NE(
+        describe(std::make_exception_ptr(DataUpdateError::unexpectedColumnHeaders())).find("unexpectedColumnHeaders"),
+        std::string::npos);
     EXPECT_EQ(describe(std::make_exception_ptr(store::StoreError("disk full", "{}"))), "disk full");
     EXPECT_EQ(describe(std::make_exception_ptr(TransportError("no route"))), "no route");
     EXPECT_EQ(describe(std::make_exception_ptr(42)), "Unknown error");

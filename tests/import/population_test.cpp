@@ -101,13 +101,12 @@ const std::string kHeader = "category,areaCode,gender,age,population\n";
 
 TEST_F(PopulationImport, StoresOnlyFiveYearBandsOfAllGenders)
 {
-    import(writeFile(kHeader +
-                     "AGE_ONLY,E1,ALL,00_04,1200\r\n"
-                     "AGE_ONLY,E1,MALE,00_04,600\n"
-                     "AGE_ONLY,E1,ALL,90+,30\n"
-                     "\n"
-                     "ALL_AGES,E1,ALL,ALL,1230\n"
-                     "AGE_ONLY,E2,ALL,00_04,7"));
+    import(writeFile(kHeader + "AGE_ONLY,E1,ALL,00_04,1200\r\n"
+                               "AGE_ONLY,E1,MALE,00_04,600\n"
+                               "AGE_ONLY,E1,ALL,90+,30\n"
+                               "\n"
+                               "ALL_AGES,E1,ALL,ALL,1230\n"
+                               "AGE_ONLY,E2,ALL,00_04,7"));
     const std::map<std::pair<std::string, std::string>, int> expected = {
         {{"E1", "00_04"}, 1200}, {{"E1", "90+"}, 30}, {{"E2", "00_04"}, 7}};
     EXPECT_EQ(stored(), expected);
@@ -153,7 +152,8 @@ TEST_F(PopulationImport, BundledFileMatchesTheSampleWorld)
     import({});
     const auto records = stored();
 #ifdef TESSALY_SAMPLE_POPULATION
-    const sampleservice::World world({.seed = 1, .firstDate = "2020-03-01", .lastDate = "2020-03-01", .areaCount = 315});
+    const sampleservice::World world(
+        {.seed = 1, .firstDate = "2020-03-01", .lastDate = "2020-03-01", .areaCount = 315});
     ASSERT_EQ(records.size(), world.areas().size() * sampleservice::World::fiveYearBands().size());
     for (std::size_t a = 0; a < world.areas().size(); ++a)
         for (const std::string &band : sampleservice::World::fiveYearBands())

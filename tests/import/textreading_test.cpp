@@ -51,17 +51,39 @@ const std::vector<LineCase> kLineCases = {
     {"CR LF is one break", "a\r\nb\r\n", {"a", "b"}},
     {"LF CR makes no empty line", "a\n\rb", {"a", "b"}},
     {"VT and FF", "a\vb\fc", {"a", "b", "c"}},
-    {"NEL", "a\xC2\x85" "b", {"a", "b"}},
-    {"LINE SEPARATOR", "a\xE2\x80\xA8" "b", {"a", "b"}},
-    {"PARAGRAPH SEPARATOR", "a\xE2\x80\xA9" "b", {"a", "b"}},
+    {"NEL",
+     "a\xC2\x85"
+     "b",
+     {"a", "b"}},
+    {"LINE SEPARATOR",
+     "a\xE2\x80\xA8"
+     "b",
+     {"a", "b"}},
+    {"PARAGRAPH SEPARATOR",
+     "a\xE2\x80\xA9"
+     "b",
+     {"a", "b"}},
     {"empty lines are skipped, spaces are kept", "\n\n a \n\r\n\n", {" a "}},
-    {"tab and other controls stay", "a\tb\x01" "c", {"a\tb\x01" "c"}},
+    {"tab and other controls stay",
+     "a\tb\x01"
+     "c",
+     {"a\tb\x01"
+      "c"}},
     {"two-byte character", "caf\xC3\xA9\n", {"caf\xC3\xA9"}},
     {"four-byte character", "\xF0\x9F\x98\x80!", {"\xF0\x9F\x98\x80!"}},
-    {"stray continuation byte", "a\x85" "b", {"a" + kReplacement + "b"}},
-    {"invalid lead byte", "a\xFF" "b\n", {"a" + kReplacement + "b"}},
+    {"stray continuation byte",
+     "a\x85"
+     "b",
+     {"a" + kReplacement + "b"}},
+    {"invalid lead byte",
+     "a\xFF"
+     "b\n",
+     {"a" + kReplacement + "b"}},
     {"overlong form is two bad bytes", "\xC0\xAF", {kReplacement + kReplacement}},
-    {"surrogate is three bad bytes", "\xED\xA0\x80" "x", {kReplacement + kReplacement + kReplacement + "x"}},
+    {"surrogate is three bad bytes",
+     "\xED\xA0\x80"
+     "x",
+     {kReplacement + kReplacement + kReplacement + "x"}},
     {"truncated sequence before text", "\xE2\x80x", {kReplacement + "x"}},
     {"truncated sequence before a break", "a\xE2\x80\nb", {"a" + kReplacement, "b"}},
     {"truncated sequence at the end", "ab\xF0\x9F\x98", {"ab" + kReplacement}},
@@ -94,13 +116,12 @@ TEST_P(LineReaderTest, ByteByByte)
     EXPECT_EQ(readChunks(bytes), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineReaderTest, ::testing::ValuesIn(kLineCases),
-                         [](const auto &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, LineReaderTest, ::testing::ValuesIn(kLineCases), [](const auto &info) {
+    std::string name;
+    for (const char *c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 TEST(LineReader, ReaderIsReusableAfterFinish)
 {
@@ -160,7 +181,8 @@ TEST(SplitFields, FieldsAreViewsIntoTheLine)
 
 TEST(SplitFields, ServiceRowHasFourFields)
 {
-    const tessaly::sampleservice::World world({.seed = 3, .firstDate = "2021-01-01", .lastDate = "2021-01-01", .areaCount = 4});
+    const tessaly::sampleservice::World world(
+        {.seed = 3, .firstDate = "2021-01-01", .lastDate = "2021-01-01", .areaCount = 4});
     for (std::size_t i = 0; i < world.rowCount(); ++i) {
         const std::string row = world.row(i);
         const auto fields = splitFields(row);
@@ -194,10 +216,24 @@ TEST(SampleWorld, RowsAreTheSameInEveryLocale)
 TEST(ParseInt32, Limits)
 {
     const std::vector<std::pair<std::string, std::optional<int>>> cases = {
-        {"0", 0}, {"+7", 7}, {"-5", -5}, {"007", 7}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-        {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt},
-        {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"12x", std::nullopt}, {" 1", std::nullopt},
-        {"1 ", std::nullopt}, {"1.0", std::nullopt}, {"+-1", std::nullopt}, {"0x10", std::nullopt},
+        {"0", 0},
+        {"+7", 7},
+        {"-5", -5},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"12x", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.0", std::nullopt},
+        {"+-1", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const auto &[text, expected] : cases) {
         int value = 12345;
@@ -234,8 +270,8 @@ TEST(ParseCasesLine, RowsWithoutValues)
 
 TEST(ParseCasesLine, QuotedNameLosesItsQuotes)
 {
-    const std::string line = "2021-08-01,\"Bristol, City of\",E06000023,\"[" + element("00_04", "3") + ", " +
-                             element("05_09", "+4") + "]\"";
+    const std::string line =
+        "2021-08-01,\"Bristol, City of\",E06000023,\"[" + element("00_04", "3") + ", " + element("05_09", "+4") + "]\"";
     const auto parsed = parseCasesLine(line);
     ASSERT_EQ(parsed.cases.size(), 2u);
     EXPECT_EQ(parsed.area, (AreaCodeName{"E06000023", "Bristol, City of"}));
@@ -255,14 +291,14 @@ TEST(UnquoteName, Table)
         {"King's Lynn and West Norfolk", "King's Lynn and West Norfolk"},
         {"\"Bristol, City of\"", "Bristol, City of"},
         {"\"The \"\"Q\"\", Town\"", "The \"Q\", Town"},
-        {"\"\"\"\"", "\""},           // only a doubled quote inside
-        {"\"\"", ""},                 // quoted empty name
-        {"\" a, b \"", " a, b "},     // spaces inside the quotes are part of the name
-        {"\"a\"b\"", "a\"b"},         // a lone quote inside is kept as it is
-        {"\"", "\""},                 // one quote does not enclose anything
+        {"\"\"\"\"", "\""},                           // only a doubled quote inside
+        {"\"\"", ""},                                 // quoted empty name
+        {"\" a, b \"", " a, b "},                     // spaces inside the quotes are part of the name
+        {"\"a\"b\"", "a\"b"},                         // a lone quote inside is kept as it is
+        {"\"", "\""},                                 // one quote does not enclose anything
         {"\"Bristol, City of", "\"Bristol, City of"}, // no closing quote: as it stands
         {"Bristol\"", "Bristol\""},
-        {"a\"\"b", "a\"\"b"},         // not enclosed: doubled quotes stay
+        {"a\"\"b", "a\"\"b"}, // not enclosed: doubled quotes stay
         {"", ""},
     };
     for (const auto &[field, name] : cases)
@@ -333,7 +369,6 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
     }
 }
 
-
 // The parser against a plain reading of the row rules (split the fields, cut the column at "{",
 // skip characters, find the apostrophe and the comma) on many generated rows, good and bad.
 std::optional<CasesLine> referenceParse(std::string_view line)
@@ -370,18 +405,19 @@ std::optional<CasesLine> referenceParse(std::string_view line)
         int count = 0;
         if (comma == std::string_view::npos || !parseInt32(after.substr(0, comma), count))
             return std::nullopt;
-        out.cases.push_back({std::string(rest.substr(0, apostrophe)), std::string(fields[2]), count,
-                             std::string(fields[0])});
+        out.cases.push_back(
+            {std::string(rest.substr(0, apostrophe)), std::string(fields[2]), count, std::string(fields[0])});
     }
     return out;
 }
 
 TEST(ParseCasesLine, AgreesWithAPlainReadingOnGeneratedRows)
 {
-    const std::vector<std::string> atoms = {"{", "}", "'", ",", "\"", "+", "-", "0", "7", "9", " ", "a",
-                                            "\xC3\xA9", "'age': '", "', 'cases': ", "2147483648", ", "};
-    const std::vector<std::string> prefixes = {"", "2021-08-01,A,E1,", "2021-08-01,\"B, C\",E2,\"[",
-                                               "d,n,c,{", "d,\"n\"\"x\",c,\"[{'age': '00_04', 'cases': 1, "};
+    const std::vector<std::string> atoms = {
+        "{", "}", "'",        ",",        "\"",           "+",          "-", "0", "7", "9",
+        " ", "a", "\xC3\xA9", "'age': '", "', 'cases': ", "2147483648", ", "};
+    const std::vector<std::string> prefixes = {"", "2021-08-01,A,E1,", "2021-08-01,\"B, C\",E2,\"[", "d,n,c,{",
+                                               "d,\"n\"\"x\",c,\"[{'age': '00_04', 'cases': 1, "};
     std::uint32_t seed = 12345;
     const auto random = [&](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;

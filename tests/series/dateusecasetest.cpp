@@ -17,8 +17,8 @@
 
 using namespace tessaly;
 using namespace tessaly::series;
-using store::AreaAgeDateCases;
 using stats::Area;
+using store::AreaAgeDateCases;
 
 namespace {
 
@@ -76,9 +76,13 @@ protected:
     void storeSample()
     {
         insertCases({
-            {"00_04", "E1", 1, "2021-05-31"}, {"05_09", "E1", 2, "2021-05-31"}, {"00_04", "E2", 4, "2021-05-31"},
-            {"10_14", "E1", 100, "2021-05-31"}, {"00_04", "E3", 100, "2021-05-31"},
-            {"00_04", "E1", 8, "2021-06-01"}, {"05_09", "E2", 16, "2021-06-01"},
+            {"00_04", "E1", 1, "2021-05-31"},
+            {"05_09", "E1", 2, "2021-05-31"},
+            {"00_04", "E2", 4, "2021-05-31"},
+            {"10_14", "E1", 100, "2021-05-31"},
+            {"00_04", "E3", 100, "2021-05-31"},
+            {"00_04", "E1", 8, "2021-06-01"},
+            {"05_09", "E2", 16, "2021-06-01"},
             {"05_09", "E1", 32, "2021-06-03"},
         });
     }
@@ -173,7 +177,8 @@ TEST_F(DateUseCaseTest, ASelectedBandWithoutPopulationGivesCountsButNoRatesOrSha
     useCase.setAreas({sampleAreas()[0], area("E2", {{"00_04", 500}})}); // E2 lacks 05_09
     useCase.setAges({"00_04", "05_09"});
     EXPECT_FALSE(useCase.selectedPopulation());
-    ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince().has_value() && useCase.dateSeries().cases.size() == 3; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return useCase.casesSince().has_value() && useCase.dateSeries().cases.size() == 3; }));
     EXPECT_EQ(lastWeekCases(useCase.dateSeries()), std::vector<std::int32_t>({7, 31, 63}));
     for (const auto &row : useCase.dateSeries().cases)
         EXPECT_FALSE(row.lastWeekCaseRate) << row.date;
@@ -238,24 +243,24 @@ TEST_P(SelectedPopulation, SumsTheSelectedBandsOverTheSelectedAreas)
 
 INSTANTIATE_TEST_SUITE_P(
     DateUseCase, SelectedPopulation,
-    ::testing::Values(
-        PopulationCase{"NoAges", {area("E1", {{"00_04", 5}})}, {}, 0},
-        PopulationCase{"NoAreas", {}, {"00_04"}, 0},
-        PopulationCase{"TwoAreasTwoBands",
-                       {area("E1", {{"00_04", 5}, {"05_09", 6}, {"90+", 100}}), area("E2", {{"00_04", 7}, {"05_09", 8}})},
-                       {"00_04", "05_09"},
-                       26},
-        PopulationCase{"AnAreaLackingABandLeavesNoPopulation",
-                       {area("E1", {{"00_04", 5}}), area("E2", {{"00_04", 7}, {"05_09", 8}})},
-                       {"00_04", "05_09"},
-                       std::nullopt},
-        PopulationCase{"AnAreaWithoutPopulationRecords", {area("E1", {})}, {"00_04"}, std::nullopt},
-        PopulationCase{"ZeroIsAPopulation", {area("E1", {{"00_04", 0}})}, {"00_04"}, 0},
-        // Each area stays within 32 bits; their sum does not need to.
-        PopulationCase{"SumBeyondThirtyTwoBits",
-                       {area("E1", {{"00_04", 2'000'000'000}}), area("E2", {{"00_04", 2'000'000'000}})},
-                       {"00_04"},
-                       4'000'000'000}),
+    ::testing::Values(PopulationCase{"NoAges", {area("E1", {{"00_04", 5}})}, {}, 0},
+                      PopulationCase{"NoAreas", {}, {"00_04"}, 0},
+                      PopulationCase{"TwoAreasTwoBands",
+                                     {area("E1", {{"00_04", 5}, {"05_09", 6}, {"90+", 100}}),
+                                      area("E2", {{"00_04", 7}, {"05_09", 8}})},
+                                     {"00_04", "05_09"},
+                                     26},
+                      PopulationCase{"AnAreaLackingABandLeavesNoPopulation",
+                                     {area("E1", {{"00_04", 5}}), area("E2", {{"00_04", 7}, {"05_09", 8}})},
+                                     {"00_04", "05_09"},
+                                     std::nullopt},
+                      PopulationCase{"AnAreaWithoutPopulationRecords", {area("E1", {})}, {"00_04"}, std::nullopt},
+                      PopulationCase{"ZeroIsAPopulation", {area("E1", {{"00_04", 0}})}, {"00_04"}, 0},
+                      // Each area stays within 32 bits; their sum does not need to.
+                      PopulationCase{"SumBeyondThirtyTwoBits",
+                                     {area("E1", {{"00_04", 2'000'000'000}}), area("E2", {{"00_04", 2'000'000'000}})},
+                                     {"00_04"},
+                                     4'000'000'000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Requests made faster than the worker serves them: only the newest one's series is published,
@@ -266,7 +271,8 @@ TEST_F(DateUseCaseTest, OnlyTheNewestRequestPublishes)
     DateUseCase useCase(*worker);
     useCase.setAges({"00_04", "05_09"});
     std::vector<std::vector<std::string>> published;
-    QObject::connect(&useCase, &DateUseCase::dateSeriesChanged, [&] { published.push_back(dates(useCase.dateSeries())); });
+    QObject::connect(&useCase, &DateUseCase::dateSeriesChanged,
+                     [&] { published.push_back(dates(useCase.dateSeries())); });
     QSignalSpy updated(&useCase, &DateUseCase::seriesUpdated);
     for (int round = 0; round < 50; ++round) {
         useCase.setAreas({sampleAreas()[round % 2]});

@@ -49,7 +49,8 @@ protected:
     test::TempStoreDir dir;
     store::PersistenceController controller{store::Container::open(dir.file())};
     std::ostringstream log;
-    importer::DataUpdater updater{controller, {QString::fromStdString((dir.path() / "settings.ini").string()), {}, &log}};
+    importer::DataUpdater updater{controller,
+                                  {QString::fromStdString((dir.path() / "settings.ini").string()), {}, &log}};
 };
 
 TEST_F(LiveImport, ANewDaysImportUpdatesTheOpenSeriesWithoutAsking)
@@ -81,7 +82,8 @@ TEST_F(LiveImport, ANewDaysImportUpdatesTheOpenSeriesWithoutAsking)
                        total += row.cases;
                    return total;
                }();
-    })) << "rows: " << useCase.dateSeries().cases.size();
+    })) << "rows: "
+        << useCase.dateSeries().cases.size();
 
     // Every row against the world itself.
     std::int64_t population = 0;

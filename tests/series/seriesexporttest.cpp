@@ -1,6 +1,6 @@
+#include "csvexport/seriesexport.h"
 #include "store/container.h"
 #include "support/testsupport.h"
-#include "csvexport/seriesexport.h"
 
 #include "support/exportrun.h"
 
@@ -54,7 +54,8 @@ TEST(SeriesCsv, AreaArgument)
     ASSERT_TRUE(std::holds_alternative<exporter::ExportOptions>(parsed));
     EXPECT_EQ(std::get<exporter::ExportOptions>(parsed).area, "E06000001");
     EXPECT_EQ(std::get<exporter::ExportOptions>(parsed).ages, (std::vector<std::string>{"00_04", "90+"}));
-    for (const QStringList &bad : {QStringList{"--area"}, QStringList{"--area="}, QStringList{"--area", "E1", "--search", "x"}})
+    for (const QStringList &bad :
+         {QStringList{"--area"}, QStringList{"--area="}, QStringList{"--area", "E1", "--search", "x"}})
         EXPECT_TRUE(std::holds_alternative<exporter::UsageError>(parse(bad))) << bad.join(' ').toStdString();
 }
 
@@ -118,12 +119,14 @@ TEST_F(SeriesExport, EdgesOfTheSelection)
         // No bands: the series is empty and there are no figures, as on the details screen.
         {{"--area", "E1", "--ages="}, 0, "date,cases,lastWeekCases,lastWeekCaseRate\n\nstatistic,value\n", ""},
         // A band without a population record and without rows: no rates and no shares.
-        {{"--area", "E1", "--ages", "90+"}, 0,
+        {{"--area", "E1", "--ages", "90+"},
+         0,
          "date,cases,lastWeekCases,lastWeekCaseRate\n\nstatistic,value\ncasesMar2020,0\ncasesJun2021,0\n"
          "proportionMar2020,\nproportionJun2021,\n",
          ""},
         // A band without a population record but with rows: the counts, and no rates or shares.
-        {{"--area", "E1", "--ages", "10_14"}, 0,
+        {{"--area", "E1", "--ages", "10_14"},
+         0,
          "date,cases,lastWeekCases,lastWeekCaseRate\n"
          "2021-05-27,1000,1000,\n"
          "2021-05-28,1000,2000,\n"

@@ -121,10 +121,12 @@ TEST(DistributionStats, Histogram)
           {Group::range(1.5, 2), 1},
           {Group::range(2, 3), 1},
           {Group::above(3), 2}}},
-        {"open range becomes above", {0.1, 0.25, 0.3},
+        {"open range becomes above",
+         {0.1, 0.25, 0.3},
          {{Group::below(0), 0}, {Group::range(0, 0.2), 1}, {Group::above(0.2), 2}}},
         {"a value on a boundary starts its bucket", {-1, 0.0}, {{Group::below(0), 1}, {Group::above(0), 1}}},
-        {"skipped buckets are empty", {5, 6},
+        {"skipped buckets are empty",
+         {5, 6},
          {{Group::below(0), 0},
           {Group::range(0, 0.2), 0},
           {Group::range(0.2, 0.5), 0},
@@ -134,7 +136,8 @@ TEST(DistributionStats, Histogram)
           {Group::range(2, 3), 0},
           {Group::above(3), 2}}},
         {"all below the first boundary", {-3, -2, -1}, {{Group::below(0), 3}}},
-        {"infinity in the last bucket", {2.5, inf},
+        {"infinity in the last bucket",
+         {2.5, inf},
          {{Group::below(0), 0},
           {Group::range(0, 0.2), 0},
           {Group::range(0.2, 0.5), 0},
@@ -174,14 +177,10 @@ TEST(BucketCount, IdsAreShortestRoundTripDecimals)
         std::string id;
     };
     const Case cases[] = {
-        {{Group::below(0), 0}, "b"},
-        {{Group::above(3), 0}, "a"},
-        {{Group::range(0.2, 0.5), 0}, "0.2"},
-        {{Group::range(1, 1.5), 0}, "1.0"},
-        {{Group::range(0, 0.2), 0}, "0.0"},
-        {{Group::range(0.1 + 0.2, 1), 0}, "0.30000000000000004"},
-        {{Group::range(-2.5, 1), 0}, "-2.5"},
-        {{Group::range(1e21, 1e22), 0}, "1000000000000000000000.0"},
+        {{Group::below(0), 0}, "b"},          {{Group::above(3), 0}, "a"},
+        {{Group::range(0.2, 0.5), 0}, "0.2"}, {{Group::range(1, 1.5), 0}, "1.0"},
+        {{Group::range(0, 0.2), 0}, "0.0"},   {{Group::range(0.1 + 0.2, 1), 0}, "0.30000000000000004"},
+        {{Group::range(-2.5, 1), 0}, "-2.5"}, {{Group::range(1e21, 1e22), 0}, "1000000000000000000000.0"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.bucket.id(), c.id);

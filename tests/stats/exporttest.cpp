@@ -1,6 +1,6 @@
+#include "csvexport/exportcsv.h"
 #include "stats/searchusecase.h"
 #include "storefixture.h"
-#include "csvexport/exportcsv.h"
 
 #include "support/exportrun.h"
 
@@ -113,7 +113,8 @@ TEST(ExportCsv, Arguments)
         ASSERT_TRUE(std::holds_alternative<ExportOptions>(parsed)) << c.args.join(' ').toStdString();
         EXPECT_EQ(std::get<ExportOptions>(parsed).order, c.order) << c.args.join(' ').toStdString();
     }
-    const QStringList badOrders[] = {{"--order", "Rate"}, {"--order"}, {"--reverse"}, {"--area", "E1", "--order", "name"}};
+    const QStringList badOrders[] = {
+        {"--order", "Rate"}, {"--order"}, {"--reverse"}, {"--area", "E1", "--order", "name"}};
     for (const auto &args : badOrders)
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << args.join(' ').toStdString();
 }
@@ -134,20 +135,24 @@ TEST(ExportTool, WritesTheSearchResultsAndTheirStatistics)
     store.cases("E3", "10_14", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
     store.cases("E3", "05_09", std::vector<std::int32_t>(14, 1));
 
-    const ToolRun run = runExport({"--store", QString::fromStdString(store.file().string()), "--ages", "10_14,05_09",
-                               "--search", "B"});
+    const ToolRun run =
+        runExport({"--store", QString::fromStdString(store.file().string()), "--ages", "10_14,05_09", "--search", "B"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Bath: this week (1..7 and seven ones) 35, previous 77 + 7 = 84; Bristol: 3 against 0.
     const std::string bathGrowth = tessaly::exporter::numberText((35.0 - 84.0) / 84.0);
     const std::string expected = "name,code,rate,growth\n"
-                                 "Bath,E3,14," + bathGrowth + "\n"
+                                 "Bath,E3,14," +
+                                 bathGrowth +
+                                 "\n"
                                  "\"Bristol, City of\",E2,1.2,Infinity\n"
                                  "Bude,E4,,\n"
                                  "\n"
                                  "statistic,value\n"
                                  "count,2\n"
                                  "median,Infinity\n" // the mean of the two
-                                 "min," + bathGrowth + "\n"
+                                 "min," +
+                                 bathGrowth +
+                                 "\n"
                                  "max,Infinity\n"
                                  "secondQuintileLower,0\n"
                                  "thirdQuintileLower,0\n"
@@ -166,7 +171,7 @@ TEST(ExportTool, WritesTheSearchResultsAndTheirStatistics)
     // Sorted as the list sorts by growth, highest first: Bristol (Infinity) before Bath; Bude
     // without a growth last.
     const ToolRun sorted = runExport({"--store", QString::fromStdString(store.file().string()), "--ages", "10_14,05_09",
-                                  "--search", "B", "--order", "growth"});
+                                      "--search", "B", "--order", "growth"});
     ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
     EXPECT_EQ(sorted.out.substr(0, sorted.out.find("\n\n")),
               "name,code,rate,growth\n\"Bristol, City of\",E2,1.2,Infinity\nBath,E3,14," + bathGrowth + "\nBude,E4,,");

@@ -3,8 +3,8 @@
 
 #include "samplestore.h"
 #include "stats/searchusecase.h"
-#include "store/databaseworker.h"
 #include "stats/weeklyrates.h"
+#include "store/databaseworker.h"
 
 #include <QSignalSpy>
 #include <QString>

@@ -41,8 +41,8 @@ TEST(FetchAreas, SearchTextMatchesNamesLiterallyIgnoringCaseOnly)
 {
     StatsStore store;
     const std::vector<std::string> names = {
-        "Hull",        "Kingston upon Hull", "East Hull Central", "Solihull", "Hüllhorst", "100% Town",
-        "10 Town",     "Under_score",        "Underscore",        "O'Hara",   "Quote \"Q\" Town", "Ashford",
+        "Hull",    "Kingston upon Hull", "East Hull Central", "Solihull", "Hüllhorst",        "100% Town",
+        "10 Town", "Under_score",        "Underscore",        "O'Hara",   "Quote \"Q\" Town", "Ashford",
     };
     for (size_t i = 0; i < names.size(); ++i)
         store.name("E" + std::to_string(100 + i), names[i]);
@@ -133,10 +133,10 @@ TEST(ComputeRates, MissingRowsShiftTheWindowsBack)
 TEST(ComputeRates, AreasWithoutRowsOrPopulationKeepWhatCanBeComputed)
 {
     StatsStore store;
-    store.name("E1", "Avon");            // rows and population
-    store.name("E2", "Bath");            // rows, no population record for the band
-    store.name("E3", "Cheddar");         // rows, population 0
-    store.name("E4", "Zennor");          // population, no rows: last in the list
+    store.name("E1", "Avon");    // rows and population
+    store.name("E2", "Bath");    // rows, no population record for the band
+    store.name("E3", "Cheddar"); // rows, population 0
+    store.name("E4", "Zennor");  // population, no rows: last in the list
     store.populations("E1", {{"10_14", 250000}});
     store.populations("E2", {{"05_09", 1000}});
     store.populations("E3", {{"10_14", 0}});
@@ -170,7 +170,8 @@ TEST(ComputeRates, LastDateIsTheNewestOverAllListedAreas)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"last area stopped reporting earlier", {{"10_14", "E2", 3, "2021-11-20"}, {"10_14", "E2", 4, "2021-11-21"}},
+        {"last area stopped reporting earlier",
+         {{"10_14", "E2", 3, "2021-11-20"}, {"10_14", "E2", 4, "2021-11-21"}},
          "2021-11-30"},
         {"last area without rows", {}, "2021-11-30"},
         {"last area's newest row without a date", {{"10_14", "E2", 3, ""}}, "2021-11-30"},
@@ -196,6 +197,6 @@ TEST(ComputeRates, StopsWhenAsked)
     stop.request_stop();
     auto context = store.container()->newBackgroundContext();
     auto areas = search(store, "");
-    EXPECT_FALSE(context->run(
-        [&] { return tessaly::stats::computeRates(*context, areas, {"10_14"}, stop.get_token()); }));
+    EXPECT_FALSE(
+        context->run([&] { return tessaly::stats::computeRates(*context, areas, {"10_14"}, stop.get_token()); }));
 }

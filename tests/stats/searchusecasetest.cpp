@@ -1,8 +1,8 @@
 #include "stats/searchusecase.h"
 #include "stats/weeklyrates.h"
-#include "storefixture.h"
 #include "store/databaseworker.h"
 #include "store/persistencecontroller.h"
+#include "storefixture.h"
 
 #include <QSignalSpy>
 
@@ -91,16 +91,16 @@ TEST(SearchUseCase, RunPublishesInItsOrderAndEndsWithStatistics)
 
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
-    EXPECT_EQ(events, (std::vector<std::string>{"areas", "stats-", "date-", "areas", "areas+rates", "stats+",
-                                                "date+", "finished"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"areas", "stats-", "date-", "areas", "areas+rates", "stats+", "date+",
+                                                "finished"}));
 
     ASSERT_EQ(search.areas().size(), 3u);
     EXPECT_EQ(search.areas()[0].lastWeekCaseGrowth, -0.5);
     EXPECT_EQ(search.areas()[1].lastWeekCaseGrowth, 0.5);
     EXPECT_EQ(search.areas()[2].lastWeekCaseGrowth, 1.5);
     EXPECT_EQ(search.areas()[2].lastWeekCaseRate, 20.0);
-    const auto expected = tessaly::stats::DistributionStats::compute({-0.5, 0.5, 1.5},
-                                                                     tessaly::stats::growthBucketBoundaries);
+    const auto expected =
+        tessaly::stats::DistributionStats::compute({-0.5, 0.5, 1.5}, tessaly::stats::growthBucketBoundaries);
     EXPECT_EQ(search.growthStats(), expected);
     EXPECT_EQ(search.lastDate(), "2021-11-30") << "the newest date over all listed areas";
 }
@@ -114,11 +114,8 @@ TEST(SearchUseCase, TheDateFollowsTheListedAreasNotTheirOrder)
     search.setAges({"10_14"});
     ASSERT_TRUE(settle(search));
     const std::pair<const char *, const char *> cases[] = {
-        {"", "2021-11-30"},
-        {"B", "2021-11-30"}, // Bath and Bristol: Bristol is listed last
-        {"v", "2021-11-29"},
-        {"Bristol", "2021-11-28"},
-        {"", "2021-11-30"},
+        {"", "2021-11-30"},  {"B", "2021-11-30"}, // Bath and Bristol: Bristol is listed last
+        {"v", "2021-11-29"}, {"Bristol", "2021-11-28"}, {"", "2021-11-30"},
     };
     for (const auto &[text, expected] : cases) {
         search.setSearchString(text);

@@ -1,5 +1,5 @@
-#include "store/container.h"
 #include "store/databaseworker.h"
+#include "store/container.h"
 #include "store/persistencecontroller.h"
 #include "support/testsupport.h"
 

@@ -22,8 +22,7 @@ protected:
 
     std::vector<AreaCodeName> names(std::optional<Predicate> predicate = {})
     {
-        return container->toolContext().fetch<AreaCodeName>(
-            {std::move(predicate), {{"areaName", true}}, 0});
+        return container->toolContext().fetch<AreaCodeName>({std::move(predicate), {{"areaName", true}}, 0});
     }
 
     void storeNames(const std::vector<AreaCodeName> &records)
@@ -151,8 +150,8 @@ TEST_F(StoreTest, EveryCommitAnnouncesTheRecordTypeItChanged)
     });
     EXPECT_EQ(result.insertedCount, 3u);
     EXPECT_EQ(result.description(), "BatchInsertResult(entity: AreaAgeDateCases, inserted: 3)");
-    EXPECT_EQ(announced, (std::vector<Entity>{Entity::AreaAgeDemographics, Entity::AreaCodeName,
-                                              Entity::AreaAgeDateCases}));
+    EXPECT_EQ(announced,
+              (std::vector<Entity>{Entity::AreaAgeDemographics, Entity::AreaCodeName, Entity::AreaAgeDateCases}));
 }
 
 TEST_F(StoreTest, AnEmptyBatchInsertCommitsAndReportsNoRecords)
@@ -172,8 +171,7 @@ TEST_F(StoreTest, RecordsWrittenByABatchInsertAreSeenByTheNextFetchOfAnotherCont
     // What the tool context already handed out is a copy and keeps its values...
     EXPECT_EQ(before, (std::vector<AreaCodeName>{{"E06000001", "Hartlepool"}}));
     // ...while the next fetch reads the store.
-    EXPECT_EQ(names(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool (new)"},
-                                                  {"E06000002", "Middlesbrough"}}));
+    EXPECT_EQ(names(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool (new)"}, {"E06000002", "Middlesbrough"}}));
     EXPECT_FALSE(tool.hasChanges());
 }
 
@@ -223,13 +221,13 @@ TEST_F(FetchTest, ContainsIgnoresLetterCaseButNotAccentsAndMatchesEveryCharacter
         std::vector<std::string> codes; // in areaName order (byte order)
     };
     const Case cases[] = {
-        {"HARTLE", {"E1", "E8"}},            // start of the name, any case
-        {"TLEPO", {"E1", "E8"}},             // middle
-        {"POOL", {"E1", "E8"}},              // end
-        {"ÉCOLE", {"E7", "E3"}},             // non-ASCII letters fold too
+        {"HARTLE", {"E1", "E8"}}, // start of the name, any case
+        {"TLEPO", {"E1", "E8"}},  // middle
+        {"POOL", {"E1", "E8"}},   // end
+        {"ÉCOLE", {"E7", "E3"}},  // non-ASCII letters fold too
         {"école", {"E7", "E3"}},
-        {"ecole", {}},                       // an accent is not ignored
-        {"%", {"E4"}},                       // wildcards of LIKE mean nothing here
+        {"ecole", {}}, // an accent is not ignored
+        {"%", {"E4"}}, // wildcards of LIKE mean nothing here
         {"_", {"E4"}},
         {"a_o", {"E4"}},
         {"'", {"E5"}},
@@ -303,8 +301,8 @@ TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheToolContextWasReset)
     PersistenceController controller(container);
     std::vector<std::string> events;
     container->toolContext().addResetObserver([&] { events.push_back("tool reset"); });
-    const auto token = container->notificationCenter().addObserver(
-        PersistenceController::resetNotification, [&] { events.push_back("notification"); });
+    const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification,
+                                                                   [&] { events.push_back("notification"); });
 
     controller.reset();
     EXPECT_EQ(events, (std::vector<std::string>{"tool reset", "notification"}));
@@ -394,9 +392,9 @@ TEST_F(StoreTest, WritersAndTheToolContextWorkSideBySideWithoutBusyErrors)
 // still compare texts.
 TEST_F(StoreTest, DatesComeBackAsTheyWentInAndPredicatesOnThemCompareTexts)
 {
-    const std::vector<std::string> dates = {"2021-01-02", "2021-01-10", "0000-00-00", "9999-99-99",
-                                            "2021-1-2",   "20210102",   "2021-01-02 ", "",
-                                            "2021/01/02", "2021-01-0x", "a"};
+    const std::vector<std::string> dates = {"2021-01-02", "2021-01-10",  "0000-00-00", "9999-99-99", "2021-1-2",
+                                            "20210102",   "2021-01-02 ", "",           "2021/01/02", "2021-01-0x",
+                                            "a"};
     auto context = container->newBackgroundContext();
     std::size_t i = 0;
     context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
@@ -423,7 +421,8 @@ TEST_F(StoreTest, DatesComeBackAsTheyWentInAndPredicatesOnThemCompareTexts)
     EXPECT_EQ(count(Predicate::equals("date", "2021-01-02")), 1u);
     EXPECT_EQ(count(Predicate::equals("date", "20210102")), 1u);
     EXPECT_EQ(count(Predicate::equals("date", "2021-1-2")), 1u);
-    EXPECT_EQ(count(Predicate::containsCaseInsensitive("date", "01-0")), 3u); // "2021-01-02", its copy with a space, "2021-01-0x"
+    EXPECT_EQ(count(Predicate::containsCaseInsensitive("date", "01-0")),
+              3u); // "2021-01-02", its copy with a space, "2021-01-0x"
     std::vector<std::string> many(300, "1999-01-01");
     many.push_back("2021-01-10");
     many.push_back("a");

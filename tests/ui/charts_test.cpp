@@ -101,8 +101,8 @@ TEST(GrowthAxis, QuintilesLieOnTheHistogramsAxis)
     };
     // Eight slots: below 0 from the minimum -0.5, six ranges, above 3 up to 4 (the maximum is
     // infinite, so the slot is as wide as the range before it).
-    const Case cases[] = {{-1, 0},          {-0.5, 0},         {-0.25, 0.5 / 8}, {0, 1.0 / 8},   {0.1, 1.5 / 8},
-                          {0.35, 2.5 / 8},  {3, 7.0 / 8},      {3.5, 7.5 / 8},   {inf, 1},       {100, 1}};
+    const Case cases[] = {{-1, 0},         {-0.5, 0},    {-0.25, 0.5 / 8}, {0, 1.0 / 8}, {0.1, 1.5 / 8},
+                          {0.35, 2.5 / 8}, {3, 7.0 / 8}, {3.5, 7.5 / 8},   {inf, 1},     {100, 1}};
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(tessaly::ui::growthAxisPosition(stats.bucketCounts, stats.min, stats.max, c.value), c.position)
             << c.value;

@@ -84,7 +84,8 @@ TEST(AreaRowTexts, RateAndGrowthColumns)
         SCOPED_TRACE(c.name);
         model.setAreas({area("E1", c.rate, c.growth)});
         EXPECT_EQ(model.data(model.index(0), AreaListModel::RateTextRole).toString(), QString::fromUtf8(c.rateText));
-        EXPECT_EQ(model.data(model.index(0), AreaListModel::GrowthTextRole).toString(), QString::fromUtf8(c.growthText));
+        EXPECT_EQ(model.data(model.index(0), AreaListModel::GrowthTextRole).toString(),
+                  QString::fromUtf8(c.growthText));
     }
     EXPECT_FALSE(model.data(model.index(5), AreaListModel::NameRole).isValid()) << "a row past the end has no data";
 }
@@ -270,8 +271,9 @@ TEST(AgeSummaryText, EnabledBandsInBandOrderOrNoAgesSelected)
         {"none", with({}), "No ages selected"},
         {"band order, not the order given", with({"90+", "00_04"}), "00_04, 90+"},
         {"two", with({"05_09", "10_14"}), "05_09, 10_14"},
-        {"all", all, "00_04, 05_09, 10_14, 15_19, 20_24, 25_29, 30_34, 35_39, 40_44, 45_49, 50_54, 55_59, 60_64, "
-                     "65_69, 70_74, 75_79, 80_84, 85_89, 90+"},
+        {"all", all,
+         "00_04, 05_09, 10_14, 15_19, 20_24, 25_29, 30_34, 35_39, 40_44, 45_49, 50_54, 55_59, 60_64, "
+         "65_69, 70_74, 75_79, 80_84, 85_89, 90+"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tessaly::ui::ageSummaryText(c.options), QString::fromLatin1(c.text)) << c.name;

@@ -147,7 +147,8 @@ TEST_F(Panels, ProgressBarFillsInProportionAndLabelsTheCounts)
 TEST_F(Panels, AgeTogglesShowAndFlipTheirBand)
 {
     tessaly::ages::AgeOptions options;
-    QQuickItem *view = create(QStringLiteral("AgeOptionsView"), {{"ageOptions", QVariant::fromValue<QObject *>(&options)}});
+    QQuickItem *view =
+        create(QStringLiteral("AgeOptionsView"), {{"ageOptions", QVariant::fromValue<QObject *>(&options)}});
     ASSERT_NE(view, nullptr);
 
     int shownOn = 0;
@@ -182,7 +183,8 @@ TEST_F(Panels, AgeTogglesShowAndFlipTheirBand)
 TEST_F(Panels, AgeGridColumnsAdaptToTheWidth)
 {
     tessaly::ages::AgeOptions options;
-    QQuickItem *view = create(QStringLiteral("AgeOptionsView"), {{"ageOptions", QVariant::fromValue<QObject *>(&options)}});
+    QQuickItem *view =
+        create(QStringLiteral("AgeOptionsView"), {{"ageOptions", QVariant::fromValue<QObject *>(&options)}});
     ASSERT_NE(view, nullptr);
     QQuickItem *toggle = child(view, QStringLiteral("age_00_04"));
     int previousColumns = 1000;
@@ -260,7 +262,8 @@ TEST_F(Panels, LongBucketCaptionStaysOnOneLine)
 {
     StatsTexts texts;
     texts.showsDetails = true;
-    texts.buckets = {tessaly::ui::BucketRow{QStringLiteral("1.0"), QStringLiteral("123,456,789.0% to 987,654,321.0%"), 3}};
+    texts.buckets = {
+        tessaly::ui::BucketRow{QStringLiteral("1.0"), QStringLiteral("123,456,789.0% to 987,654,321.0%"), 3}};
     QQuickItem *view = create(QStringLiteral("BucketsView"), {{"stats", QVariant::fromValue(texts)}});
     ASSERT_NE(view, nullptr);
     auto *caption = child(view, QStringLiteral("caption"));

@@ -3,13 +3,14 @@
 
 #include "ages/ageoptions.h"
 #include "app/tessalyapp.h"
-#include "ui/appservices.h"
-#include "store/container.h"
 #include "import/dataupdater.h"
 #include "import/errors.h"
 #include "stats/searchusecase.h"
+#include "store/container.h"
+#include "support/exportrun.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
+#include "ui/appservices.h"
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
@@ -17,15 +18,14 @@
 #include "ui/numberformat.h"
 #include "ui/serieschart.h"
 #include "ui/sortorder.h"
-#include "support/exportrun.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,7 +81,8 @@ protected:
         service = new tessaly::sampleservice::SampleService(options);
         service->start();
         QSettings settings;
-        settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service->endpoint()));
+        settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
+                          QString::fromStdString(service->endpoint()));
         settings.remove(tessaly::importer::DataUpdater::newestCasesDateKey);
         settings.sync();
 
@@ -95,11 +96,13 @@ protected:
         ASSERT_NE(list, nullptr);
         controller = list->property("controller").value<AreaListController *>();
         ASSERT_NE(controller, nullptr);
-        QObject::connect(controller->searchUseCase(), &tessaly::stats::SearchUseCase::runFinished, [] { ++runsFinished; });
+        QObject::connect(controller->searchUseCase(), &tessaly::stats::SearchUseCase::runFinished,
+                         [] { ++runsFinished; });
         // The update ends by searching again; the list is complete once that search has finished.
         std::optional<int> finishedAtUpdateEnd;
-        QObject::connect(controller, &AreaListController::updateFinished, controller,
-                         [&finishedAtUpdateEnd] { finishedAtUpdateEnd = runsFinished; }, Qt::SingleShotConnection);
+        QObject::connect(
+            controller, &AreaListController::updateFinished, controller,
+            [&finishedAtUpdateEnd] { finishedAtUpdateEnd = runsFinished; }, Qt::SingleShotConnection);
         ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
         ASSERT_TRUE(waitFor([&] { return finishedAtUpdateEnd && runsFinished > *finishedAtUpdateEnd; }, 120000))
             << "the first update and its search did not finish";
@@ -228,7 +231,8 @@ TEST_F(Screens, ListShowsEverySampleAreaWithItsRateAndGrowth)
         // The service quotes names that contain a comma; the list shows them without the quotes.
         const std::string name = model->data(index, tessaly::ui::AreaListModel::NameRole).toString().toStdString();
         EXPECT_EQ(name, world.areas()[areaByCode[code]].name);
-        EXPECT_EQ(model->data(index, tessaly::ui::AreaListModel::RateTextRole).toString(), tessaly::ui::rateText(expected.rate));
+        EXPECT_EQ(model->data(index, tessaly::ui::AreaListModel::RateTextRole).toString(),
+                  tessaly::ui::rateText(expected.rate));
         EXPECT_EQ(model->data(index, tessaly::ui::AreaListModel::GrowthTextRole).toString(),
                   tessaly::ui::growthText(expected.growth));
     }
@@ -290,12 +294,9 @@ TEST_F(Screens, ColumnHeadersFollowTheSortTable)
         tessaly::ui::SortOrder order;
     };
     const Step steps[] = {
-        {"rateHeader", {SortColumn::Rate, true}},
-        {"nameHeader", {SortColumn::Name, false}},
-        {"nameHeader", {SortColumn::Name, true}},
-        {"growthHeader", {SortColumn::Growth, true}},
-        {"growthHeader", {SortColumn::Growth, false}},
-        {"rateHeader", {SortColumn::Rate, false}},
+        {"rateHeader", {SortColumn::Rate, true}},      {"nameHeader", {SortColumn::Name, false}},
+        {"nameHeader", {SortColumn::Name, true}},      {"growthHeader", {SortColumn::Growth, true}},
+        {"growthHeader", {SortColumn::Growth, false}}, {"rateHeader", {SortColumn::Rate, false}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.header);
@@ -314,7 +315,8 @@ TEST_F(Screens, ColumnHeadersFollowTheSortTable)
             const auto value = [byRate](const tessaly::stats::Area &a) {
                 return byRate ? *a.lastWeekCaseRate : *a.lastWeekCaseGrowth;
             };
-            EXPECT_TRUE(isSorted([&](auto &x, auto &y) { return reverse ? value(x) < value(y) : value(x) > value(y); }));
+            EXPECT_TRUE(
+                isSorted([&](auto &x, auto &y) { return reverse ? value(x) < value(y) : value(x) > value(y); }));
             // Equal values keep the order the search gave them.
             const auto position = searchPosition();
             const auto &rows = controller->areas()->rows();
@@ -379,8 +381,10 @@ TEST_F(Screens, EveryBandSelectedInANarrowWindowKeepsTheColumnsInView)
                inner->mapRectToItem(page, QRectF(0, 0, inner->width(), inner->height())).right() <= page->width() + 0.5;
     };
     EXPECT_TRUE(waitFor([&] { return fitsIn(list, "areaListView") && fitsIn(list, "ageSummaryButton"); }));
-    EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("growthHeader")) &&
-                                    item(list, QStringLiteral("growthHeader"))->mapToScene({}).x() < 600; }));
+    EXPECT_TRUE(waitFor([] {
+        return item(list, QStringLiteral("growthHeader")) &&
+               item(list, QStringLiteral("growthHeader"))->mapToScene({}).x() < 600;
+    }));
 
     controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
@@ -482,8 +486,8 @@ TEST_F(Screens, DetailsWithoutAPositivePopulationShowNoRateAndNoShares)
         area.populationsForAges = c.populations;
         tessaly::ui::AreaDetailsController details(app->services(), area, ageOptions);
         details.activate();
-        ASSERT_TRUE(waitFor([&] { return details.rows()->rowCount() == int(world.dates().size()) &&
-                                         details.juneCases() != "-"; }));
+        ASSERT_TRUE(waitFor(
+            [&] { return details.rows()->rowCount() == int(world.dates().size()) && details.juneCases() != "-"; }));
         EXPECT_EQ(details.totalCases(), tessaly::ui::countText(total));
         EXPECT_EQ(details.juneCases(), tessaly::ui::countText(june));
         EXPECT_EQ(details.totalShare() != "-", c.figures) << details.totalShare().toStdString();
@@ -570,7 +574,8 @@ TEST_F(Screens, KeysMoveThroughTheList)
         EXPECT_EQ(view->property("currentIndex").toInt(), step.index) << "after key " << step.key;
     }
     QTest::keyClick(window, Qt::Key_Up);
-    EXPECT_TRUE(item(list, QStringLiteral("searchField"))->hasActiveFocus()) << "Up from the first row returns to the search";
+    EXPECT_TRUE(item(list, QStringLiteral("searchField"))->hasActiveFocus())
+        << "Up from the first row returns to the search";
 }
 
 TEST_F(Screens, GrowthPageOpensAndGoesBack)
@@ -605,18 +610,21 @@ TEST_F(Screens, OnlyTheUpdateButtonStartsAnotherUpdate)
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
     bool finished = false;
-    QObject::connect(controller, &AreaListController::updateFinished, button, [&finished] { finished = true; },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        controller, &AreaListController::updateFinished, button, [&finished] { finished = true; },
+        Qt::SingleShotConnection);
     click(button);
     EXPECT_TRUE(controller->isLoading());
     bool enabledWhileLoading = false;
     bool sawProgress = false;
-    EXPECT_TRUE(waitFor([&] {
-        if (!finished && button->isEnabled())
-            enabledWhileLoading = true;
-        sawProgress |= item(list, QStringLiteral("progressView")) != nullptr;
-        return finished;
-    }, 120000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            if (!finished && button->isEnabled())
+                enabledWhileLoading = true;
+            sawProgress |= item(list, QStringLiteral("progressView")) != nullptr;
+            return finished;
+        },
+        120000));
     EXPECT_FALSE(enabledWhileLoading) << "the button stays disabled until the update ends";
     EXPECT_TRUE(sawProgress) << "the progress bar shows during the update";
     EXPECT_TRUE(button->isEnabled());
@@ -633,8 +641,9 @@ TEST_F(Screens, FailedUpdateShowsWhatFailedAndRetryWorks)
     EXPECT_EQ(item(list, QStringLiteral("updateMessage")), nullptr) << "no message before a failure";
     const auto runs = controller->searchUseCase()->runsStarted();
     std::optional<bool> succeeded;
-    QObject::connect(controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
+        Qt::SingleShotConnection);
     click(button);
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 60000));
     EXPECT_FALSE(*succeeded);
@@ -659,8 +668,9 @@ TEST_F(Screens, FailedUpdateShowsWhatFailedAndRetryWorks)
     // Retry once the service is well again: the update succeeds and the message goes.
     service->setFaults({});
     succeeded.reset();
-    QObject::connect(controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
+        Qt::SingleShotConnection);
     click(retry);
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 60000));
     EXPECT_TRUE(*succeeded);
@@ -677,21 +687,26 @@ TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
     auto &updater = app->services().updater();
     updater.setNewestCasesDate(dates[dates.size() - 4]);
     std::optional<bool> succeeded;
-    QObject::connect(controller, &AreaListController::updateFinished, controller,
-                     [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
+    QObject::connect(
+        controller, &AreaListController::updateFinished, controller, [&succeeded](bool ok) { succeeded = ok; },
+        Qt::SingleShotConnection);
     controller->startUpdate();
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
     EXPECT_TRUE(*succeeded);
     EXPECT_EQ(updater.newestCasesDate(), dates[dates.size() - 4]) << "the date waits for the rest of the pages";
     ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) != nullptr; }));
-    EXPECT_TRUE(item(list, QStringLiteral("updateMessageText"))->property("text").toString().startsWith("More case data is waiting"));
+    EXPECT_TRUE(item(list, QStringLiteral("updateMessageText"))
+                    ->property("text")
+                    .toString()
+                    .startsWith("More case data is waiting"));
     QQuickItem *action = item(list, QStringLiteral("updateMessageButton"));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->property("text").toString(), "Continue");
 
     succeeded.reset();
-    QObject::connect(controller, &AreaListController::updateFinished, controller,
-                     [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
+    QObject::connect(
+        controller, &AreaListController::updateFinished, controller, [&succeeded](bool ok) { succeeded = ok; },
+        Qt::SingleShotConnection);
     click(action);
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
     service->setPageSize(pageSize);

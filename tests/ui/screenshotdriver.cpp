@@ -4,11 +4,11 @@
 
 #include "app/storerecovery.h"
 #include "app/tessalyapp.h"
-#include "ui/appservices.h"
-#include "store/container.h"
 #include "import/dataupdater.h"
+#include "store/container.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
+#include "ui/appservices.h"
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
@@ -146,7 +146,8 @@ int main(int argc, char *argv[])
     first.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 1}};
     tessaly::sampleservice::SampleService service(first);
     service.start();
-    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QString::fromStdString(service.endpoint()));
+    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
+                         QString::fromStdString(service.endpoint()));
     QSettings().remove(tessaly::importer::DataUpdater::newestCasesDateKey);
 
     tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
@@ -162,17 +163,19 @@ int main(int argc, char *argv[])
     require(controller, "the area list");
 
     // The first start: no data yet, the list says that the download runs, with its progress.
-    require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); },
-                    120000),
+    require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); }, 120000),
             "the first start's message");
     shoot(folder, QStringLiteral("08-first-start.png"));
     service.setFaults({});
 
     // The list after the first import, with rates for the default band.
     require(waitFor([&] { return populationDone; }, 120000), "the population import");
-    require(waitFor([&] { return !controller->isLoading() && !controller->title().isEmpty() &&
-                                 controller->growthStats().count != QStringLiteral("0"); },
-                    600000),
+    require(waitFor(
+                [&] {
+                    return !controller->isLoading() && !controller->title().isEmpty() &&
+                           controller->growthStats().count != QStringLiteral("0");
+                },
+                600000),
             "the first import");
     shoot(folder, QStringLiteral("01-list-after-first-import.png"));
 
@@ -194,9 +197,11 @@ int main(int argc, char *argv[])
     controller->setNavigation(area);
     require(waitFor([] { return stackSettled(2); }), "the details screen");
     auto *details = stackView()->property("currentItem").value<QQuickItem *>();
-    auto *detailsController = details ? details->property("controller").value<tessaly::ui::AreaDetailsController *>() : nullptr;
+    auto *detailsController =
+        details ? details->property("controller").value<tessaly::ui::AreaDetailsController *>() : nullptr;
     require(detailsController && waitFor([&] {
-                return detailsController->rows()->rowCount() > 0 && detailsController->totalCases() != QStringLiteral("-");
+                return detailsController->rows()->rowCount() > 0 &&
+                       detailsController->totalCases() != QStringLiteral("-");
             }),
             "the details figures");
     shoot(folder, QStringLiteral("05-details.png"));
@@ -226,8 +231,7 @@ int main(int argc, char *argv[])
         return !controller->isLoading() && !controller->title().isEmpty() && !rows.empty() &&
                rows.front().lastWeekCaseRate.has_value();
     };
-    require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000),
-            "the failure message");
+    require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000), "the failure message");
     shoot(folder, QStringLiteral("07-update-failed.png"));
 
     // An update stopped at its page limit: three days again, in pages of 30 lines.

@@ -11,8 +11,8 @@
 
 using tessaly::stats::Area;
 using tessaly::ui::SortColumn;
-using tessaly::ui::SortOrder;
 using tessaly::ui::sortedAreas;
+using tessaly::ui::SortOrder;
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST(SelectSortColumn, FollowsTheHeaderTable)
 
 TEST(SortedAreas, OrdersEachColumnBothWays)
 {
-    const std::vector<Area> areas = {
-        area("Bolton", 30.0, 0.1), area("Adur", 10.0, 0.5), area("Corby", 20.0, -0.2), area("Derby", 40.0, 2.0)};
+    const std::vector<Area> areas = {area("Bolton", 30.0, 0.1), area("Adur", 10.0, 0.5), area("Corby", 20.0, -0.2),
+                                     area("Derby", 40.0, 2.0)};
     struct Case {
         const char *name;
         SortOrder order;
@@ -92,8 +92,9 @@ TEST(SortedAreas, OrdersEachColumnBothWays)
 TEST(SortedAreas, EqualValuesKeepTheSearchOrder)
 {
     // Same rate and growth under different names, delivered out of name order.
-    const std::vector<Area> areas = {area("Zeta", 5.0, 1.0), area("Alpha", 9.0, 3.0), area("Mu", 5.0, 1.0),
-                                     area("Beta", 5.0, 1.0), area("Same", 1.0, 0.0, "S1"), area("Same", 1.0, 0.0, "S2")};
+    const std::vector<Area> areas = {area("Zeta", 5.0, 1.0),       area("Alpha", 9.0, 3.0),
+                                     area("Mu", 5.0, 1.0),         area("Beta", 5.0, 1.0),
+                                     area("Same", 1.0, 0.0, "S1"), area("Same", 1.0, 0.0, "S2")};
     struct Case {
         const char *name;
         SortOrder order;
@@ -135,7 +136,10 @@ TEST(SortedAreas, NamesCompareByCodePointAfterComposition)
         {"prefix first", "Barn", "Barnet", true},
         {"longer after prefix", "Barnet", "Barn", false},
         {"equal", "Barn", "Barn", false},
-        {"accented after plain ASCII", "\xC3\xA9" "a", "z", false},
+        {"accented after plain ASCII",
+         "\xC3\xA9"
+         "a",
+         "z", false},
         // "é" composed and as "e" + combining acute are the same name after composition.
         {"composed vs decomposed", "\xC3\xA9", "e\xCC\x81", false},
         {"decomposed vs composed", "e\xCC\x81", "\xC3\xA9", false},
@@ -155,7 +159,8 @@ TEST(SortedAreas, NaNIsNeverSeparatedButAllRecordsStay)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<Area> areas = {area("A", 1.0, nan), area("B", 1.0, inf), area("C", 1.0, 0.5), area("D", 1.0, -1.0)};
+    const std::vector<Area> areas = {area("A", 1.0, nan), area("B", 1.0, inf), area("C", 1.0, 0.5),
+                                     area("D", 1.0, -1.0)};
     const auto sorted = sortedAreas(areas, {SortColumn::Growth, false});
     ASSERT_EQ(sorted.size(), areas.size());
     auto sortedIds = ids(sorted);
@@ -173,8 +178,9 @@ TEST(SortedAreas, MixedPresentAndAbsentValuesKeepEveryRecord)
     std::vector<Area> areas;
     for (int i = 0; i < 300; ++i) {
         const bool hasRate = random() % 3 != 0;
-        areas.push_back(area("Area " + std::to_string(random() % 50), hasRate ? std::optional<double>(random() % 20) : std::nullopt,
-                             std::nullopt, "id" + std::to_string(i)));
+        areas.push_back(area("Area " + std::to_string(random() % 50),
+                             hasRate ? std::optional<double>(random() % 20) : std::nullopt, std::nullopt,
+                             "id" + std::to_string(i)));
     }
     for (const SortOrder order : {SortOrder{SortColumn::Rate, false}, SortOrder{SortColumn::Rate, true}}) {
         auto sortedIds = ids(sortedAreas(areas, order));

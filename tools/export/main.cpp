@@ -1,8 +1,8 @@
-#include "store/container.h"
-#include "stats/searchusecase.h"
-#include "store/databaseworker.h"
 #include "csvexport/exportcsv.h"
 #include "csvexport/seriesexport.h"
+#include "stats/searchusecase.h"
+#include "store/container.h"
+#include "store/databaseworker.h"
 
 #include <QCoreApplication>
 

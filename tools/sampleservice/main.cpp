@@ -80,10 +80,9 @@ int main(int argc, char **argv)
 
         SampleService service(options);
         service.start(port);
-        std::cout << "Sample case-data service on " << service.endpoint() << " ("
-                  << service.world().areas().size() << " areas, " << service.world().dates().front() << " to "
-                  << service.world().dates().back() << ", " << service.world().rowCount() << " rows, pages of "
-                  << options.pageSize << " lines)" << std::endl;
+        std::cout << "Sample case-data service on " << service.endpoint() << " (" << service.world().areas().size()
+                  << " areas, " << service.world().dates().front() << " to " << service.world().dates().back() << ", "
+                  << service.world().rowCount() << " rows, pages of " << options.pageSize << " lines)" << std::endl;
         int received = 0;
         sigwait(&signals, &received);
         service.stop();

@@ -328,42 +328,41 @@ void SampleService::serve()
         };
         auto stream = std::make_shared<Stream>(Stream{first});
         response.status = 200;
-        response.set_chunked_content_provider(
-            "text/csv; charset=utf-8",
-            [this, stream, after, end, terminator, cutRow, shortIndex, slow, cutOff, shortened,
-             pause](std::size_t, httplib::DataSink &sink) {
-                std::string piece;
-                if (!stream->headerSent) {
-                    piece.append(kHeader).append(terminator);
-                    stream->headerSent = true;
-                }
-                const std::size_t rows = slow ? 4 : kRowsPerPiece;
-                for (std::size_t n = 0; n < rows && stream->next < end; ++n, ++stream->next) {
-                    std::string row = m_world.row(stream->next, after);
-                    if (shortened && stream->next == shortIndex)
-                        row = shortRow(row);
-                    if (cutOff && stream->next == cutRow) {
-                        piece.append(row, 0, row.size() / 2);
-                        sink.write(piece.data(), piece.size());
-                        return false; // the connection closes in the middle of the line
-                    }
-                    piece += row;
-                    piece += terminator;
-                }
-                if (slow) {
-                    // Two writes that split a line, with pauses between the pieces.
-                    const std::size_t half = piece.size() / 3;
-                    sink.write(piece.data(), half);
-                    std::this_thread::sleep_for(pause);
-                    sink.write(piece.data() + half, piece.size() - half);
-                    std::this_thread::sleep_for(pause);
-                } else {
+        response.set_chunked_content_provider("text/csv; charset=utf-8", [this, stream, after, end, terminator, cutRow,
+                                                                          shortIndex, slow, cutOff, shortened,
+                                                                          pause](std::size_t, httplib::DataSink &sink) {
+            std::string piece;
+            if (!stream->headerSent) {
+                piece.append(kHeader).append(terminator);
+                stream->headerSent = true;
+            }
+            const std::size_t rows = slow ? 4 : kRowsPerPiece;
+            for (std::size_t n = 0; n < rows && stream->next < end; ++n, ++stream->next) {
+                std::string row = m_world.row(stream->next, after);
+                if (shortened && stream->next == shortIndex)
+                    row = shortRow(row);
+                if (cutOff && stream->next == cutRow) {
+                    piece.append(row, 0, row.size() / 2);
                     sink.write(piece.data(), piece.size());
+                    return false; // the connection closes in the middle of the line
                 }
-                if (stream->next >= end)
-                    sink.done();
-                return true;
-            });
+                piece += row;
+                piece += terminator;
+            }
+            if (slow) {
+                // Two writes that split a line, with pauses between the pieces.
+                const std::size_t half = piece.size() / 3;
+                sink.write(piece.data(), half);
+                std::this_thread::sleep_for(pause);
+                sink.write(piece.data() + half, piece.size() - half);
+                std::this_thread::sleep_for(pause);
+            } else {
+                sink.write(piece.data(), piece.size());
+            }
+            if (stream->next >= end)
+                sink.done();
+            return true;
+        });
     });
 }
 

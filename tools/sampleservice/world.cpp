@@ -18,20 +18,20 @@ constexpr std::size_t kCaseColumns = 20;
 
 // Share of the population in each five-year band, in per cent.
 constexpr std::array<double, kBands> kAgeShare = {5.6, 6.1, 6.0, 5.6, 6.2, 6.8, 6.8, 6.6, 6.2, 6.6,
-                                                   7.0, 6.6, 5.8, 5.0, 5.1, 3.6, 2.6, 1.6, 0.9};
+                                                  7.0, 6.6, 5.8, 5.0, 5.1, 3.6, 2.6, 1.6, 0.9};
 // How much more often each band tests positive than the average person.
-constexpr std::array<double, kBands> kAgeFactor = {0.45, 0.7, 1.1, 1.4, 1.5, 1.3, 1.2, 1.15, 1.1, 1.0,
-                                                    0.95, 0.85, 0.7, 0.55, 0.45, 0.5, 0.7, 0.9, 1.1};
+constexpr std::array<double, kBands> kAgeFactor = {0.45, 0.7,  1.1, 1.4,  1.5,  1.3, 1.2, 1.15, 1.1, 1.0,
+                                                   0.95, 0.85, 0.7, 0.55, 0.45, 0.5, 0.7, 0.9,  1.1};
 // Male share by band; older bands hold more women.
-constexpr std::array<double, kBands> kMaleShare = {0.512, 0.512, 0.513, 0.515, 0.51, 0.5, 0.497, 0.495, 0.494,
-                                                    0.492, 0.49, 0.488, 0.486, 0.48, 0.47, 0.455, 0.43, 0.39, 0.3};
+constexpr std::array<double, kBands> kMaleShare = {0.512, 0.512, 0.513, 0.515, 0.51, 0.5,   0.497, 0.495, 0.494, 0.492,
+                                                   0.49,  0.488, 0.486, 0.48,  0.47, 0.455, 0.43,  0.39,  0.3};
 
 struct Wave {
-    double centre;    // days after 2020-03-01
-    double width;     // days
-    double height;    // cases per 100,000 people per day at the peak
-    double youngMul;  // extra factor for 10 to 29 year olds
-    double oldMul;    // extra factor for 65 and over
+    double centre;   // days after 2020-03-01
+    double width;    // days
+    double height;   // cases per 100,000 people per day at the peak
+    double youngMul; // extra factor for 10 to 29 year olds
+    double oldMul;   // extra factor for 65 and over
 };
 
 // Waves of detected infections: spring 2020 (little testing), autumn 2020, winter 2020/21, summer
@@ -99,48 +99,157 @@ private:
 };
 
 // Names in each code family; the first ones carry the quirks of real names.
-const std::vector<std::string> kUnitaryNames = {
-    "Bristol, City of", "Stockton-on-Tees", "Hartlepool", "Middlesbrough", "Redcar and Cleveland", "Darlington",
-    "Halton", "Warrington", "Blackburn with Darwen", "Blackpool", "Kingston upon Hull, City of",
-    "East Riding of Yorkshire", "North East Lincolnshire", "North Lincolnshire", "York", "Derby", "Leicester",
-    "Rutland", "Nottingham", "Herefordshire, County of", "Telford and Wrekin", "Stoke-on-Trent",
-    "Bath and North East Somerset", "North Somerset", "South Gloucestershire", "Plymouth", "Torbay", "Swindon",
-    "Peterborough", "Luton", "Southend-on-Sea", "Thurrock", "Medway", "Bracknell Forest", "West Berkshire",
-    "Reading", "Slough", "Windsor and Maidenhead", "Wokingham", "Milton Keynes", "Brighton and Hove",
-    "Portsmouth", "Southampton", "Isle of Wight", "County Durham", "Cheshire East", "Cheshire West and Chester",
-    "Shropshire", "Cornwall and Isles of Scilly", "Wiltshire", "Bedford", "Central Bedfordshire",
-    "Northumberland", "Bournemouth, Christchurch and Poole", "Dorset", "Buckinghamshire",
-    "North Northamptonshire", "West Northamptonshire", "Westmorland and Furness"};
+const std::vector<std::string> kUnitaryNames = {"Bristol, City of",
+                                                "Stockton-on-Tees",
+                                                "Hartlepool",
+                                                "Middlesbrough",
+                                                "Redcar and Cleveland",
+                                                "Darlington",
+                                                "Halton",
+                                                "Warrington",
+                                                "Blackburn with Darwen",
+                                                "Blackpool",
+                                                "Kingston upon Hull, City of",
+                                                "East Riding of Yorkshire",
+                                                "North East Lincolnshire",
+                                                "North Lincolnshire",
+                                                "York",
+                                                "Derby",
+                                                "Leicester",
+                                                "Rutland",
+                                                "Nottingham",
+                                                "Herefordshire, County of",
+                                                "Telford and Wrekin",
+                                                "Stoke-on-Trent",
+                                                "Bath and North East Somerset",
+                                                "North Somerset",
+                                                "South Gloucestershire",
+                                                "Plymouth",
+                                                "Torbay",
+                                                "Swindon",
+                                                "Peterborough",
+                                                "Luton",
+                                                "Southend-on-Sea",
+                                                "Thurrock",
+                                                "Medway",
+                                                "Bracknell Forest",
+                                                "West Berkshire",
+                                                "Reading",
+                                                "Slough",
+                                                "Windsor and Maidenhead",
+                                                "Wokingham",
+                                                "Milton Keynes",
+                                                "Brighton and Hove",
+                                                "Portsmouth",
+                                                "Southampton",
+                                                "Isle of Wight",
+                                                "County Durham",
+                                                "Cheshire East",
+                                                "Cheshire West and Chester",
+                                                "Shropshire",
+                                                "Cornwall and Isles of Scilly",
+                                                "Wiltshire",
+                                                "Bedford",
+                                                "Central Bedfordshire",
+                                                "Northumberland",
+                                                "Bournemouth, Christchurch and Poole",
+                                                "Dorset",
+                                                "Buckinghamshire",
+                                                "North Northamptonshire",
+                                                "West Northamptonshire",
+                                                "Westmorland and Furness"};
 
-const std::vector<std::string> kDistrictNames = {
-    "King's Lynn and West Norfolk", "Stratford-on-Avon", "Newcastle-under-Lyme", "St Albans", "Epsom and Ewell",
-    "Tunbridge Wells", "Basingstoke and Deane", "Bishop's Waltham", "Castle Point", "Tewkesbury",
-    "Folkestone and Hythe", "Sevenoaks", "Welwyn Hatfield", "Newark and Sherwood", "Hinckley and Bosworth",
-    "Forest of Dean", "Cotswold", "Mid Suffolk", "Rushcliffe", "Melton", "Stoke Abbot's Cross",
-    "Ashby-de-la-Zouch", "Bolsover", "Chorley", "Eden", "Lewes", "Mole Valley", "Ryedale", "Wyre Forest"};
+const std::vector<std::string> kDistrictNames = {"King's Lynn and West Norfolk",
+                                                 "Stratford-on-Avon",
+                                                 "Newcastle-under-Lyme",
+                                                 "St Albans",
+                                                 "Epsom and Ewell",
+                                                 "Tunbridge Wells",
+                                                 "Basingstoke and Deane",
+                                                 "Bishop's Waltham",
+                                                 "Castle Point",
+                                                 "Tewkesbury",
+                                                 "Folkestone and Hythe",
+                                                 "Sevenoaks",
+                                                 "Welwyn Hatfield",
+                                                 "Newark and Sherwood",
+                                                 "Hinckley and Bosworth",
+                                                 "Forest of Dean",
+                                                 "Cotswold",
+                                                 "Mid Suffolk",
+                                                 "Rushcliffe",
+                                                 "Melton",
+                                                 "Stoke Abbot's Cross",
+                                                 "Ashby-de-la-Zouch",
+                                                 "Bolsover",
+                                                 "Chorley",
+                                                 "Eden",
+                                                 "Lewes",
+                                                 "Mole Valley",
+                                                 "Ryedale",
+                                                 "Wyre Forest"};
 
-const std::vector<std::string> kMetropolitanNames = {
-    "St. Helens", "Newcastle upon Tyne", "Bolton", "Bury", "Manchester", "Oldham", "Rochdale", "Salford",
-    "Stockport", "Tameside", "Trafford", "Wigan", "Knowsley", "Liverpool", "Sefton", "Wirral", "Barnsley",
-    "Doncaster", "Rotherham", "Sheffield", "North Tyneside", "South Tyneside", "Sunderland", "Birmingham",
-    "Coventry", "Dudley", "Sandwell", "Solihull", "Walsall", "Wolverhampton", "Bradford", "Calderdale",
-    "Kirklees", "Leeds", "Wakefield", "Gateshead"};
+const std::vector<std::string> kMetropolitanNames = {"St. Helens",     "Newcastle upon Tyne",
+                                                     "Bolton",         "Bury",
+                                                     "Manchester",     "Oldham",
+                                                     "Rochdale",       "Salford",
+                                                     "Stockport",      "Tameside",
+                                                     "Trafford",       "Wigan",
+                                                     "Knowsley",       "Liverpool",
+                                                     "Sefton",         "Wirral",
+                                                     "Barnsley",       "Doncaster",
+                                                     "Rotherham",      "Sheffield",
+                                                     "North Tyneside", "South Tyneside",
+                                                     "Sunderland",     "Birmingham",
+                                                     "Coventry",       "Dudley",
+                                                     "Sandwell",       "Solihull",
+                                                     "Walsall",        "Wolverhampton",
+                                                     "Bradford",       "Calderdale",
+                                                     "Kirklees",       "Leeds",
+                                                     "Wakefield",      "Gateshead"};
 
-const std::vector<std::string> kLondonNames = {
-    "City of London", "Barking and Dagenham", "Barnet", "Bexley", "Brent", "Bromley", "Camden", "Croydon",
-    "Ealing", "Enfield", "Greenwich", "Hackney", "Hammersmith and Fulham", "Haringey", "Harrow", "Havering",
-    "Hillingdon", "Hounslow", "Islington", "Kensington and Chelsea", "Kingston upon Thames", "Lambeth",
-    "Lewisham", "Merton", "Newham", "Redbridge", "Richmond upon Thames", "Southwark", "Sutton",
-    "Tower Hamlets", "Waltham Forest", "Wandsworth", "Westminster"};
+const std::vector<std::string> kLondonNames = {"City of London",
+                                               "Barking and Dagenham",
+                                               "Barnet",
+                                               "Bexley",
+                                               "Brent",
+                                               "Bromley",
+                                               "Camden",
+                                               "Croydon",
+                                               "Ealing",
+                                               "Enfield",
+                                               "Greenwich",
+                                               "Hackney",
+                                               "Hammersmith and Fulham",
+                                               "Haringey",
+                                               "Harrow",
+                                               "Havering",
+                                               "Hillingdon",
+                                               "Hounslow",
+                                               "Islington",
+                                               "Kensington and Chelsea",
+                                               "Kingston upon Thames",
+                                               "Lambeth",
+                                               "Lewisham",
+                                               "Merton",
+                                               "Newham",
+                                               "Redbridge",
+                                               "Richmond upon Thames",
+                                               "Southwark",
+                                               "Sutton",
+                                               "Tower Hamlets",
+                                               "Waltham Forest",
+                                               "Wandsworth",
+                                               "Westminster"};
 
 // Made-up district names to fill the family up to its size.
 std::vector<std::string> districtNames(std::size_t count)
 {
-    static const char *stems[] = {"Ash", "Bram", "Cal", "Dun", "Elm", "Fair", "Glen", "Hart", "Kes", "Lang",
-                                  "Mar", "Nor", "Oak", "Pen", "Ros", "Stan", "Thorn", "Wes", "Wy", "Brad",
-                                  "Chel", "Dor", "Hal", "Wick"};
-    static const char *endings[] = {"ford", "ley", "ton", "bury", "field", "wick", "ham", "worth", "by", "mouth",
-                                    "stead", "combe"};
+    static const char *stems[] = {"Ash",   "Bram", "Cal", "Dun",  "Elm",  "Fair", "Glen", "Hart",
+                                  "Kes",   "Lang", "Mar", "Nor",  "Oak",  "Pen",  "Ros",  "Stan",
+                                  "Thorn", "Wes",  "Wy",  "Brad", "Chel", "Dor",  "Hal",  "Wick"};
+    static const char *endings[] = {"ford", "ley",   "ton", "bury",  "field", "wick",
+                                    "ham",  "worth", "by",  "mouth", "stead", "combe"};
     static const char *extras[] = {"", " Vale", " and District", "-on-Sea", " Heath", ""};
     std::vector<std::string> names = kDistrictNames;
     // Made-up names never repeat a name of any family.
@@ -193,10 +302,14 @@ double weekdayFactor(std::int64_t dayNumber)
 {
     // 1970-01-01 was a Thursday.
     switch ((dayNumber % 7 + 7) % 7) {
-    case 2: return 0.78; // Saturday
-    case 3: return 0.72; // Sunday
-    case 4: return 1.12; // Monday
-    default: return 1.0;
+    case 2:
+        return 0.78; // Saturday
+    case 3:
+        return 0.72; // Sunday
+    case 4:
+        return 1.12; // Monday
+    default:
+        return 1.0;
     }
 }
 
@@ -271,14 +384,16 @@ World::World(WorldOptions options) : m_options(std::move(options))
         int firstNumber;
         std::vector<std::string> names;
     };
-    const std::vector<Family> families = {
-        {"E06", 1, kUnitaryNames}, {"E07", 8, districtNames(187)}, {"E08", 1, kMetropolitanNames}, {"E09", 1, kLondonNames}};
+    const std::vector<Family> families = {{"E06", 1, kUnitaryNames},
+                                          {"E07", 8, districtNames(187)},
+                                          {"E08", 1, kMetropolitanNames},
+                                          {"E09", 1, kLondonNames}};
     std::vector<std::size_t> taken(families.size(), 0);
     while (m_areas.size() < std::size_t(m_options.areaCount)) {
         for (std::size_t f = 0; f < families.size() && m_areas.size() < std::size_t(m_options.areaCount); ++f) {
             if (taken[f] < families[f].names.size()) {
-                m_areas.push_back({code(families[f].prefix, families[f].firstNumber + int(taken[f])),
-                                   families[f].names[taken[f]]});
+                m_areas.push_back(
+                    {code(families[f].prefix, families[f].firstNumber + int(taken[f])), families[f].names[taken[f]]});
                 ++taken[f];
             }
         }
@@ -314,7 +429,8 @@ World::World(WorldOptions options) : m_options(std::move(options))
             const double jitter = 0.85 + 0.3 * random.uniform();
             const int all = std::max(1, int(std::lround(total * kAgeShare[b] / 100.0 * jitter)));
             m_population[a * kBands + b] = all;
-            m_malePopulation[a * kBands + b] = int(std::lround(all * (kMaleShare[b] + 0.02 * (random.uniform() - 0.5))));
+            m_malePopulation[a * kBands + b] =
+                int(std::lround(all * (kMaleShare[b] + 0.02 * (random.uniform() - 0.5))));
         }
 
         // Each area rides the national waves a little earlier or later, higher or lower.
@@ -333,8 +449,8 @@ World::World(WorldOptions options) : m_options(std::move(options))
             int *row = &m_cases[(a * dateCount + d) * kCaseColumns];
             double expectedTotal = 0;
             for (std::size_t b = 0; b < kBands; ++b) {
-                const double mean = m_population[a * kBands + b] / 1e5 *
-                                    waveRate(t, b, areaShift, areaHeight, areaWave) * dayFactor;
+                const double mean =
+                    m_population[a * kBands + b] / 1e5 * waveRate(t, b, areaShift, areaHeight, areaWave) * dayFactor;
                 expectedTotal += mean;
                 row[b] = daily.poisson(mean);
             }
@@ -426,8 +542,9 @@ std::string World::row(std::size_t area, std::size_t date) const
         if (!first)
             line += ", ";
         first = false;
-        std::snprintf(buffer, sizeof buffer, "{'age': '%.*s', 'cases': %d, 'rollingSum': %d, 'rollingRate': ",
-                      int(e.age.size()), e.age.data(), e.cases, e.rollingSum);
+        std::snprintf(buffer, sizeof buffer,
+                      "{'age': '%.*s', 'cases': %d, 'rollingSum': %d, 'rollingRate': ", int(e.age.size()), e.age.data(),
+                      e.cases, e.rollingSum);
         line += buffer;
         // The service writes a decimal point in every locale (printf's %f would follow LC_NUMERIC).
         const auto rate = std::to_chars(buffer, buffer + sizeof buffer, e.rollingRate, std::chars_format::fixed, 1);
