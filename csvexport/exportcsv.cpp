@@ -1,6 +1,7 @@
 #include "csvexport/exportcsv.h"
 
 #include "ages/ageoptions.h"
+#include "series/comparison.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -30,6 +31,11 @@ QList<QCommandLineOption> options()
                         "first). Without it, the areas come in the order of the search."),
          QStringLiteral("COLUMN")},
         {QStringLiteral("reverse"), QStringLiteral("With --order: the opposite order.")},
+        {QStringLiteral("by-age"),
+         QStringLiteral("With --area: write the area's weekly cases and rates per age band instead.")},
+        {QStringLiteral("compare"),
+         QStringLiteral("Write the daily series of up to five areas, in the order given, instead of the area list."),
+         QStringLiteral("CODES")},
         {QStringLiteral("store"), QStringLiteral("Read the store at PATH instead of the application's own."),
          QStringLiteral("PATH")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
@@ -55,7 +61,9 @@ std::string helpText()
     parser.addOptions(options());
     std::string text =
         "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--order COLUMN [--reverse]] [--store PATH]\n"
-        "       tessaly-export --area CODE [--ages BANDS] [--store PATH]\n\n"
+        "       tessaly-export --area CODE [--ages BANDS] [--store PATH]\n"
+        "       tessaly-export --area CODE --by-age [--store PATH]\n"
+        "       tessaly-export --compare CODE,CODE,... [--ages BANDS] [--store PATH]\n\n"
         "Writes the areas of Tessaly's area list as CSV to standard output: one line per\n"
         "area with its cases over the newest week per 100,000 people and its growth\n"
         "against the week before (a fraction, 0.25 = +25 %), for the chosen age bands.\n"
@@ -65,6 +73,13 @@ std::string helpText()
         "cases, the sum over that row and up to six rows before it and that sum per\n"
         "100,000 people; then the cases since March 2020 and since June 2021 and their\n"
         "share of the population.\n"
+        "With --area and --by-age: the area's cases per calendar week and age band, and\n"
+        "the cases per 100,000 people of the band (empty without a population for it).\n"
+        "The weeks end on the area's newest date, newest week first; the oldest week may\n"
+        "be short. Every age band is written, so --ages does not apply.\n"
+        "With --compare: the daily series of each of up to five areas, as --area writes\n"
+        "it, one line per area and day: date, area code, the sum over seven rows and its\n"
+        "rate per 100,000 people.\n"
         "A name that a spreadsheet would take for a formula (one that starts with =, +,\n"
         "- or @) is written with a ' before it, so that the spreadsheet shows it as text.\n"
         "The store is opened read-only, so the application may run at the same time.\n\n"
@@ -72,8 +87,8 @@ std::string helpText()
     for (const auto &band : ages::ageBands())
         text += band + (band == ages::ageBands().back() ? "\n\n" : " ");
     text += parser.helpText().toStdString().substr(parser.helpText().indexOf(QLatin1String("Options:")));
-    text += "\nExit status: 0 on success, 1 when reading the store fails, 2 for a bad argument or a\n"
-            "missing store.\n";
+    text += "\nExit status: 0 on success, 1 when reading the store fails, 2 for a bad argument, an\n"
+            "area code the store does not know or a missing store.\n";
     return text;
 }
 
@@ -116,6 +131,35 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
         result.order = order;
     } else if (parser.isSet(QStringLiteral("reverse"))) {
         return UsageError{"--reverse needs --order"};
+    }
+    result.byAge = parser.isSet(QStringLiteral("by-age"));
+    if (result.byAge && result.area.empty())
+        return UsageError{"--by-age needs --area CODE"};
+    if (result.byAge && parser.isSet(QStringLiteral("ages")))
+        return UsageError{"--by-age writes every age band, so it takes no --ages"};
+    if (parser.isSet(QStringLiteral("compare"))) {
+        if (!result.area.empty())
+            return UsageError{"--compare and --area cannot be used together"};
+        if (parser.isSet(QStringLiteral("search")))
+            return UsageError{"--compare and --search cannot be used together"};
+        if (parser.isSet(QStringLiteral("order")))
+            return UsageError{"--compare and --order cannot be used together"};
+        for (const QString &part : parser.value(QStringLiteral("compare")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            result.compare.push_back(part.trimmed().toStdString());
+        if (const auto error = series::checkComparedCodes(result.compare)) {
+            using Kind = series::ComparisonError::Kind;
+            switch (error->kind) {
+            case Kind::NoAreas:
+                return UsageError{"--compare needs a comma-separated list of area codes"};
+            case Kind::TooManyAreas:
+                return UsageError{"--compare takes at most " + std::to_string(series::kMaxComparedAreas) +
+                                  " area codes, not " + std::to_string(result.compare.size())};
+            case Kind::RepeatedArea:
+                return UsageError{"area code \"" + error->areaCode + "\" is given twice"};
+            case Kind::UnknownArea:
+                break; // only the store can tell
+            }
+        }
     }
 
     if (!parser.isSet(QStringLiteral("ages"))) {

@@ -22,6 +22,8 @@ struct ExportOptions {
     std::string search;
     std::string area;                   // set: the date series of this area instead of the area list
     std::optional<ui::SortOrder> order; // absent: the areas in the order the search gives them
+    bool byAge = false;                 // with `area`: its weekly cases and rates per age band instead
+    std::vector<std::string> compare;   // set: the date series of these areas, in this order
     bool help = false;
 };
 
@@ -29,8 +31,8 @@ struct UsageError {
     std::string message;
 };
 
-// Reads the arguments (the program name first). Unknown options, bad or repeated band names and
-// stray arguments are usage errors.
+// Reads the arguments (the program name first). Unknown options, bad or repeated band names, bad
+// lists of areas to compare, options that do not go together and stray arguments are usage errors.
 std::variant<ExportOptions, UsageError> parseArguments(const QStringList &arguments);
 std::string helpText();
 

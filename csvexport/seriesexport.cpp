@@ -1,12 +1,15 @@
 #include "csvexport/seriesexport.h"
 
+#include "ages/ageoptions.h"
 #include "series/dateusecase.h"
+#include "stats/search.h"
 #include "store/container.h"
 #include "store/databaseworker.h"
 
 #include <QEventLoop>
 
 #include <cmath>
+#include <variant>
 
 namespace tessaly::exporter {
 
@@ -18,6 +21,37 @@ std::string optionalNumberText(const std::optional<double> &value)
     if (!value)
         return {};
     return std::isnan(*value) ? "NaN" : numberText(*value);
+}
+
+// Runs `read` with the database worker's context, as the screens' reads run, and waits for its
+// result in an event loop. Gives the result, or the description of the error it threw.
+template <typename T, typename Read> std::variant<T, std::string> readOnWorker(store::DatabaseWorker &worker, Read read)
+{
+    QEventLoop loop;
+    auto channel = std::make_shared<store::RequestChannel>(&loop);
+    const auto request = channel->next();
+    std::optional<std::variant<T, std::string>> result;
+    worker.post([channel, id = request.id, read = std::move(read), &result, &loop](store::Context &context) {
+        std::variant<T, std::string> value;
+        try {
+            value = read(context);
+        } catch (const std::exception &error) {
+            value = std::string(error.what());
+        }
+        channel->deliver(id, [value = std::move(value), &result, &loop]() mutable {
+            result = std::move(value);
+            loop.quit();
+        });
+    });
+    if (!result)
+        loop.exec();
+    channel->close();
+    return std::move(*result);
+}
+
+std::string unknownArea(const std::string &code)
+{
+    return "tessaly-export: the store has no area with the code \"" + code + "\"\n";
 }
 
 } // namespace
@@ -49,21 +83,27 @@ void writeAreaSeries(std::ostream &out, const series::DateSeries &model,
     writeCasesSince(out, casesSince);
 }
 
+void writeAgeHeatMap(std::ostream &out, const series::AgeHeatMap &map)
+{
+    out << "weekEnding,age,cases,rate\n";
+    for (const auto &week : map.weeks)
+        for (std::size_t band = 0; band < map.ages.size() && band < week.cells.size(); ++band)
+            out << csvTextField(week.weekEnding) << ',' << csvTextField(map.ages[band]) << ',' << week.cells[band].cases
+                << ',' << optionalNumberText(week.cells[band].rate) << '\n';
+}
+
+void writeComparison(std::ostream &out, const series::Comparison &comparison)
+{
+    out << "date,areaCode,lastWeekCases,lastWeekCaseRate\n";
+    for (const auto &compared : comparison.areas)
+        for (const auto &row : compared.series)
+            out << csvTextField(row.date) << ',' << csvTextField(compared.area.id) << ',' << row.lastWeekCases << ','
+                << optionalNumberText(row.lastWeekCaseRate) << '\n';
+}
+
 std::optional<stats::Area> loadArea(store::Context &context, const std::string &areaCode)
 {
-    store::FetchRequest request;
-    request.predicate = store::Predicate::equals("areaCode", areaCode);
-    const auto names = context.fetch<store::AreaCodeName>(request);
-    const auto populations = context.fetch<store::AreaAgeDemographics>(request);
-    if (names.empty() && populations.empty())
-        return std::nullopt;
-    stats::Area area;
-    area.id = areaCode;
-    if (!names.empty())
-        area.name = names.front().areaName;
-    for (const auto &record : populations)
-        area.populationsForAges[record.age] = record.population;
-    return area;
+    return stats::fetchArea(context, areaCode);
 }
 
 int exportSeries(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err)
@@ -99,6 +139,57 @@ int exportSeries(store::Container &container, const ExportOptions &options, std:
         return 1;
     }
     writeAreaSeries(out, useCase.dateSeries(), useCase.casesSince());
+    out.flush();
+    return out ? 0 : 1;
+}
+
+int exportAgeHeatMap(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err)
+{
+    store::DatabaseWorker worker(container.shared_from_this());
+    // Absent for an area the store does not know.
+    using Read = std::optional<series::AgeHeatMap>;
+    const auto read = readOnWorker<Read>(worker, [code = options.area](store::Context &context) -> Read {
+        store::Context::ReadTransaction snapshot(context);
+        if (!stats::fetchArea(context, code))
+            return std::nullopt;
+        return series::readAgeHeatMap(context, code, ages::ageBands());
+    });
+    if (const auto *failure = std::get_if<std::string>(&read)) {
+        err << "tessaly-export: reading the store failed: " << *failure << '\n';
+        return 1;
+    }
+    const auto &map = std::get<Read>(read);
+    if (!map) {
+        err << unknownArea(options.area);
+        return 2;
+    }
+    writeAgeHeatMap(out, *map);
+    out.flush();
+    return out ? 0 : 1;
+}
+
+int exportComparison(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err)
+{
+    store::DatabaseWorker worker(container.shared_from_this());
+    using Read = std::variant<series::Comparison, series::ComparisonError>;
+    const auto read =
+        readOnWorker<Read>(worker, [codes = options.compare, ages = options.ages](store::Context &context) -> Read {
+            return *series::readComparison(context, codes, ages);
+        });
+    if (const auto *failure = std::get_if<std::string>(&read)) {
+        err << "tessaly-export: reading the store failed: " << *failure << '\n';
+        return 1;
+    }
+    const auto &result = std::get<Read>(read);
+    if (const auto *error = std::get_if<series::ComparisonError>(&result)) {
+        // The arguments were checked already; only the store can tell an unknown code.
+        if (error->kind == series::ComparisonError::Kind::UnknownArea)
+            err << unknownArea(error->areaCode);
+        else
+            err << "tessaly-export: the list of areas to compare is not valid\n";
+        return 2;
+    }
+    writeComparison(out, std::get<series::Comparison>(result));
     out.flush();
     return out ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "csvexport/exportcsv.h"
+#include "series/ageheatmap.h"
+#include "series/comparison.h"
 #include "series/dateseries.h"
 #include "stats/area.h"
 #include "store/container.h"
@@ -21,6 +23,11 @@ void writeCasesSince(std::ostream &out, const std::optional<series::CasesSince> 
 // writeSeries(), a blank line, then writeCasesSince().
 void writeAreaSeries(std::ostream &out, const series::DateSeries &model,
                      const std::optional<series::CasesSince> &casesSince);
+// The header line and one line per week and band: newest week first, bands in the map's order
+// within a week; the rate empty where the band has no positive population.
+void writeAgeHeatMap(std::ostream &out, const series::AgeHeatMap &map);
+// The header line and, for each area in order, one line per row of its series, oldest first.
+void writeComparison(std::ostream &out, const series::Comparison &comparison);
 
 // The area `areaCode` with its name and populations as stored; absent when the store knows
 // neither a name nor a population for it.
@@ -30,5 +37,13 @@ std::optional<stats::Area> loadArea(store::Context &context, const std::string &
 // the details screen's DateUseCase computes them. Returns the exit status: 0 on success, 1 when
 // reading the store fails, 2 for an unknown area.
 int exportSeries(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err);
+
+// Writes the weekly cases and rates of `options.area` in every age band. Exit status as for
+// exportSeries().
+int exportAgeHeatMap(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err);
+
+// Writes the date series of each area of `options.compare` in `options.ages`. Exit status as for
+// exportSeries(), 2 also for a bad list of areas.
+int exportComparison(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err);
 
 } // namespace tessaly::exporter

@@ -1,5 +1,6 @@
 #include "dateusecase.h"
 
+#include "series/seriesread.h"
 #include "store/databaseworker.h"
 
 #include <utility>
@@ -35,14 +36,7 @@ void DateUseCase::setAges(std::vector<std::string> ages)
 
 std::optional<std::int64_t> DateUseCase::selectedPopulation() const
 {
-    std::int64_t total = 0;
-    for (const auto &area : m_areas) {
-        const auto population = area.population(m_ages);
-        if (!population)
-            return std::nullopt;
-        total += *population;
-    }
-    return total;
+    return series::selectedPopulation(m_areas, m_ages);
 }
 
 void DateUseCase::updateFetch()
@@ -79,11 +73,7 @@ void DateUseCase::refetch()
         if (!channel->isCurrent(id))
             return;
         try {
-            store::FetchRequest fetch;
-            fetch.predicate =
-                store::Predicate::in("areaCode", query.areaCodes) && store::Predicate::in("age", query.ages);
-            fetch.sortDescriptors = {{"date", true}, {"areaCode", false}, {"age", false}};
-            const auto records = context.fetch<store::AreaAgeDateCases>(fetch);
+            const auto records = fetchSeriesRecords(context, query.areaCodes, query.ages);
             if (!channel->isCurrent(id))
                 return;
             auto values = makeDateCaseValues(records, population);

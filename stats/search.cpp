@@ -50,6 +50,23 @@ std::vector<Area> fetchAreas(store::Context &context, const std::string &searchT
     return areas;
 }
 
+std::optional<Area> fetchArea(store::Context &context, const std::string &areaCode)
+{
+    FetchRequest request;
+    request.predicate = Predicate::equals("areaCode", areaCode);
+    const auto names = context.fetch<AreaCodeName>(request);
+    const auto populations = context.fetch<AreaAgeDemographics>(request);
+    if (names.empty() && populations.empty())
+        return std::nullopt;
+    Area area;
+    area.id = areaCode;
+    if (!names.empty())
+        area.name = names.front().areaName;
+    for (const auto &record : populations)
+        area.populationsForAges[record.age] = record.population;
+    return area;
+}
+
 std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
                                        const std::vector<std::string> &ages, std::stop_token stop)
 {

@@ -18,6 +18,11 @@ namespace tessaly::stats {
 // Throws store::StoreError when a fetch fails.
 std::vector<Area> fetchAreas(store::Context &context, const std::string &searchText);
 
+// The area with the code `areaCode`: its name and populations per age band as stored, no rates.
+// Absent when the store holds neither a name nor a population for the code. Throws
+// store::StoreError when a fetch fails.
+std::optional<Area> fetchArea(store::Context &context, const std::string &areaCode);
+
 struct RatedAreas {
     std::vector<Area> areas;
     // The newest case date over all areas of the list; absent when none of them has a dated

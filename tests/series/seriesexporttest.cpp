@@ -1,4 +1,5 @@
 #include "csvexport/seriesexport.h"
+#include "ages/ageoptions.h"
 #include "store/container.h"
 #include "support/testsupport.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <sstream>
 
 using namespace tessaly;
@@ -57,6 +59,97 @@ TEST(SeriesCsv, AreaArgument)
     for (const QStringList &bad :
          {QStringList{"--area"}, QStringList{"--area="}, QStringList{"--area", "E1", "--search", "x"}})
         EXPECT_TRUE(std::holds_alternative<exporter::UsageError>(parse(bad))) << bad.join(' ').toStdString();
+}
+
+TEST(SeriesCsv, WeeksByAgeAndComparedSeries)
+{
+    std::ostringstream weeks;
+    exporter::writeAgeHeatMap(weeks,
+                              {{"00_04", "90+"},
+                               {{"2021-06-02", "2021-05-27", {{28, 28.0 * 100000.0 / 30000.0}, {3, std::nullopt}}},
+                                {"2021-05-26", "2021-05-24", {{0, 0.0}, {0, std::nullopt}}}}});
+    EXPECT_EQ(weeks.str(), "weekEnding,age,cases,rate\n"
+                           "2021-06-02,00_04,28,93.33333333333333\n"
+                           "2021-06-02,90+,3,\n"
+                           "2021-05-26,00_04,0,0\n"
+                           "2021-05-26,90+,0,\n");
+    std::ostringstream none;
+    exporter::writeAgeHeatMap(none, {{"00_04"}, {}});
+    EXPECT_EQ(none.str(), "weekEnding,age,cases,rate\n");
+
+    series::Comparison comparison;
+    comparison.areas.push_back({{"Second", "E2", {}, std::nullopt, std::nullopt},
+                                {{1, 1, std::nullopt, "2021-06-01"}, {2, 3, std::nullopt, "2021-06-02"}},
+                                std::nullopt});
+    comparison.areas.push_back({{"Third", "E3", {}, std::nullopt, std::nullopt}, {}, std::nullopt});
+    comparison.areas.push_back({{"=First", "=E1", {}, std::nullopt, std::nullopt},
+                                {{28, 28, 28.0 / 50000.0 * 100000.0, "2021-06-02"}},
+                                std::nullopt});
+    std::ostringstream compared;
+    exporter::writeComparison(compared, comparison);
+    // An area without rows has no lines; a code is text like any other from outside.
+    EXPECT_EQ(compared.str(), "date,areaCode,lastWeekCases,lastWeekCaseRate\n"
+                              "2021-06-01,E2,1,\n"
+                              "2021-06-02,E2,3,\n"
+                              "2021-06-02,\"'=E1\",28,55.99999999999999\n");
+}
+
+TEST(SeriesCsv, ByAgeAndCompareArguments)
+{
+    auto parse = [](QStringList args) {
+        args.prepend(QStringLiteral("tessaly-export"));
+        return exporter::parseArguments(args);
+    };
+    struct Good {
+        QStringList args;
+        std::string area;
+        bool byAge;
+        std::vector<std::string> compare;
+        std::vector<std::string> ages;
+    };
+    const Good good[] = {
+        {{"--area", "E1", "--by-age"}, "E1", true, {}, {"10_14"}},
+        {{"--compare", "E2,E1"}, "", false, {"E2", "E1"}, {"10_14"}},
+        {{"--compare", " E1 , E2,,E3,E4,E5", "--ages", "90+,00_04"},
+         "",
+         false,
+         {"E1", "E2", "E3", "E4", "E5"},
+         {"00_04", "90+"}},
+    };
+    for (const auto &c : good) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<exporter::ExportOptions>(parsed))
+            << c.args.join(' ').toStdString() << ": " << std::get<exporter::UsageError>(parsed).message;
+        const auto &options = std::get<exporter::ExportOptions>(parsed);
+        EXPECT_EQ(options.area, c.area);
+        EXPECT_EQ(options.byAge, c.byAge);
+        EXPECT_EQ(options.compare, c.compare);
+        EXPECT_EQ(options.ages, c.ages);
+    }
+    struct Bad {
+        QStringList args;
+        std::string message;
+    };
+    const Bad bad[] = {
+        {{"--by-age"}, "--by-age needs --area CODE"},
+        {{"--area", "E1", "--by-age", "--ages", "00_04"}, "--by-age writes every age band, so it takes no --ages"},
+        {{"--compare", "E1,E2,E3,E4,E5,E6"}, "--compare takes at most 5 area codes, not 6"},
+        {{"--compare", "E1,E2,E1"}, "area code \"E1\" is given twice"},
+        {{"--compare", ","}, "--compare needs a comma-separated list of area codes"},
+        {{"--compare="}, "--compare needs a comma-separated list of area codes"},
+        {{"--compare", "E1", "--area", "E2"}, "--compare and --area cannot be used together"},
+        {{"--compare", "E1", "--search", "x"}, "--compare and --search cannot be used together"},
+        {{"--compare", "E1", "--order", "rate"}, "--compare and --order cannot be used together"},
+        {{"--area", "E1", "--by-age", "--order", "rate"}, "--area and --order cannot be used together"},
+    };
+    for (const auto &c : bad) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<exporter::UsageError>(parsed)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(std::get<exporter::UsageError>(parsed).message, c.message);
+    }
+    const std::string help = exporter::helpText();
+    for (const char *option : {"--by-age", "--compare"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 class SeriesExport : public ::testing::Test {
@@ -146,6 +239,80 @@ TEST_F(SeriesExport, EdgesOfTheSelection)
         const auto run = runExport(args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << run.err;
         EXPECT_EQ(run.out, c.out) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.err, c.err) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(SeriesExport, WritesTheWeeksOfEveryBandOfOneArea)
+{
+    {
+        // One row a week before the fixture's seven days; its week starts with it.
+        auto container = store::Container::open(dir.file());
+        auto context = container->newBackgroundContext();
+        context->insert(store::AreaAgeDateCases{"00_04", "E1", 3, "2021-05-24"});
+        context->save();
+    }
+    const auto run = runExport({"--store", store(), "--area", "E1", "--by-age"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Populations: 00_04 30,000 and 05_09 20,000; no other band of E1 has one.
+    const std::map<std::pair<std::string, std::string>, std::string> figures = {
+        {{"2021-06-02", "00_04"}, "28,93.33333333333333"},
+        {{"2021-06-02", "05_09"}, "7,35"},
+        {{"2021-06-02", "10_14"}, "7000,"},
+        {{"2021-05-26", "00_04"}, "3,10"},
+        {{"2021-05-26", "05_09"}, "0,0"},
+    };
+    std::string expected = "weekEnding,age,cases,rate\n";
+    for (const char *week : {"2021-06-02", "2021-05-26"})
+        for (const auto &band : ages::ageBands()) {
+            const auto it = figures.find({week, band});
+            expected += std::string(week) + "," + band + "," + (it != figures.end() ? it->second : "0,") + "\n";
+        }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(SeriesExport, ComparesAreasInTheGivenOrder)
+{
+    const auto run = runExport({"--store", store(), "--compare", "E2,E1", "--ages", "00_04"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // E2 has a population of 1 for 00_04, E1 30,000; each series is the one --area writes.
+    std::string expected = "date,areaCode,lastWeekCases,lastWeekCaseRate\n";
+    for (int day = 0; day < 7; ++day) {
+        const std::string date =
+            day < 5 ? "2021-05-" + std::to_string(27 + day) : "2021-06-0" + std::to_string(day - 4);
+        expected += date + ",E2," + std::to_string(1000 * (day + 1)) + "," + std::to_string(day + 1) + "e+08\n";
+    }
+    const char *e1[] = {"2021-05-27,E1,1,3.3333333333333335",  "2021-05-28,E1,3,10",  "2021-05-29,E1,6,20",
+                        "2021-05-30,E1,10,33.333333333333336", "2021-05-31,E1,15,50", "2021-06-01,E1,21,70",
+                        "2021-06-02,E1,28,93.33333333333333"};
+    for (const char *line : e1)
+        expected += std::string(line) + "\n";
+    EXPECT_EQ(run.out, expected);
+
+    const auto areaRun = runExport({"--store", store(), "--area", "E1", "--ages", "00_04"});
+    ASSERT_EQ(areaRun.exitCode, 0);
+    EXPECT_NE(areaRun.out.find("2021-05-30,4,10,33.333333333333336\n"), std::string::npos) << areaRun.out;
+}
+
+TEST_F(SeriesExport, BadAreasAreUsageErrors)
+{
+    struct Case {
+        QStringList args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--compare", "E1,E9"}, "tessaly-export: the store has no area with the code \"E9\"\n"},
+        {{"--area", "E9", "--by-age"}, "tessaly-export: the store has no area with the code \"E9\"\n"},
+        {{"--compare", "E1,E2,E3,E4,E5,E6"},
+         "tessaly-export: --compare takes at most 5 area codes, not 6\nTry \"tessaly-export --help\".\n"},
+    };
+    for (const auto &c : cases) {
+        QStringList args{"--store", store()};
+        args += c.args;
+        const auto run = runExport(args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.out, "") << c.args.join(' ').toStdString();
         EXPECT_EQ(run.err, c.err) << c.args.join(' ').toStdString();
     }
 }

@@ -38,8 +38,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    if (!options.area.empty() && options.byAge)
+        return tessaly::exporter::exportAgeHeatMap(*container, options, std::cout, std::cerr);
     if (!options.area.empty())
         return tessaly::exporter::exportSeries(*container, options, std::cout, std::cerr);
+    if (!options.compare.empty())
+        return tessaly::exporter::exportComparison(*container, options, std::cout, std::cerr);
 
     tessaly::store::DatabaseWorker worker(container);
     tessaly::stats::SearchUseCase search(worker);

@@ -1,0 +1,30 @@
+#include "series/seriesread.h"
+
+#include "store/context.h"
+
+namespace tessaly::series {
+
+std::optional<std::int64_t> selectedPopulation(const std::vector<stats::Area> &areas,
+                                               const std::vector<std::string> &ages)
+{
+    std::int64_t total = 0;
+    for (const auto &area : areas) {
+        const auto population = area.population(ages);
+        if (!population)
+            return std::nullopt;
+        total += *population;
+    }
+    return total;
+}
+
+std::vector<store::AreaAgeDateCases> fetchSeriesRecords(store::Context &context,
+                                                        const std::vector<std::string> &areaCodes,
+                                                        const std::vector<std::string> &ages)
+{
+    store::FetchRequest fetch;
+    fetch.predicate = store::Predicate::in("areaCode", areaCodes) && store::Predicate::in("age", ages);
+    fetch.sortDescriptors = {{"date", true}, {"areaCode", false}, {"age", false}};
+    return context.fetch<store::AreaAgeDateCases>(fetch);
+}
+
+} // namespace tessaly::series

@@ -1,0 +1,142 @@
+#include "series/ageheatmapusecase.h"
+#include "ages/ageoptions.h"
+#include "store/container.h"
+#include "store/databaseworker.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace tessaly;
+using namespace tessaly::series;
+using store::AreaAgeDateCases;
+
+namespace {
+
+class AgeHeatMapUseCaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        container = store::Container::open(dir.file());
+        worker = std::make_unique<store::DatabaseWorker>(container);
+        auto context = container->newBackgroundContext();
+        context->insert(store::AreaAgeDemographics{"00_04", "E1", 10000});
+        context->insert(store::AreaAgeDemographics{"00_04", "E2", 1000});
+        context->save();
+        insertCases(
+            {{"00_04", "E1", 5, "2021-06-02"}, {"00_04", "E1", 2, "2021-05-26"}, {"00_04", "E2", 7, "2021-03-01"}});
+    }
+    void insertCases(const std::vector<AreaAgeDateCases> &records)
+    {
+        auto context = container->newBackgroundContext();
+        std::size_t i = 0;
+        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+            if (i == records.size())
+                return false;
+            r = records[i++];
+            return true;
+        });
+    }
+    static std::vector<std::string> weekEndings(const AgeHeatMap &map)
+    {
+        std::vector<std::string> out;
+        for (const auto &week : map.weeks)
+            out.push_back(week.weekEnding);
+        return out;
+    }
+
+    test::TempStoreDir dir;
+    std::shared_ptr<store::Container> container;
+    std::unique_ptr<store::DatabaseWorker> worker;
+};
+
+TEST_F(AgeHeatMapUseCaseTest, PublishesTheMapOfTheAreaWithEveryBand)
+{
+    AgeHeatMapUseCase useCase(*worker);
+    EXPECT_EQ(useCase.heatMap().ages, ages::ageBands());
+    EXPECT_EQ(worker->queuedJobs(), 0u) << "construction asks nothing of the worker";
+
+    QSignalSpy changed(&useCase, &AgeHeatMapUseCase::heatMapChanged);
+    QSignalSpy updated(&useCase, &AgeHeatMapUseCase::heatMapUpdated);
+    useCase.setAreaCode("E1");
+    ASSERT_TRUE(test::waitFor([&] { return updated.count() == 1; }));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(weekEndings(useCase.heatMap()), (std::vector<std::string>{"2021-06-02", "2021-05-26"}));
+    // The view's accessors: 00_04 is band 0.
+    EXPECT_EQ(useCase.weekCount(), 2);
+    EXPECT_EQ(useCase.agesText().size(), 19);
+    EXPECT_EQ(useCase.cases(0, 0), 5);
+    EXPECT_EQ(useCase.rate(1, 0), QVariant(20.0));
+    EXPECT_FALSE(useCase.rate(0, 1).isValid()) << "no population for 05_09";
+    EXPECT_FALSE(useCase.rate(2, 0).isValid());
+    EXPECT_EQ(useCase.cases(-1, 0), 0);
+    EXPECT_EQ(useCase.weekEnding(1), QStringLiteral("2021-05-26"));
+    EXPECT_EQ(useCase.maximumRate(), QVariant(50.0));
+
+    // Reading the same area again publishes a result but changes nothing.
+    useCase.setAreaCode("E1");
+    ASSERT_TRUE(test::waitFor([&] { return updated.count() == 2; }));
+    EXPECT_EQ(changed.count(), 1);
+
+    // An area the store does not know has no weeks; an empty code empties the map at once.
+    useCase.setAreaCode("E9");
+    ASSERT_TRUE(test::waitFor([&] { return updated.count() == 3; }));
+    EXPECT_TRUE(useCase.heatMap().weeks.empty());
+    useCase.setAreaCode("E1");
+    ASSERT_TRUE(test::waitFor([&] { return useCase.weekCount() == 2; }));
+    useCase.setAreaCode("");
+    EXPECT_EQ(useCase.weekCount(), 0);
+    EXPECT_FALSE(useCase.maximumRate().isValid());
+}
+
+TEST_F(AgeHeatMapUseCaseTest, TheNewestAreaWins)
+{
+    AgeHeatMapUseCase useCase(*worker);
+    std::vector<std::vector<std::string>> published;
+    QObject::connect(&useCase, &AgeHeatMapUseCase::heatMapChanged,
+                     [&] { published.push_back(weekEndings(useCase.heatMap())); });
+    QSignalSpy updated(&useCase, &AgeHeatMapUseCase::heatMapUpdated);
+    useCase.setAreaCode("E1");
+    useCase.setAreaCode("E2");
+    ASSERT_TRUE(test::waitFor([&] { return updated.count() == 1; }));
+    // Let anything else that might still come arrive.
+    ASSERT_TRUE(test::waitFor([&] { return worker->queuedJobs() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updated.count(), 1);
+    EXPECT_EQ(published, (std::vector<std::vector<std::string>>{{"2021-03-01"}}));
+
+    // A read on its way when the code is emptied publishes nothing.
+    useCase.setAreaCode("E1");
+    useCase.setAreaCode("");
+    ASSERT_TRUE(test::waitFor([&] { return worker->queuedJobs() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(useCase.weekCount(), 0);
+    EXPECT_EQ(updated.count(), 1);
+}
+
+TEST_F(AgeHeatMapUseCaseTest, FollowsCommittedCaseRows)
+{
+    AgeHeatMapUseCase useCase(*worker);
+    useCase.setAreaCode("E1");
+    ASSERT_TRUE(test::waitFor([&] { return useCase.weekCount() == 2; }));
+    // A newer day moves every week's end: 2021-05-26 now falls in the week ending 2021-05-27.
+    insertCases({{"00_04", "E1", 1, "2021-06-03"}});
+    ASSERT_TRUE(test::waitFor([&] { return useCase.weekEnding(0) == QStringLiteral("2021-06-03"); }));
+    EXPECT_EQ(weekEndings(useCase.heatMap()), (std::vector<std::string>{"2021-06-03", "2021-05-27"}));
+    EXPECT_EQ(useCase.cases(0, 0), 6);
+    EXPECT_EQ(useCase.cases(1, 0), 2);
+}
+
+TEST_F(AgeHeatMapUseCaseTest, DestroyedWhileAReadIsOnItsWay)
+{
+    {
+        AgeHeatMapUseCase useCase(*worker);
+        useCase.setAreaCode("E1");
+    }
+    // The result, if it comes, finds no receiver; nothing is left waiting.
+    ASSERT_TRUE(test::waitFor([&] { return worker->queuedJobs() == 0; }));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
