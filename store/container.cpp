@@ -119,6 +119,39 @@ Container::CheckpointResult Container::checkpoint(std::chrono::milliseconds pati
     return result;
 }
 
+WriteTurn Container::takeWriteTurn()
+{
+    std::unique_lock lock(m_turnMutex);
+    const auto self = std::this_thread::get_id();
+    if (m_turnDepth > 0 && m_turnHolder == self) {
+        ++m_turnDepth;
+        return WriteTurn(this);
+    }
+    const std::uint64_t ticket = m_nextTurn++;
+    m_turnChanged.wait(lock, [&] { return m_servingTurn == ticket; });
+    m_turnHolder = self;
+    m_turnDepth = 1;
+    return WriteTurn(this);
+}
+
+void WriteTurn::release()
+{
+    if (Container *container = std::exchange(m_container, nullptr))
+        container->releaseWriteTurn();
+}
+
+void Container::releaseWriteTurn()
+{
+    {
+        std::lock_guard lock(m_turnMutex);
+        if (--m_turnDepth > 0)
+            return;
+        m_turnHolder = {};
+        ++m_servingTurn;
+    }
+    m_turnChanged.notify_all();
+}
+
 std::shared_ptr<Context> Container::newBackgroundContext()
 {
     return std::shared_ptr<Context>(new Context(*this, openConnection()));

@@ -4,6 +4,7 @@
 #include "notificationcenter.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace tessaly::store {
 
@@ -30,6 +33,9 @@ public:
     ~Container();
     Container(const Container &) = delete;
     Container &operator=(const Container &) = delete;
+
+    // Waits for this thread's turn to write (see WriteTurn).
+    WriteTurn takeWriteTurn();
 
     const std::filesystem::path &path() const { return m_path; }
     bool isReadOnly() const { return m_mode == OpenMode::ReadOnly; }
@@ -61,6 +67,8 @@ public:
 
 private:
     friend class Context;
+    friend class WriteTurn;
+    void releaseWriteTurn();
     Container(std::filesystem::path path, OpenMode mode);
     std::unique_ptr<Connection> openConnection() const;
     // Creates the tables, or brings a store written with an earlier layout to the current one.
@@ -74,6 +82,13 @@ private:
     std::mutex m_observerMutex;
     std::map<ObserverId, ChangeObserver> m_changeObservers;
     ObserverId m_nextObserverId = 1;
+
+    std::mutex m_turnMutex;
+    std::condition_variable m_turnChanged;
+    std::uint64_t m_nextTurn = 0;    // the ticket the next writer to ask is given
+    std::uint64_t m_servingTurn = 0; // the ticket whose holder may write
+    std::thread::id m_turnHolder;
+    int m_turnDepth = 0;
 };
 
 } // namespace tessaly::store

@@ -235,7 +235,9 @@ void Context::beginTransaction()
                          "{path: " + m_container.path().string() + "}");
     if (m_container.isReadOnly())
         throw StoreError("The store is open read-only", "{path: " + m_container.path().string() + "}");
+    WriteTurn turn = m_container.takeWriteTurn();
     m_connection->exec("BEGIN IMMEDIATE");
+    m_transactionTurn = std::move(turn);
     m_inTransaction = true;
 }
 
@@ -245,6 +247,7 @@ void Context::commitTransaction()
     if (!m_inTransaction)
         throw StoreError("No transaction is open on this context", "{path: " + m_container.path().string() + "}");
     m_connection->exec("COMMIT");
+    m_transactionTurn.release();
     m_inTransaction = false;
     m_savepointLevel = 0;
     for (Entity entity : {Entity::AreaAgeDateCases, Entity::AreaAgeDemographics, Entity::AreaCodeName}) {
@@ -258,6 +261,7 @@ void Context::rollbackTransaction()
     std::lock_guard lock(m_mutex);
     if (!m_inTransaction)
         return;
+    const WriteTurn turn = std::move(m_transactionTurn);
     m_inTransaction = false;
     m_savepointLevel = 0;
     for (bool &changed : m_changedInTransaction)
@@ -348,6 +352,7 @@ void Context::save()
             writeAll(*m_connection, m_pendingNames, upsert);
         });
     } else {
+        const WriteTurn turn = m_container.takeWriteTurn();
         m_connection->exec("BEGIN IMMEDIATE");
         try {
             writeAll(*m_connection, m_pendingCases, upsert);
@@ -447,10 +452,12 @@ Context::BatchWriter::BatchWriter(Context &context, Entity entity) : m_context(c
     if (context.m_container.isReadOnly())
         throw StoreError("The store is open read-only", "{path: " + context.m_container.path().string() + "}");
     m_statement = context.m_connection->prepare(schema::insertSql(entity, true));
-    if (context.m_inTransaction)
+    if (context.m_inTransaction) {
         m_savepoint = context.beginSavepoint();
-    else
+    } else {
+        m_turn = context.m_container.takeWriteTurn();
         context.m_connection->exec("BEGIN IMMEDIATE");
+    }
     m_open = true;
 }
 
@@ -506,6 +513,7 @@ BatchInsertResult Context::BatchWriter::finish()
         m_context.releaseSavepoint(m_savepoint);
     else
         m_context.m_connection->exec("COMMIT");
+    m_turn.release();
     m_open = false;
     m_context.changed(m_entity);
     return {m_entity, m_count};

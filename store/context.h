@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -41,6 +42,32 @@ struct BatchInsertResult {
     Entity entity;
     std::size_t insertedCount = 0;
     std::string description() const;
+};
+
+// The right to write, held from BEGIN IMMEDIATE to COMMIT or ROLLBACK. The writers of this
+// process take their turns in the order they asked: SQLite's own waiting polls, and a writer that
+// commits and begins again within a few milliseconds (the importer, page after page) would
+// otherwise keep another writer (the population import) waiting until its timeout. A thread
+// that already holds a turn is given another at once. Movable; releases when destroyed.
+class WriteTurn {
+public:
+    WriteTurn() = default;
+    WriteTurn(WriteTurn &&other) noexcept : m_container(std::exchange(other.m_container, nullptr)) {}
+    WriteTurn &operator=(WriteTurn &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_container = std::exchange(other.m_container, nullptr);
+        }
+        return *this;
+    }
+    ~WriteTurn() { release(); }
+    void release();
+
+private:
+    friend class Container;
+    explicit WriteTurn(Container *container) : m_container(container) {}
+    Container *m_container = nullptr;
 };
 
 // A scratchpad on the store with its own SQLite connection. Every member serialises its callers;
@@ -185,6 +212,7 @@ private:
         std::size_t m_count = 0;
         bool m_open = false;
         int m_savepoint = 0; // inside an open transaction: the savepoint that holds this batch
+        WriteTurn m_turn;    // outside one: this batch's own turn to write
     };
 
     class FetchCursor {
@@ -216,6 +244,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     ConflictRule m_conflictRule = ConflictRule::Fail;
     bool m_inTransaction = false;
+    WriteTurn m_transactionTurn;
     int m_savepointLevel = 0;
     bool m_changedInTransaction[3] = {false, false, false};
     std::vector<AreaAgeDateCases> m_pendingCases;

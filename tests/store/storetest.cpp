@@ -386,6 +386,41 @@ TEST_F(StoreTest, WritersAndTheToolContextWorkSideBySideWithoutBusyErrors)
     EXPECT_EQ(reads, 300);
 }
 
+// The importer commits page after page, beginning the next page's transaction at once; a second
+// writer (the population import) that asks meanwhile writes after the page being written, instead
+// of polling for a gap until its busy timeout runs out.
+TEST_F(StoreTest, AWriterAskingWhileAnotherCommitsPageAfterPageGetsTheNextTurn)
+{
+    std::atomic<int> pages{0};
+    std::atomic<bool> otherWrote{false};
+    std::thread importer([&] {
+        auto context = container->newBackgroundContext();
+        for (int page = 0; page < 2000 && !otherWrote; ++page) {
+            context->beginTransaction();
+            int n = 0;
+            context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
+                r = {"00_04", "E" + std::to_string(n), page, "2021-06-01"};
+                return n++ < 50;
+            });
+            // A page's download keeps its transaction open for a while.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            context->commitTransaction();
+            ++pages;
+        }
+    });
+    ASSERT_TRUE(test::waitFor([&] { return pages > 0; }));
+    auto population = container->newBackgroundContext();
+    const int asked = pages;
+    population->insert(AreaAgeDemographics{"00_04", "E1", 1000});
+    population->save();
+    const int wrote = pages;
+    otherWrote = true;
+    importer.join();
+    // Its turn comes after the page being written; a busy machine may let a few more pages pass
+    // between reading the count and asking.
+    EXPECT_LE(wrote - asked, 10) << "the second writer waited for " << wrote - asked << " pages";
+}
+
 // --- dates and the file's layout ----------------------------------------------------------------
 
 // Dates are kept compactly; every text comes back exactly as it went in and predicates on dates
