@@ -221,7 +221,7 @@ int main(int argc, char **argv)
 
     // The details screen of the first area, its chart showing every day.
     controller->setNavigation(
-        controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::NameRole).toString());
+        controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::AreaIdRole).toString());
     tessaly::ui::SeriesChart *chart = nullptr;
     require(waitFor([&] {
                 chart = window->findChild<tessaly::ui::SeriesChart *>(QStringLiteral("seriesChart"));
