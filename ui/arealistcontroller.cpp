@@ -2,6 +2,7 @@
 
 #include "csvexport/exportcsv.h"
 #include "import/dataupdater.h"
+#include "series/comparison.h"
 #include "stats/searchusecase.h"
 #include "ui/agesummary.h"
 #include "ui/appservices.h"
@@ -17,6 +18,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 namespace tessaly::ui {
 
@@ -295,6 +297,49 @@ QString AreaListController::copyRow(int row) const
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
     return text;
+}
+
+bool AreaListController::toggleChecked(const QString &code)
+{
+    if (code.isEmpty())
+        return false;
+    const bool checked = m_checkedCodes.contains(code);
+    if (!checked && std::size_t(m_checkedCodes.size()) >= series::kMaxComparedAreas) {
+        const QString note = tr("At most %1 areas can be compared. Uncheck one first.").arg(series::kMaxComparedAreas);
+        if (note != m_checkNote) {
+            m_checkNote = note;
+            Q_EMIT checkNoteChanged();
+        }
+        return false;
+    }
+    if (checked)
+        m_checkedCodes.removeOne(code);
+    else
+        m_checkedCodes.append(code);
+    m_model->setChecked(code.toStdString(), !checked);
+    if (!m_checkNote.isEmpty()) {
+        m_checkNote.clear();
+        Q_EMIT checkNoteChanged();
+    }
+    Q_EMIT checkedCodesChanged();
+    return true;
+}
+
+void AreaListController::clearChecked()
+{
+    if (m_checkedCodes.isEmpty() && m_checkNote.isEmpty())
+        return;
+    for (const QString &code : std::exchange(m_checkedCodes, {}))
+        m_model->setChecked(code.toStdString(), false);
+    m_checkNote.clear();
+    Q_EMIT checkNoteChanged();
+    Q_EMIT checkedCodesChanged();
+}
+
+void AreaListController::openComparison()
+{
+    if (!m_checkedCodes.isEmpty())
+        setNavigation(QStringLiteral("Compare"));
 }
 
 AreaValue AreaListController::areaWithCode(const QString &code) const

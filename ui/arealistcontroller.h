@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,8 +28,8 @@ class AppServices;
 
 // The state behind the area list screen: its search and age choice, the sort order, the page
 // shown on top (`navigation`: "StatsView" for the growth page, an area's code for its details,
-// empty for the list itself), and the case-data update it starts. Lives on the main thread.
-// Created by QML, taking the AppServices of its engine, or by C++ with explicit services; the
+// "Compare" for the comparison of the checked areas, empty for the list itself), and the case-data update it starts.
+// Lives on the main thread. Created by QML, taking the AppServices of its engine, or by C++ with explicit services; the
 // search and the age choice it shows are the services' own.
 class AreaListController : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -60,6 +61,10 @@ class AreaListController : public QObject, public QQmlParserStatus {
     // and what to do, or that nothing matches the search; empty while the list has rows or the
     // first search has not finished yet.
     Q_PROPERTY(QString emptyListText READ emptyListText NOTIFY emptyListTextChanged)
+    // The codes of the areas checked for comparison, in the order they were checked.
+    Q_PROPERTY(QStringList checkedCodes READ checkedCodes NOTIFY checkedCodesChanged)
+    // Why the last check was refused (the limit was reached); empty after a check that was made.
+    Q_PROPERTY(QString checkNote READ checkNote NOTIFY checkNoteChanged)
     // "Updating case data…" while an update runs, else empty.
     Q_PROPERTY(QString statusText READ statusText NOTIFY isLoadingChanged)
 
@@ -102,6 +107,16 @@ public:
     QString updateError() const { return m_updateError; }
     QString emptyListText() const { return m_emptyListText; }
     QString statusText() const;
+    QStringList checkedCodes() const { return m_checkedCodes; }
+    QString checkNote() const { return m_checkNote; }
+
+    // Checks the area of `code` for comparison, or unchecks it when checked. A check beyond the
+    // most that can be compared is refused with a note; returns whether the row changed.
+    Q_INVOKABLE bool toggleChecked(const QString &code);
+    // Unchecks every area.
+    Q_INVOKABLE void clearChecked();
+    // Opens the compare page for the checked areas; does nothing with none checked.
+    Q_INVOKABLE void openComparison();
 
     // A header was pressed: changes the sort order by the header rule.
     Q_INVOKABLE void selectSortColumn(int column);
@@ -141,6 +156,8 @@ Q_SIGNALS:
     void progressChanged();
     void updateMessageChanged();
     void emptyListTextChanged();
+    void checkedCodesChanged();
+    void checkNoteChanged();
     // The update started by startUpdate() has ended (after the search was started again).
     void updateFinished(bool succeeded);
 
@@ -165,6 +182,8 @@ private:
     bool m_searchFinished = false;
     QString m_emptyListText;
     QString m_navigation;
+    QStringList m_checkedCodes;
+    QString m_checkNote;
     ages::Cancellable m_cancellable;
 };
 

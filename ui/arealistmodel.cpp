@@ -59,6 +59,19 @@ QString AreaListModel::codeAt(int row) const
     return QString::fromStdString(m_rows[std::size_t(row)].id);
 }
 
+void AreaListModel::setChecked(const std::string &code, bool checked)
+{
+    const bool changed = checked ? m_checked.insert(code).second : m_checked.erase(code) > 0;
+    if (!changed)
+        return;
+    const auto found =
+        std::find_if(m_rows.begin(), m_rows.end(), [&code](const stats::Area &area) { return area.id == code; });
+    if (found != m_rows.end()) {
+        const QModelIndex changedIndex = index(int(found - m_rows.begin()));
+        Q_EMIT dataChanged(changedIndex, changedIndex, {CheckedRole});
+    }
+}
+
 int AreaListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -79,6 +92,8 @@ QVariant AreaListModel::data(const QModelIndex &index, int role) const
         return rateText(area.lastWeekCaseRate);
     case GrowthTextRole:
         return growthText(area.lastWeekCaseGrowth);
+    case CheckedRole:
+        return m_checked.count(area.id) > 0;
     default:
         return {};
     }
@@ -86,7 +101,11 @@ QVariant AreaListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> AreaListModel::roleNames() const
 {
-    return {{NameRole, "name"}, {AreaIdRole, "areaId"}, {RateTextRole, "rateText"}, {GrowthTextRole, "growthText"}};
+    return {{NameRole, "name"},
+            {AreaIdRole, "areaId"},
+            {RateTextRole, "rateText"},
+            {GrowthTextRole, "growthText"},
+            {CheckedRole, "checked"}};
 }
 
 } // namespace tessaly::ui

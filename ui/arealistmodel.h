@@ -8,6 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace tessaly::ui {
@@ -25,7 +27,7 @@ class AreaListModel : public KeyedListModel {
     QML_UNCREATABLE("The area list belongs to its screen")
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, AreaIdRole, RateTextRole, GrowthTextRole };
+    enum Role { NameRole = Qt::UserRole + 1, AreaIdRole, RateTextRole, GrowthTextRole, CheckedRole };
     Q_ENUM(Role)
 
     explicit AreaListModel(QObject *parent = nullptr);
@@ -42,6 +44,11 @@ public:
     // The code of the area shown in `row`, or an empty text.
     Q_INVOKABLE QString codeAt(int row) const;
 
+    // The codes whose rows show a check. Kept by code, so a row keeps its check through new
+    // searches and sort orders, and an area that leaves the list has it again when it comes back.
+    const std::set<std::string> &checkedCodes() const { return m_checked; }
+    void setChecked(const std::string &code, bool checked);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -52,6 +59,7 @@ private:
     std::vector<stats::Area> m_areas;
     SortOrder m_order;
     std::vector<stats::Area> m_rows;
+    std::set<std::string> m_checked;
 };
 
 } // namespace tessaly::ui

@@ -5,6 +5,7 @@
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
 #include "import/errors.h"
+#include "series/comparison.h"
 #include "stats/searchusecase.h"
 #include "store/container.h"
 #include "support/exportrun.h"
@@ -134,6 +135,7 @@ protected:
         service->setFaults({});
         controller->ageOptions()->setOptions(tessaly::ages::defaultOptions());
         controller->setShowAges(false);
+        controller->clearChecked();
         if (controller->areas()->sortOrder() != tessaly::ui::SortOrder{})
             resetSortOrder();
         // A fresh search, waited for, so no earlier run is still going when the next test starts.
@@ -181,6 +183,27 @@ protected:
         ASSERT_NE(target, nullptr);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // The delegate that shows row `row` of the area list, or null while it is not made.
+    static QQuickItem *listRow(int row)
+    {
+        auto *view = item(list, QStringLiteral("areaListView"));
+        if (!view)
+            return nullptr;
+        auto *content = view->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            const QVariant index = child->property("index");
+            if (index.isValid() && index.toInt() == row && child->isVisible())
+                return child;
+        }
+        return nullptr;
+    }
+
+    static bool rowChecked(int row)
+    {
+        auto *model = controller->areas();
+        return model->data(model->index(row), tessaly::ui::AreaListModel::CheckedRole).toBool();
     }
 
     static void resetSortOrder()
@@ -825,4 +848,75 @@ TEST_F(Screens, AnEmptyListSaysWhy)
     QQuickItem *text = item(list, QStringLiteral("emptyListText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->property("text").toString(), controller->emptyListText());
+}
+
+TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
+{
+    QQuickItem *view = item(list, QStringLiteral("areaListView"));
+    ASSERT_NE(view, nullptr);
+    QQuickItem *compare = item(list, QStringLiteral("compareButton"));
+    ASSERT_NE(compare, nullptr);
+    EXPECT_FALSE(compare->isEnabled()) << "nothing to compare yet";
+    const auto code = [](int row) { return controller->areas()->codeAt(row); };
+
+    // The box checks a row, Ctrl+click checks one, Space checks the current one.
+    click(item(listRow(0), QStringLiteral("check")));
+    EXPECT_EQ(controller->checkedCodes(), QStringList{code(0)});
+    EXPECT_TRUE(rowChecked(0));
+    EXPECT_EQ(topPage(), list) << "a click on the box opens nothing";
+    QQuickItem *name = item(listRow(1), QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier,
+                      name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+    EXPECT_EQ(controller->checkedCodes(), (QStringList{code(0), code(1)}));
+    EXPECT_TRUE(compare->isEnabled());
+    view->setProperty("currentIndex", 2);
+    view->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(rowChecked(2));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(rowChecked(2)) << "Space again unchecks";
+    EXPECT_EQ(stack()->property("depth").toInt(), 1);
+
+    // Five at most: the sixth is refused with a visible note, which goes with the next change.
+    for (int row = 2; row < 5; ++row)
+        EXPECT_TRUE(controller->toggleChecked(code(row)));
+    EXPECT_EQ(controller->checkNote(), "");
+    EXPECT_FALSE(controller->toggleChecked(code(5)));
+    EXPECT_FALSE(rowChecked(5));
+    EXPECT_EQ(controller->checkedCodes().size(), 5);
+    EXPECT_EQ(controller->checkNote(), "At most 5 areas can be compared. Uncheck one first.");
+    QQuickItem *note = item(list, QStringLiteral("checkNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->property("text").toString(), controller->checkNote());
+    EXPECT_TRUE(controller->toggleChecked(code(4)));
+    EXPECT_EQ(controller->checkNote(), "") << "an uncheck clears the note";
+    EXPECT_TRUE(controller->toggleChecked(code(5)));
+    const QStringList checked = controller->checkedCodes();
+    ASSERT_EQ(checked.size(), 5);
+
+    // A search that leaves out some of them, another order, and the whole list again: the
+    // same areas stay checked, and only they.
+    const auto checkedRows = [] {
+        QStringList out;
+        for (int row = 0; row < controller->areas()->rowCount(); ++row)
+            if (rowChecked(row))
+                out.append(controller->areas()->codeAt(row));
+        out.sort();
+        return out;
+    };
+    const QString firstName = QString::fromStdString(controller->areas()->rows().front().name);
+    int finished = runsFinished;
+    controller->setSearchString(firstName);
+    ASSERT_TRUE(waitFor([&] { return runsFinished > finished && controller->areas()->rowCount() < 10; }));
+    EXPECT_EQ(controller->checkedCodes(), checked);
+    EXPECT_TRUE(checkedRows().contains(code(0)));
+    controller->selectSortColumn(AreaListController::NameColumn);
+    finished = runsFinished;
+    controller->setSearchString(QString());
+    ASSERT_TRUE(waitFor([&] { return runsFinished > finished && showsRatesForAllAreas(); }));
+    QStringList sorted = checked;
+    sorted.sort();
+    EXPECT_EQ(checkedRows(), sorted);
+    EXPECT_EQ(controller->checkedCodes(), checked);
 }

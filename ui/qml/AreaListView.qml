@@ -213,6 +213,46 @@ Page {
             }
         }
 
+        // The areas checked for comparison: how many, the note of a refused check, and the
+        // button that opens their comparison.
+        RowLayout {
+            spacing: Theme.spacing
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: -Theme.spacing
+
+            Label {
+                objectName: "checkNote"
+                text: controller.checkNote !== "" ? controller.checkNote
+                      : controller.checkedCodes.length > 0
+                        ? qsTr("%n area(s) checked for comparison", "", controller.checkedCodes.length)
+                        : qsTr("Check up to 5 areas (Space or Ctrl+click) to compare them")
+                color: controller.checkNote !== "" ? Theme.error : Theme.text
+                opacity: controller.checkNote !== "" || controller.checkedCodes.length > 0 ? 1 : 0.7
+                elide: Text.ElideRight
+                Accessible.role: controller.checkNote !== "" ? Accessible.AlertMessage : Accessible.StaticText
+                Accessible.name: text
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "clearChecksButton"
+                text: qsTr("Clear")
+                flat: true
+                visible: controller.checkedCodes.length > 0
+                Accessible.name: qsTr("Uncheck every area")
+                onClicked: controller.clearChecked()
+            }
+            Button {
+                objectName: "compareButton"
+                text: qsTr("Compare")
+                highlighted: enabled
+                enabled: controller.checkedCodes.length >= 2
+                Accessible.name: qsTr("Compare the checked areas")
+                onClicked: controller.openComparison()
+            }
+        }
+
         // The header, its rule and the rows, with nothing between them.
         ColumnLayout {
             spacing: 0
@@ -227,6 +267,10 @@ Page {
                 Layout.bottomMargin: 2
                 Layout.rightMargin: 4 + list.scrollBarWidth
 
+                // Above the rows' check boxes.
+                Item {
+                    implicitWidth: 22
+                }
                 HeaderButton {
                     objectName: "nameHeader"
                     text: qsTr("Area")
@@ -302,6 +346,7 @@ Page {
                     required property string areaId
                     required property string rateText
                     required property string growthText
+                    required property bool checked
 
                     function open() {
                         list.currentIndex = row.index
@@ -320,12 +365,43 @@ Page {
                     Accessible.selectable: true
                     Accessible.selected: ListView.isCurrentItem
                     Accessible.onPressAction: row.open()
+                    Accessible.onToggleAction: controller.toggleChecked(row.areaId)
+
+                    // The row's check for comparison.
+                    Rectangle {
+                        id: checkBox
+                        objectName: "check"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        radius: 3
+                        color: row.checked ? Theme.accent : "transparent"
+                        border.width: 1
+                        border.color: row.checked ? Theme.accent : Theme.gray
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: qsTr("Compare %1").arg(row.name)
+                        Accessible.checkable: true
+                        Accessible.checked: row.checked
+                        Accessible.onToggleAction: controller.toggleChecked(row.areaId)
+                        Accessible.onPressAction: controller.toggleChecked(row.areaId)
+
+                        Text {
+                            anchors.centerIn: parent
+                            visible: row.checked
+                            text: "\u2713"
+                            font.pixelSize: 13
+                            font.bold: true
+                            color: Theme.accentText
+                        }
+                    }
 
                     Text {
                         id: nameText
                         objectName: "name"
-                        anchors.left: parent.left
-                        anchors.leftMargin: 12
+                        anchors.left: checkBox.right
+                        anchors.leftMargin: 8
                         anchors.right: rateLabel.left
                         anchors.rightMargin: Theme.spacing
                         anchors.verticalCenter: parent.verticalCenter
@@ -374,7 +450,16 @@ Page {
                         id: rowMouse
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: row.open()
+                        onClicked: mouse => {
+                            // Ctrl+click and a click on the box check the row; other clicks open it.
+                            if ((mouse.modifiers & Qt.ControlModifier) || mouse.x < checkBox.x + checkBox.width + 4) {
+                                list.currentIndex = row.index
+                                list.forceActiveFocus()
+                                controller.toggleChecked(row.areaId)
+                            } else {
+                                row.open()
+                            }
+                        }
                     }
                 }
 
@@ -393,6 +478,10 @@ Page {
                         currentIndex = target
                         event.accepted = true
                     }
+                }
+                Keys.onSpacePressed: {
+                    if (currentIndex >= 0)
+                        controller.toggleChecked(controller.areas.codeAt(currentIndex))
                 }
                 Keys.onReturnPressed: openCurrent()
                 Keys.onEnterPressed: openCurrent()
@@ -457,8 +546,8 @@ Page {
         }
     }
 
-    // Shows the page of the navigation tag: "StatsView" the growth page, an area's code that
-    // area's details; no tag, the list itself.
+    // Shows the page of the navigation tag: "StatsView" the growth page, "Compare" the comparison
+    // of the checked areas, an area's code that area's details; no tag, the list itself.
     function followNavigation() {
         const view = root.StackView.view
         if (!view)
