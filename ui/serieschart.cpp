@@ -34,16 +34,6 @@ QString axisText(double value, double step)
     return QString::number(value, 'f', decimals);
 }
 
-QList<ChartTick> valueTicks(const ValueScale &scale, double height)
-{
-    QList<ChartTick> ticks;
-    for (int k = 0; k <= 4; ++k) {
-        const double value = k * scale.step;
-        ticks.append(ChartTick{height - value / scale.top() * height, axisText(value, scale.step)});
-    }
-    return ticks;
-}
-
 QVariantList variants(const QList<ChartTick> &ticks)
 {
     QVariantList out;
@@ -63,6 +53,16 @@ ChartSeries::ChartSeries(std::vector<series::DateCaseValue> days)
 const std::vector<series::DateCaseValue> &ChartSeries::days() const
 {
     return m_days ? *m_days : emptyDays();
+}
+
+QList<ChartTick> valueTicks(const ValueScale &scale, double height)
+{
+    QList<ChartTick> ticks;
+    for (int k = 0; k <= 4; ++k) {
+        const double value = k * scale.step;
+        ticks.append(ChartTick{height - value / scale.top() * height, axisText(value, scale.step)});
+    }
+    return ticks;
 }
 
 ValueScale valueScale(double maximum)

@@ -55,6 +55,8 @@ struct ValueScale {
     double top() const { return 4 * step; }
 };
 ValueScale valueScale(double maximum);
+// The five levels of `scale` on an axis `height` high (0 at the bottom), each with its label.
+QList<ChartTick> valueTicks(const ValueScale &scale, double height);
 
 // Where the date axis is labelled, for the days [first, first + count) of `days` drawn in slots of
 // `slotWidth`: month starts (every 1, 2, 3, 6 or 12 months) or, for short spans, Mondays, whichever

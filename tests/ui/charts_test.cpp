@@ -1,15 +1,19 @@
 // The chart computations and the chart item's window, without a window on screen; the window
 // export's file handling.
 
+#include "series/comparison.h"
 #include "stats/distributionstats.h"
+#include "ui/comparechart.h"
 #include "ui/exportfile.h"
 #include "ui/serieschart.h"
 #include "ui/statstexts.h"
 
 #include <QDate>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -206,6 +210,78 @@ TEST(SeriesChart, NoRateLineWithoutAPopulation)
     chart.setSeries(ChartSeries(days(30)));
     EXPECT_TRUE(chart.hasRates());
     EXPECT_EQ(chart.rateTickList().size(), 5);
+}
+
+// Whether any pixel of `image` has `color`, give or take the blending of a line's edges.
+bool hasColor(const QImage &image, const QColor &color)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                    std::abs(pixel.blue() - color.blue()) <=
+                12)
+                return true;
+        }
+    return false;
+}
+
+TEST(CompareChart, AreasShareOneDateAxisAndAnAreaWithoutPopulationHasNoLine)
+{
+    using tessaly::series::ComparedArea;
+    const auto area = [](const char *code, std::vector<DateCaseValue> series) {
+        ComparedArea compared;
+        compared.area.id = code;
+        compared.area.name = std::string("Area ") + code;
+        compared.series = std::move(series);
+        return compared;
+    };
+    auto noPopulation = days(20, QDate(2021, 1, 1));
+    for (auto &day : noPopulation)
+        day.lastWeekCaseRate.reset();
+    tessaly::series::Comparison comparison;
+    comparison.areas = {area("A", days(10, QDate(2021, 1, 1))), area("B", days(10, QDate(2021, 1, 6))),
+                        area("C", noPopulation)};
+    const tessaly::ui::CompareData data = tessaly::ui::makeCompareData(comparison);
+    ASSERT_EQ(data.axis.size(), 20u) << "every date of any area, once";
+    EXPECT_EQ(data.axis.front().date, "2021-01-01");
+    EXPECT_EQ(data.axis.back().date, "2021-01-20");
+    ASSERT_EQ(data.lines.size(), 3u);
+    EXPECT_EQ(data.lines[1].areaCode, "B") << "in the order compared";
+    EXPECT_FALSE(data.lines[1].rates[4]) << "B starts on the 6th";
+    EXPECT_EQ(data.lines[1].rates[6], 1.0) << "B's second day on the 7th";
+    EXPECT_FALSE(data.lines[0].rates[10]) << "A ends on the 10th";
+    EXPECT_TRUE(data.lines[0].hasRates);
+    EXPECT_FALSE(data.lines[2].hasRates) << "no population, no rates";
+
+    tessaly::ui::CompareChart chart;
+    chart.setSize({200, 100});
+    chart.setSeries(tessaly::ui::CompareSeries(data));
+    EXPECT_EQ(chart.shownCount(), 20);
+    EXPECT_TRUE(chart.hasRates());
+    chart.setCurrentIndex(14);
+    EXPECT_EQ(chart.currentDate(), "2021-01-15");
+    EXPECT_EQ(chart.currentRate(0), "-");
+    EXPECT_EQ(chart.currentRate(1), "9");
+    EXPECT_EQ(chart.currentRate(2), "-");
+    chart.setCurrentIndex(-1);
+
+    // Drawn: the lines of A and B, nothing in C's colour.
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        chart.paint(&painter);
+    }
+    EXPECT_TRUE(hasColor(image, chart.lineColor(0)));
+    EXPECT_TRUE(hasColor(image, chart.lineColor(1)));
+    EXPECT_FALSE(hasColor(image, chart.lineColor(2)));
+
+    // Only areas without rates: no rate axis at all.
+    comparison.areas = {area("C", noPopulation)};
+    chart.setSeries(tessaly::ui::CompareSeries(tessaly::ui::makeCompareData(comparison)));
+    EXPECT_FALSE(chart.hasRates());
+    EXPECT_TRUE(chart.rateTickList().isEmpty());
 }
 
 TEST(ExportFile, NamesAndWrites)

@@ -15,6 +15,8 @@
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
+#include "ui/comparechart.h"
+#include "ui/comparecontroller.h"
 #include "ui/daterowsmodel.h"
 #include "ui/numberformat.h"
 #include "ui/serieschart.h"
@@ -919,4 +921,86 @@ TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
     sorted.sort();
     EXPECT_EQ(checkedRows(), sorted);
     EXPECT_EQ(controller->checkedCodes(), checked);
+}
+
+TEST_F(Screens, CompareShowsWhatTheToolAndTheComparisonGive)
+{
+    using tessaly::test::runExport;
+    auto options = tessaly::ages::defaultOptions();
+    for (auto &option : options)
+        option.isEnabled = option.age == "05_09" || option.age == "10_14";
+    controller->ageOptions()->setOptions(options);
+    QStringList codes;
+    for (int row : {3, 0, 7}) {
+        codes.append(controller->areas()->codeAt(row));
+        ASSERT_TRUE(controller->toggleChecked(codes.back()));
+    }
+    click(item(list, QStringLiteral("compareButton")));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    EXPECT_EQ(controller->navigation(), "Compare");
+    QQuickItem *page = topPage();
+    EXPECT_EQ(page->property("title").toString(), "Compare areas");
+    auto *compare = page->property("controller").value<tessaly::ui::CompareController *>();
+    ASSERT_NE(compare, nullptr);
+    ASSERT_TRUE(waitFor([compare] { return compare->comparison().has_value(); }));
+    EXPECT_EQ(compare->errorText(), "");
+
+    // The series, as the tool writes them for the same codes and bands.
+    const auto tool = runExport({"--compare", codes.join(','), "--ages", "05_09,10_14"});
+    ASSERT_EQ(tool.exitCode, 0) << tool.err;
+    EXPECT_EQ(compare->csv(), tool.out);
+
+    // The table, as the other screens write the comparison's figures.
+    const std::vector<std::string> codeList{codes[0].toStdString(), codes[1].toStdString(), codes[2].toStdString()};
+    const auto read =
+        tessaly::series::readComparison(app->services().container()->toolContext(), codeList, {"05_09", "10_14"});
+    ASSERT_TRUE(read && std::holds_alternative<tessaly::series::Comparison>(*read));
+    const auto &expected = std::get<tessaly::series::Comparison>(*read);
+    auto *model = compare->areas();
+    ASSERT_EQ(model->rowCount(), 3);
+    using Model = tessaly::ui::ComparedAreasModel;
+    for (int row = 0; row < 3; ++row) {
+        const auto &area = expected.areas[std::size_t(row)];
+        SCOPED_TRACE(area.area.id);
+        const QModelIndex index = model->index(row);
+        EXPECT_EQ(model->data(index, Model::AreaIdRole).toString().toStdString(), area.area.id);
+        EXPECT_EQ(model->data(index, Model::NameRole).toString().toStdString(), area.area.name);
+        EXPECT_EQ(model->data(index, Model::RateTextRole).toString(),
+                  tessaly::ui::rateText(area.area.lastWeekCaseRate));
+        EXPECT_EQ(model->data(index, Model::GrowthTextRole).toString(),
+                  tessaly::ui::growthText(area.area.lastWeekCaseGrowth));
+        ASSERT_TRUE(area.casesSince);
+        EXPECT_EQ(model->data(index, Model::JuneCasesRole).toString(),
+                  tessaly::ui::countText(area.casesSince->casesJun2021));
+        // The list shows the same rate for the area.
+        const auto *listed = controller->areas()->areaWithCode(codes[row]);
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(model->data(index, Model::RateTextRole).toString(), tessaly::ui::rateText(listed->lastWeekCaseRate));
+    }
+    QQuickItem *table = item(page, QStringLiteral("compareTable"));
+    ASSERT_NE(table, nullptr);
+    QStringList shownRates;
+    for (QQuickItem *cell : table->childItems())
+        if (cell->objectName() == "rate")
+            shownRates.append(cell->property("text").toString());
+    EXPECT_EQ(shownRates.size(), 3);
+
+    // The chart: one line per area over the last 90 days, every day reachable.
+    auto *chart = qobject_cast<tessaly::ui::CompareChart *>(item(page, QStringLiteral("compareChart")));
+    ASSERT_NE(chart, nullptr);
+    const int days = int(service->world().dates().size());
+    ASSERT_TRUE(waitFor([chart, days] { return chart->count() == days; }));
+    EXPECT_EQ(chart->series().lineCount(), 3);
+    EXPECT_EQ(chart->shownCount(), std::min(90, days));
+    EXPECT_TRUE(chart->hasRates());
+    click(item(page, QStringLiteral("range0")));
+    EXPECT_EQ(chart->shownCount(), days);
+    chart->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_End);
+    EXPECT_EQ(chart->currentDate().toStdString(), service->world().dates().back());
+    EXPECT_EQ(chart->currentRate(0), tessaly::ui::rateText(expected.areas[0].series.back().lastWeekCaseRate));
+
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); })) << "Alt+Left goes back";
+    EXPECT_EQ(controller->checkedCodes(), codes) << "the checks stay for another look";
 }

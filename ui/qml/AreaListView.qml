@@ -564,6 +564,10 @@ Page {
             view.push(growthPage)
             return
         }
+        if (tag === "Compare") {
+            view.push(comparePage, { areaCodes: controller.checkedCodes, ageOptions: controller.ageOptions })
+            return
+        }
         const area = controller.areaWithCode(tag)
         if (!area.valid) {
             controller.navigation = ""
@@ -599,6 +603,12 @@ Page {
             objectName: "growthStatsView"
             heading: controller.statsHeading
             stats: controller.growthStats
+        }
+    }
+    Component {
+        id: comparePage
+        CompareView {
+            objectName: "compareView"
         }
     }
     Component {

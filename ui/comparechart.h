@@ -1,0 +1,167 @@
+#pragma once
+
+#include "series/comparison.h"
+#include "ui/serieschart.h"
+
+#include <QColor>
+#include <QList>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly::ui {
+
+// One area's line of a comparison chart: its seven-day rate on each day of the shared axis
+// (absent where the area has no row that day or no rate).
+struct CompareLine {
+    std::string name;
+    std::string areaCode;
+    std::vector<std::optional<double>> rates;
+    // False when no day has a rate: the area has no population for the bands.
+    bool hasRates = false;
+
+    friend bool operator==(const CompareLine &, const CompareLine &) = default;
+};
+
+// The days of a comparison chart: every date of any compared area, oldest first, and each area's
+// rates over them. The axis days carry only their dates, so the date ticks of the series chart
+// serve this chart too.
+struct CompareData {
+    std::vector<series::DateCaseValue> axis;
+    std::vector<CompareLine> lines;
+
+    friend bool operator==(const CompareData &, const CompareData &) = default;
+};
+
+// The chart's days of `comparison`, its areas in their order.
+CompareData makeCompareData(const series::Comparison &comparison);
+
+// A shared, never-changed CompareData, cheap to pass around as a property value.
+class CompareSeries {
+    Q_GADGET
+    QML_VALUE_TYPE(compareSeries)
+    Q_PROPERTY(int count READ count CONSTANT)
+    Q_PROPERTY(int lineCount READ lineCount CONSTANT)
+
+public:
+    CompareSeries() = default;
+    explicit CompareSeries(CompareData data);
+
+    int count() const { return m_data ? int(m_data->axis.size()) : 0; }
+    int lineCount() const { return m_data ? int(m_data->lines.size()) : 0; }
+    const CompareData &data() const;
+
+    // The same shared data (a copy of the value), not equal figures.
+    friend bool operator==(const CompareSeries &a, const CompareSeries &b) { return a.m_data == b.m_data; }
+
+private:
+    std::shared_ptr<const CompareData> m_data;
+};
+
+// The colour of the compared area at `index` (0 to 4), told apart also by readers with the common
+// kinds of colour blindness; lighter shades on a dark background.
+QColor compareColor(int index, bool dark);
+
+// The seven-day rates per 100,000 of a few areas as coloured lines over one date axis, painted
+// with QPainter so that it draws the same with the software renderer and with OpenGL. Moves over
+// its days like the series chart: a window of days moved by drag, wheel, scroll bar and keys, and
+// a current day (under the pointer, or moved with the arrow keys) that is marked and whose
+// figures are published. The item is the plot area only; the screen labels the axes from the
+// tick lists.
+class CompareChart : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tessaly::ui::CompareSeries series READ series WRITE setSeries NOTIFY seriesChanged)
+    // How many days are shown at once; 0 shows every day.
+    Q_PROPERTY(int windowDays READ windowDays WRITE setWindowDays NOTIFY viewChanged)
+    Q_PROPERTY(int firstShown READ firstShown WRITE setFirstShown NOTIFY viewChanged)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY viewChanged)
+    Q_PROPERTY(int count READ count NOTIFY seriesChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentChanged)
+    Q_PROPERTY(QString currentDate READ currentDate NOTIFY currentChanged)
+    Q_PROPERTY(QVariantList dateTicks READ dateTickList NOTIFY viewChanged)
+    Q_PROPERTY(QVariantList rateTicks READ rateTickList NOTIFY viewChanged)
+    Q_PROPERTY(bool hasRates READ hasRates NOTIFY viewChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY colorsChanged)
+    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor cursorColor READ cursorColor WRITE setCursorColor NOTIFY colorsChanged)
+
+public:
+    explicit CompareChart(QQuickItem *parent = nullptr);
+
+    CompareSeries series() const { return m_series; }
+    // A longer series that was shown up to its last day stays at its last day (new days came in).
+    void setSeries(const CompareSeries &series);
+    int windowDays() const { return m_windowDays; }
+    void setWindowDays(int days);
+    int firstShown() const { return m_first; }
+    void setFirstShown(int first);
+    int shownCount() const;
+    int count() const { return m_series.count(); }
+    int currentIndex() const { return m_current; }
+    // Moves the current day, scrolling the window so that it is shown; -1 for none.
+    void setCurrentIndex(int index);
+    QString currentDate() const;
+    QVariantList dateTickList() const;
+    QVariantList rateTickList() const;
+    bool hasRates() const { return m_rateScale.has_value(); }
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+    QColor gridColor() const { return m_gridColor; }
+    void setGridColor(const QColor &color);
+    QColor cursorColor() const { return m_cursorColor; }
+    void setCursorColor(const QColor &color);
+
+    // The colour of line `line`.
+    Q_INVOKABLE QColor lineColor(int line) const { return compareColor(line, m_dark); }
+    // Line `line`'s rate on the current day as the list writes rates ("-" without one), or an
+    // empty text without a current day.
+    Q_INVOKABLE QString currentRate(int line) const;
+    // The day drawn at `x`, or -1 outside the drawn days.
+    Q_INVOKABLE int indexAt(double x) const;
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void seriesChanged();
+    void viewChanged();
+    void currentChanged();
+    void colorsChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    double slotWidth() const;
+    // Recomputes the scale and ticks of the shown days, then redraws.
+    void updateView();
+
+    CompareSeries m_series;
+    int m_windowDays = 90;
+    int m_first = 0;
+    int m_current = -1;
+    std::optional<ValueScale> m_rateScale;
+    QList<ChartTick> m_dateTicks;
+    bool m_dark = false;
+    QColor m_gridColor = QColor(0xe0, 0xe0, 0xe4);
+    QColor m_cursorColor = QColor(0x1a, 0x66, 0xcc);
+    double m_dragX = 0;
+    int m_dragFirst = 0;
+    bool m_dragging = false;
+    double m_wheelRest = 0;
+};
+
+} // namespace tessaly::ui
