@@ -12,6 +12,7 @@
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
+#include "ui/comparecontroller.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -207,6 +208,24 @@ int main(int argc, char *argv[])
     shoot(folder, QStringLiteral("05-details.png"));
     controller->setNavigation(QString());
     require(waitFor([] { return stackSettled(1); }), "the list");
+
+    // Three areas checked on the list, then compared.
+    for (int row : {0, 1, 2})
+        controller->toggleChecked(controller->areas()->codeAt(row));
+    settle();
+    controller->openComparison();
+    require(waitFor([] { return stackSettled(2); }), "the compare screen");
+    auto *comparePage = stackView()->property("currentItem").value<QQuickItem *>();
+    auto *compareController =
+        comparePage ? comparePage->property("controller").value<tessaly::ui::CompareController *>() : nullptr;
+    require(compareController && waitFor([&] {
+                return compareController->comparison().has_value() && compareController->areas()->rowCount() == 3;
+            }),
+            "the comparison");
+    shoot(folder, QStringLiteral("10-compare.png"));
+    controller->setNavigation(QString());
+    require(waitFor([] { return stackSettled(1); }), "the list");
+    controller->clearChecked();
 
     // An update that brings two more days, served slowly in small pages so the bar can be seen.
     tessaly::sampleservice::ServiceOptions later;
