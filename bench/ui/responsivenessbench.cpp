@@ -9,7 +9,8 @@
 //    world, against the search run alone (a SearchUseCase on the same store, no screen);
 //  - drawing an area's whole history on the details screen's chart (the sample's 520 days, and
 //    1,400 days as on a history up to the end of 2023): the longest UI-thread stall from handing
-//    the chart a new series to the frame that shows it, against the 60 Hz frame budget.
+//    the chart a new series to the frame that shows it, against the 60 Hz frame budget;
+//  - drawing five areas' whole histories on the compare screen's chart, measured the same way.
 
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
@@ -19,6 +20,7 @@
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/appservices.h"
 #include "ui/arealistcontroller.h"
+#include "ui/comparechart.h"
 #include "ui/serieschart.h"
 
 #include <QDate>
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -259,6 +262,54 @@ int main(int argc, char **argv)
         draws.push_back(std::move(draw));
     }
 
+    // The compare screen of five areas, its chart showing every day of each.
+    const QPointer<tessaly::ui::SeriesChart> detailsChart(chart);
+    controller->setNavigation(QString());
+    require(waitFor([&] { return !detailsChart || !detailsChart->isVisible(); }), "the list again");
+    for (int row = 0; row < 5; ++row)
+        controller->toggleChecked(controller->areas()->codeAt(row));
+    controller->openComparison();
+    tessaly::ui::CompareChart *compareChart = nullptr;
+    require(waitFor([&] {
+                compareChart = window->findChild<tessaly::ui::CompareChart *>(QStringLiteral("compareChart"));
+                return compareChart && compareChart->count() > 0 && compareChart->isVisible();
+            }),
+            "the compare chart");
+    compareChart->setWindowDays(0);
+    const auto comparison = [](int count, int shift) {
+        tessaly::ui::CompareData data;
+        const QDate first(2020, 3, 1);
+        for (int i = 0; i < count; ++i) {
+            tessaly::series::DateCaseValue day;
+            day.date = first.addDays(i).toString(Qt::ISODate).toStdString();
+            data.axis.push_back(std::move(day));
+        }
+        for (int area = 0; area < 5; ++area) {
+            tessaly::ui::CompareLine line;
+            line.areaCode = "E" + std::to_string(area);
+            line.hasRates = true;
+            for (int i = 0; i < count; ++i)
+                line.rates.push_back(50.0 + (i * 37 + shift + area * 91) % 400 * 3.5);
+            data.lines.push_back(std::move(line));
+        }
+        return data;
+    };
+    std::vector<ChartDraw> compareDraws;
+    for (int count : {compareChart->count(), 1400}) {
+        ChartDraw draw{count, {}, {}};
+        for (int round = 0; round < 20; ++round) {
+            const tessaly::ui::CompareSeries series(comparison(count, round));
+            const int before = frames;
+            monitor.start();
+            compareChart->setSeries(series);
+            require(waitFor([&] { return frames > before; }), "a compare chart frame");
+            const Stall stall = monitor.stop();
+            draw.stallMs.push_back(stall.wallMs);
+            draw.cpuMs.push_back(stall.cpuMs);
+        }
+        compareDraws.push_back(std::move(draw));
+    }
+
     std::fprintf(stderr, "full import: %.0f ms over %zu areas\n", importMs, service.world().areas().size());
     std::fprintf(stderr,
                  "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
@@ -283,6 +334,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "chart of %4d days, all shown: UI-thread stall median %.1f ms, max %.1f ms, own CPU median "
                      "%.1f ms, max %.1f ms; against the 60 Hz frame of %.1f ms: median %.2f, own CPU max %.2f\n",
+                     draw.days, median(draw.stallMs), worst, median(draw.cpuMs), worstCpu, kFrameBudgetMs,
+                     median(draw.stallMs) / kFrameBudgetMs, worstCpu / kFrameBudgetMs);
+    }
+    for (const ChartDraw &draw : compareDraws) {
+        const double worst = *std::max_element(draw.stallMs.begin(), draw.stallMs.end());
+        const double worstCpu = *std::max_element(draw.cpuMs.begin(), draw.cpuMs.end());
+        std::fprintf(stderr,
+                     "compare chart of 5 areas x %4d days, all shown: UI-thread stall median %.1f ms, max %.1f ms, "
+                     "own CPU median %.1f ms, max %.1f ms; against the 60 Hz frame of %.1f ms: median %.2f, own CPU "
+                     "max %.2f\n",
                      draw.days, median(draw.stallMs), worst, median(draw.cpuMs), worstCpu, kFrameBudgetMs,
                      median(draw.stallMs) / kFrameBudgetMs, worstCpu / kFrameBudgetMs);
     }
