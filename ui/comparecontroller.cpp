@@ -22,8 +22,7 @@ void ComparedAreasModel::setAreas(std::vector<series::ComparedArea> areas)
 {
     replaceRows(
         m_areas, std::move(areas),
-        [](const series::ComparedArea &compared) -> const std::string & { return compared.area.id; },
-        Reorder::Layout);
+        [](const series::ComparedArea &compared) -> const std::string & { return compared.area.id; }, Reorder::Layout);
 }
 
 int ComparedAreasModel::rowCount(const QModelIndex &parent) const

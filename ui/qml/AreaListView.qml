@@ -267,9 +267,9 @@ Page {
                 Layout.bottomMargin: 2
                 Layout.rightMargin: 4 + list.scrollBarWidth
 
-                // Above the rows' check boxes.
+                // Above the rows' check boxes, so the header sits over the names.
                 Item {
-                    implicitWidth: 22
+                    implicitWidth: 14
                 }
                 HeaderButton {
                     objectName: "nameHeader"

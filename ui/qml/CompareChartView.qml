@@ -67,7 +67,7 @@ ColumnLayout {
                 required property bool hasRates
                 readonly property string figures: !entry.hasRates ? qsTr("no rate")
                     : chart.currentIndex >= 0 ? chart.currentRate(entry.line)
-                    : qsTr("%1, %2").arg(entry.rateText).arg(entry.growthText)
+                    : qsTr("%1 per 100,000, growth %2").arg(entry.rateText).arg(entry.growthText)
 
                 objectName: "legendEntry"
                 spacing: 6
