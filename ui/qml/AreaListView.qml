@@ -76,7 +76,10 @@ Page {
     }
     // Copies the selected row; in the search field the field's own copy applies.
     Shortcut {
+        // qmllint disable unqualified
+        // (Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.)
         sequences: [StandardKey.Copy]
+        // qmllint enable unqualified
         enabled: root.StackView.status === StackView.Active && !searchField.activeFocus && list.currentIndex >= 0
         onActivated: controller.copyRow(list.currentIndex)
     }
