@@ -1,0 +1,617 @@
+#include "ui/ageheatmapchart.h"
+
+#include "ui/arealistmodel.h"
+#include "ui/numberformat.h"
+
+#include <QDate>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tessaly::ui {
+
+namespace {
+
+// Evenly spaced stops of the viridis scale: perceptually uniform and readable in grey and by
+// the common colour vision deficiencies.
+constexpr std::array<QRgb, 9> kScaleStops = {0x440154, 0x472d7b, 0x3b528b, 0x2c728e, 0x21918c,
+                                             0x28ae80, 0x5ec962, 0xaddc30, 0xfde725};
+
+const series::AgeHeatMap &emptyMap()
+{
+    static const series::AgeHeatMap empty;
+    return empty;
+}
+
+bool hasRate(const series::AgeWeekCell &cell)
+{
+    return cell.rate && std::isfinite(*cell.rate);
+}
+
+QFont smallerFont(const QFont &font)
+{
+    QFont smaller = font;
+    if (font.pointSizeF() > 0)
+        smaller.setPointSizeF(font.pointSizeF() * 0.85);
+    return smaller;
+}
+
+QFont boldFont(const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    return bold;
+}
+
+constexpr double kMarkWidth = 3;
+constexpr double kRightPadding = 8;
+constexpr double kLegendBarWidth = 160;
+
+} // namespace
+
+HeatMapValue::HeatMapValue(series::AgeHeatMap map)
+    : m_map(std::make_shared<const series::AgeHeatMap>(std::move(map)))
+{
+}
+
+const series::AgeHeatMap &HeatMapValue::map() const
+{
+    return m_map ? *m_map : emptyMap();
+}
+
+QColor sequentialColor(double fraction)
+{
+    if (!std::isfinite(fraction))
+        fraction = 0;
+    const double position = std::clamp(fraction, 0.0, 1.0) * double(kScaleStops.size() - 1);
+    const auto low = std::min(std::size_t(position), kScaleStops.size() - 2);
+    const double t = position - double(low);
+    const QColor a = QColor::fromRgb(kScaleStops[low]);
+    const QColor b = QColor::fromRgb(kScaleStops[low + 1]);
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+AgeHeatMapChart::AgeHeatMapChart(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setFlag(ItemHasContents);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setActiveFocusOnTab(true);
+    updateImplicitSize();
+}
+
+void AgeHeatMapChart::setHeatMap(const HeatMapValue &heatMap)
+{
+    if (heatMap == m_heatMap)
+        return;
+    const int oldCount = count();
+    const bool atEnd = oldCount == 0 || m_first + shownCount() >= oldCount;
+    m_heatMap = heatMap;
+    m_maximumRate.reset();
+    for (const auto &week : m_heatMap.map().weeks) {
+        for (const auto &cell : week.cells) {
+            if (hasRate(cell))
+                m_maximumRate = std::max(m_maximumRate.value_or(0.0), *cell.rate);
+        }
+    }
+    const int shown = shownCount();
+    m_first = atEnd ? count() - shown : std::clamp(m_first, 0, std::max(0, count() - shown));
+    // The current cell keeps its week counted from the newest, which stays the newest after an
+    // import; a week or band that is gone clears it.
+    if (m_currentWeek >= count() || m_currentBand >= bandCount()) {
+        m_currentWeek = -1;
+        m_currentBand = -1;
+    }
+    Q_EMIT heatMapChanged();
+    changed();
+    Q_EMIT currentChanged();
+}
+
+void AgeHeatMapChart::setMarkedAges(const QStringList &ages)
+{
+    if (ages == m_markedAges)
+        return;
+    m_markedAges = ages;
+    update();
+    Q_EMIT markedAgesChanged();
+}
+
+void AgeHeatMapChart::setWindowWeeks(int weeks)
+{
+    weeks = std::max(0, weeks);
+    if (weeks == m_windowWeeks)
+        return;
+    // The window keeps its newest week where it was.
+    const int end = m_first + shownCount();
+    m_windowWeeks = weeks;
+    m_first = std::clamp(end - shownCount(), 0, std::max(0, count() - shownCount()));
+    if (m_currentWeek >= 0) {
+        const int column = count() - 1 - m_currentWeek;
+        if (column < m_first || column >= m_first + shownCount()) {
+            m_currentWeek = -1;
+            m_currentBand = -1;
+        }
+    }
+    changed();
+    Q_EMIT currentChanged();
+}
+
+void AgeHeatMapChart::setFirstShown(int first)
+{
+    first = std::clamp(first, 0, std::max(0, count() - shownCount()));
+    if (first == m_first)
+        return;
+    m_first = first;
+    changed();
+}
+
+int AgeHeatMapChart::shownCount() const
+{
+    return m_windowWeeks > 0 ? std::min(m_windowWeeks, count()) : count();
+}
+
+void AgeHeatMapChart::changed()
+{
+    update();
+    Q_EMIT viewChanged();
+}
+
+void AgeHeatMapChart::setCurrent(int week, int band)
+{
+    if (count() == 0 || bandCount() == 0 || week < 0) {
+        week = -1;
+        band = -1;
+    } else {
+        week = std::clamp(week, 0, count() - 1);
+        band = std::clamp(band, 0, bandCount() - 1);
+    }
+    if (week == m_currentWeek && band == m_currentBand)
+        return;
+    m_currentWeek = week;
+    m_currentBand = band;
+    if (week >= 0) {
+        const int column = count() - 1 - week;
+        if (column < m_first)
+            setFirstShown(column);
+        else if (column >= m_first + shownCount())
+            setFirstShown(column - shownCount() + 1);
+    }
+    update();
+    Q_EMIT currentChanged();
+}
+
+const series::AgeWeekCell *AgeHeatMapChart::currentCell() const
+{
+    if (m_currentWeek < 0 || m_currentWeek >= count() || m_currentBand < 0 || m_currentBand >= bandCount())
+        return nullptr;
+    const auto &cells = m_heatMap.map().weeks[std::size_t(m_currentWeek)].cells;
+    return std::size_t(m_currentBand) < cells.size() ? &cells[std::size_t(m_currentBand)] : nullptr;
+}
+
+QString AgeHeatMapChart::currentAge() const
+{
+    return currentCell() ? QString::fromStdString(m_heatMap.map().ages[std::size_t(m_currentBand)]) : QString();
+}
+
+QString AgeHeatMapChart::currentWeekEnding() const
+{
+    return currentCell() ? QString::fromStdString(m_heatMap.map().weeks[std::size_t(m_currentWeek)].weekEnding)
+                         : QString();
+}
+
+QString AgeHeatMapChart::currentPartialStart() const
+{
+    if (!currentCell())
+        return {};
+    const auto &week = m_heatMap.map().weeks[std::size_t(m_currentWeek)];
+    const QDate end = QDate::fromString(QString::fromStdString(week.weekEnding), Qt::ISODate);
+    const QDate first = QDate::fromString(QString::fromStdString(week.firstDate), Qt::ISODate);
+    return end.isValid() && first.isValid() && first.daysTo(end) < 6 ? QString::fromStdString(week.firstDate)
+                                                                     : QString();
+}
+
+QString AgeHeatMapChart::currentCases() const
+{
+    const auto *cell = currentCell();
+    return cell ? countText(cell->cases) : QString();
+}
+
+QString AgeHeatMapChart::currentRate() const
+{
+    const auto *cell = currentCell();
+    return cell ? rateText(cell->rate) : QString();
+}
+
+void AgeHeatMapChart::setLegendTitle(const QString &title)
+{
+    if (title == m_legendTitle)
+        return;
+    m_legendTitle = title;
+    update();
+    Q_EMIT appearanceChanged();
+}
+
+void AgeHeatMapChart::setEmptyLabel(const QString &label)
+{
+    if (label == m_emptyLabel)
+        return;
+    m_emptyLabel = label;
+    update();
+    Q_EMIT appearanceChanged();
+}
+
+void AgeHeatMapChart::setFont(const QFont &font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    updateImplicitSize();
+    changed();
+    Q_EMIT appearanceChanged();
+}
+
+void AgeHeatMapChart::setTextColor(const QColor &color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    update();
+    Q_EMIT appearanceChanged();
+}
+
+void AgeHeatMapChart::setEmptyColor(const QColor &color)
+{
+    if (color == m_emptyColor)
+        return;
+    m_emptyColor = color;
+    update();
+    Q_EMIT appearanceChanged();
+}
+
+void AgeHeatMapChart::setCursorColor(const QColor &color)
+{
+    if (color == m_cursorColor)
+        return;
+    m_cursorColor = color;
+    update();
+    Q_EMIT appearanceChanged();
+}
+
+void AgeHeatMapChart::setMarkColor(const QColor &color)
+{
+    if (color == m_markColor)
+        return;
+    m_markColor = color;
+    update();
+    Q_EMIT appearanceChanged();
+}
+
+void AgeHeatMapChart::updateImplicitSize()
+{
+    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF small(smallerFont(m_font));
+    // Nineteen rows a line high, the date axis and the legend.
+    const double rows = 19 * std::ceil(metrics.height() + 2);
+    setImplicitHeight(rows + std::ceil(small.height() + 6) + std::ceil(metrics.height() + 12));
+    setImplicitWidth(labelWidth() + 300 + kRightPadding);
+}
+
+double AgeHeatMapChart::labelWidth() const
+{
+    const QFontMetricsF bold(boldFont(m_font));
+    double widest = bold.horizontalAdvance(QStringLiteral("00_00"));
+    for (const auto &age : m_heatMap.map().ages)
+        widest = std::max(widest, bold.horizontalAdvance(QString::fromStdString(age)));
+    return std::ceil(widest + kMarkWidth + 12);
+}
+
+QRectF AgeHeatMapChart::gridRect() const
+{
+    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF small(smallerFont(m_font));
+    const double below = std::ceil(small.height() + 6) + std::ceil(metrics.height() + 12);
+    const double left = labelWidth();
+    return QRectF(left, 0, std::max(0.0, width() - left - kRightPadding), std::max(0.0, height() - below));
+}
+
+double AgeHeatMapChart::columnWidth() const
+{
+    const int shown = shownCount();
+    return shown > 0 ? gridRect().width() / shown : 0;
+}
+
+double AgeHeatMapChart::rowHeight() const
+{
+    return bandCount() > 0 ? gridRect().height() / bandCount() : 0;
+}
+
+int AgeHeatMapChart::weekAt(double x) const
+{
+    const QRectF grid = gridRect();
+    const double column = columnWidth();
+    if (column <= 0 || x < grid.left() || x >= grid.right())
+        return -1;
+    const int index = std::min(count() - 1, m_first + int((x - grid.left()) / column));
+    return count() - 1 - index;
+}
+
+int AgeHeatMapChart::bandAt(double y) const
+{
+    const QRectF grid = gridRect();
+    const double row = rowHeight();
+    if (row <= 0 || y < grid.top() || y >= grid.bottom())
+        return -1;
+    return std::min(bandCount() - 1, int((y - grid.top()) / row));
+}
+
+QPointF AgeHeatMapChart::cellCentre(int week, int band) const
+{
+    const QRectF grid = gridRect();
+    const int column = count() - 1 - week;
+    return QPointF(grid.left() + (column - m_first + 0.5) * columnWidth(), grid.top() + (band + 0.5) * rowHeight());
+}
+
+void AgeHeatMapChart::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        changed();
+}
+
+void AgeHeatMapChart::paint(QPainter *painter)
+{
+    const auto &map = m_heatMap.map();
+    const QRectF grid = gridRect();
+    const int shown = shownCount();
+    const int bands = bandCount();
+    const double column = columnWidth();
+    const double row = rowHeight();
+    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF small(smallerFont(m_font));
+    const double top = m_maximumRate && *m_maximumRate > 0 ? *m_maximumRate : 1.0;
+
+    // Band labels, the marked ones in bold behind a bar.
+    const QFont bold = boldFont(m_font);
+    for (int band = 0; band < bands; ++band) {
+        const QString age = QString::fromStdString(map.ages[std::size_t(band)]);
+        const bool marked = m_markedAges.contains(age);
+        const QRectF line(0, grid.top() + band * row, grid.left() - 6, row);
+        if (marked)
+            painter->fillRect(QRectF(0, line.top() + 1, kMarkWidth, std::max(1.0, row - 2)), m_markColor);
+        painter->setFont(marked ? bold : m_font);
+        painter->setPen(m_textColor);
+        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, age);
+    }
+
+    // Cells of the shown weeks only, snapped to whole pixels so that neighbours meet without seams;
+    // a pixel between rows when they are tall enough to spare it.
+    const QBrush hatch(m_emptyColor, Qt::BDiagPattern);
+    const double rowGap = row >= 8 ? 1 : 0;
+    for (int i = 0; i < shown; ++i) {
+        const auto &week = map.weeks[std::size_t(count() - 1 - (m_first + i))];
+        const double x0 = std::round(grid.left() + i * column);
+        const double x1 = std::round(grid.left() + (i + 1) * column);
+        for (int band = 0; band < bands && std::size_t(band) < week.cells.size(); ++band) {
+            const double y0 = std::round(grid.top() + band * row);
+            const double y1 = std::round(grid.top() + (band + 1) * row) - rowGap;
+            const QRectF cell(QPointF(x0, y0), QPointF(x1, y1));
+            const auto &value = week.cells[std::size_t(band)];
+            if (hasRate(value))
+                painter->fillRect(cell, sequentialColor(*value.rate / top));
+            else
+                painter->fillRect(cell, hatch);
+        }
+    }
+
+    // The current cell, outlined.
+    const int currentColumn = m_currentWeek >= 0 ? count() - 1 - m_currentWeek : -1;
+    if (currentColumn >= m_first && currentColumn < m_first + shown && m_currentBand >= 0) {
+        const double x0 = std::round(grid.left() + (currentColumn - m_first) * column);
+        const double x1 = std::round(grid.left() + (currentColumn - m_first + 1) * column);
+        const double y0 = std::round(grid.top() + m_currentBand * row);
+        const double y1 = std::round(grid.top() + (m_currentBand + 1) * row) - rowGap;
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_textColor, 3));
+        painter->drawRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-1, -1, 1, 1));
+        painter->setPen(QPen(m_cursorColor, 1));
+        painter->drawRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-1, -1, 1, 1));
+    }
+
+    // Date axis: month starts under their week, every so many months that the labels do not meet.
+    painter->setFont(smallerFont(m_font));
+    const QLocale locale;
+    const double spacing = small.horizontalAdvance(QStringLiteral("MMM 0000")) + 16;
+    int stride = 12;
+    for (int months : {1, 2, 3, 6, 12}) {
+        if (column * 4.35 * months >= spacing) {
+            stride = months;
+            break;
+        }
+    }
+    QDate previous;
+    double lastLabelEnd = -1e9;
+    for (int i = 0; i < shown; ++i) {
+        const auto &week = map.weeks[std::size_t(count() - 1 - (m_first + i))];
+        const QDate date = QDate::fromString(QString::fromStdString(week.weekEnding), Qt::ISODate);
+        if (!date.isValid())
+            continue;
+        const bool monthStart = previous.isValid() && previous.month() != date.month();
+        previous = date;
+        if (!monthStart || (date.year() * 12 + date.month() - 1) % stride != 0)
+            continue;
+        const QString label = locale.toString(date, QStringLiteral("MMM yyyy"));
+        const double x = std::floor(grid.left() + (i + 0.5) * column) + 0.5;
+        const double labelWidth = small.horizontalAdvance(label);
+        const double left = std::clamp(x - labelWidth / 2, grid.left(), width() - labelWidth);
+        if (left < lastLabelEnd + 8)
+            continue;
+        lastLabelEnd = left + labelWidth;
+        painter->setPen(m_textColor);
+        painter->drawLine(QPointF(x, grid.bottom()), QPointF(x, grid.bottom() + 4));
+        painter->drawText(QPointF(left, grid.bottom() + 5 + small.ascent()), label);
+    }
+
+    // Legend: the title, then the scale from 0 to the highest rate of the map.
+    const double legendTop = grid.bottom() + std::ceil(small.height() + 6) + 6;
+    const double lineHeight = metrics.height();
+    painter->setFont(m_font);
+    painter->setPen(m_textColor);
+    double x = grid.left();
+    if (!m_legendTitle.isEmpty()) {
+        painter->drawText(QPointF(x, legendTop + metrics.ascent()), m_legendTitle);
+        x += metrics.horizontalAdvance(m_legendTitle) + 12;
+    }
+    const QString low = QStringLiteral("0");
+    const QString high = m_maximumRate ? rateText(m_maximumRate) : QStringLiteral("-");
+    painter->drawText(QPointF(x, legendTop + metrics.ascent()), low);
+    x += metrics.horizontalAdvance(low) + 6;
+    const double barWidth = std::max(40.0, std::min(kLegendBarWidth, width() - x - metrics.horizontalAdvance(high) - 6));
+    QLinearGradient gradient(QPointF(x, 0), QPointF(x + barWidth, 0));
+    for (std::size_t k = 0; k < kScaleStops.size(); ++k)
+        gradient.setColorAt(double(k) / double(kScaleStops.size() - 1), QColor::fromRgb(kScaleStops[k]));
+    const QRectF bar(x, legendTop + 2, barWidth, std::max(4.0, lineHeight - 4));
+    painter->fillRect(bar, gradient);
+    x += barWidth + 6;
+    painter->drawText(QPointF(x, legendTop + metrics.ascent()), high);
+    x += metrics.horizontalAdvance(high) + 18;
+    // The sign of a cell without a rate.
+    const QRectF sample(x, legendTop + 2, lineHeight - 4, std::max(4.0, lineHeight - 4));
+    painter->fillRect(sample, hatch);
+    painter->setPen(m_emptyColor);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(sample);
+    painter->setPen(m_textColor);
+    painter->drawText(QPointF(sample.right() + 6, legendTop + metrics.ascent()), m_emptyLabel);
+}
+
+void AgeHeatMapChart::keyPressEvent(QKeyEvent *event)
+{
+    if (count() == 0 || bandCount() == 0) {
+        event->ignore();
+        return;
+    }
+    const bool hasCurrent = m_currentWeek >= 0;
+    // Without a current cell the keys start at the newest shown week, in the first marked band.
+    int week = m_currentWeek;
+    int band = m_currentBand;
+    if (!hasCurrent) {
+        week = count() - (m_first + shownCount());
+        band = 0;
+        const auto &ages = m_heatMap.map().ages;
+        for (std::size_t k = 0; k < ages.size(); ++k) {
+            if (m_markedAges.contains(QString::fromStdString(ages[k]))) {
+                band = int(k);
+                break;
+            }
+        }
+    }
+    const int page = std::max(1, shownCount() - 1);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        week += hasCurrent ? 1 : 0;
+        break;
+    case Qt::Key_Right:
+        week -= hasCurrent ? 1 : 0;
+        break;
+    case Qt::Key_Up:
+        band -= hasCurrent ? 1 : 0;
+        break;
+    case Qt::Key_Down:
+        band += hasCurrent ? 1 : 0;
+        break;
+    case Qt::Key_PageUp:
+        week += page;
+        break;
+    case Qt::Key_PageDown:
+        week -= page;
+        break;
+    case Qt::Key_Home:
+        week = count() - 1;
+        break;
+    case Qt::Key_End:
+        week = 0;
+        break;
+    case Qt::Key_Escape:
+        if (hasCurrent) {
+            setCurrent(-1, -1);
+            return;
+        }
+        event->ignore();
+        return;
+    default:
+        event->ignore();
+        return;
+    }
+    setCurrent(std::clamp(week, 0, count() - 1), std::clamp(band, 0, bandCount() - 1));
+}
+
+void AgeHeatMapChart::hoverMoveEvent(QHoverEvent *event)
+{
+    if (m_dragging)
+        return;
+    const int week = weekAt(event->position().x());
+    const int band = bandAt(event->position().y());
+    if (week >= 0 && band >= 0)
+        setCurrent(week, band);
+}
+
+void AgeHeatMapChart::hoverLeaveEvent(QHoverEvent *)
+{
+    // A cell chosen with the keys stays; one picked by the pointer goes with the pointer.
+    if (!hasActiveFocus())
+        setCurrent(-1, -1);
+}
+
+void AgeHeatMapChart::mousePressEvent(QMouseEvent *event)
+{
+    forceActiveFocus(Qt::MouseFocusReason);
+    m_dragging = true;
+    m_dragX = event->position().x();
+    m_dragFirst = m_first;
+    setKeepMouseGrab(true);
+    event->accept();
+}
+
+void AgeHeatMapChart::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    const double column = columnWidth();
+    if (column > 0)
+        setFirstShown(m_dragFirst - int(std::round((event->position().x() - m_dragX) / column)));
+}
+
+void AgeHeatMapChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    setKeepMouseGrab(false);
+    const int week = weekAt(event->position().x());
+    const int band = bandAt(event->position().y());
+    if (week >= 0 && band >= 0)
+        setCurrent(week, band);
+}
+
+void AgeHeatMapChart::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const int notches = delta.x() != 0 ? delta.x() : delta.y();
+    if (shownCount() >= count() || notches == 0) {
+        event->ignore();
+        return;
+    }
+    // A notch (120) moves a tenth of the window; towards the past when the wheel turns up.
+    m_wheelRest += -notches / 120.0 * std::max(1, shownCount() / 10);
+    const int weeks = int(m_wheelRest);
+    m_wheelRest -= weeks;
+    setFirstShown(m_first + weeks);
+    event->accept();
+}
+
+} // namespace tessaly::ui

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "series/ageheatmap.h"
+
+#include <QColor>
+#include <QFont>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace tessaly::ui {
+
+// An area's weekly rates per age band as the heat map draws them: a shared, never-changed copy,
+// cheap to pass around as a property value.
+class HeatMapValue {
+    Q_GADGET
+    QML_VALUE_TYPE(heatMapValue)
+    Q_PROPERTY(int weekCount READ weekCount CONSTANT)
+
+public:
+    HeatMapValue() = default;
+    explicit HeatMapValue(series::AgeHeatMap map);
+
+    int weekCount() const { return m_map ? int(m_map->weeks.size()) : 0; }
+    const series::AgeHeatMap &map() const;
+
+    // The same shared map (a copy of the value), not equal figures.
+    friend bool operator==(const HeatMapValue &a, const HeatMapValue &b) { return a.m_map == b.m_map; }
+
+private:
+    std::shared_ptr<const series::AgeHeatMap> m_map;
+};
+
+// The colour of `fraction` (0 to 1, clamped) on a perceptual sequential scale, dark purple through
+// blue and green to yellow.
+QColor sequentialColor(double fraction);
+
+// The heat map of one area: a row per age band (band labels at the left, the marked bands in bold
+// with a bar before them), a column per week with the newest at the right, each cell coloured by
+// its rate per 100,000 from 0 to the map's highest rate; a cell without a rate is hatched, never
+// coloured as 0. Under the cells a date axis and the colour legend. Painted with QPainter so that
+// it draws the same with the software renderer; only the shown weeks are painted. The user moves
+// the shown weeks with a drag, the wheel or the keys; the current cell (under the pointer, or
+// moved with the arrow keys) is outlined and its figures published.
+class AgeHeatMapChart : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tessaly::ui::HeatMapValue heatMap READ heatMap WRITE setHeatMap NOTIFY heatMapChanged)
+    Q_PROPERTY(QStringList markedAges READ markedAges WRITE setMarkedAges NOTIFY markedAgesChanged)
+    // How many weeks are shown at once; 0 shows every week.
+    Q_PROPERTY(int windowWeeks READ windowWeeks WRITE setWindowWeeks NOTIFY viewChanged)
+    // The first shown column; columns count from the oldest week (0) to the newest.
+    Q_PROPERTY(int firstShown READ firstShown WRITE setFirstShown NOTIFY viewChanged)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY viewChanged)
+    Q_PROPERTY(int count READ count NOTIFY heatMapChanged)
+    Q_PROPERTY(int bandCount READ bandCount NOTIFY heatMapChanged)
+    Q_PROPERTY(QVariant maximumRate READ maximumRate NOTIFY heatMapChanged)
+    // The current cell: its week (0 = newest, -1 for none) and band index.
+    Q_PROPERTY(int currentWeek READ currentWeek NOTIFY currentChanged)
+    Q_PROPERTY(int currentBand READ currentBand NOTIFY currentChanged)
+    Q_PROPERTY(QString currentAge READ currentAge NOTIFY currentChanged)
+    Q_PROPERTY(QString currentWeekEnding READ currentWeekEnding NOTIFY currentChanged)
+    // The current week's first day when the history starts within it, else empty.
+    Q_PROPERTY(QString currentPartialStart READ currentPartialStart NOTIFY currentChanged)
+    Q_PROPERTY(QString currentCases READ currentCases NOTIFY currentChanged)
+    // The rate as the screens write rates, "-" without one.
+    Q_PROPERTY(QString currentRate READ currentRate NOTIFY currentChanged)
+    Q_PROPERTY(QString legendTitle READ legendTitle WRITE setLegendTitle NOTIFY appearanceChanged)
+    // The legend's name for a cell without a rate, beside a hatched sample.
+    Q_PROPERTY(QString emptyLabel READ emptyLabel WRITE setEmptyLabel NOTIFY appearanceChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor emptyColor READ emptyColor WRITE setEmptyColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor cursorColor READ cursorColor WRITE setCursorColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor markColor READ markColor WRITE setMarkColor NOTIFY appearanceChanged)
+
+public:
+    explicit AgeHeatMapChart(QQuickItem *parent = nullptr);
+
+    HeatMapValue heatMap() const { return m_heatMap; }
+    // A longer map that was shown up to its newest week stays at its newest week.
+    void setHeatMap(const HeatMapValue &heatMap);
+    QStringList markedAges() const { return m_markedAges; }
+    void setMarkedAges(const QStringList &ages);
+    int windowWeeks() const { return m_windowWeeks; }
+    void setWindowWeeks(int weeks);
+    int firstShown() const { return m_first; }
+    void setFirstShown(int first);
+    int shownCount() const;
+    int count() const { return m_heatMap.weekCount(); }
+    int bandCount() const { return int(m_heatMap.map().ages.size()); }
+    QVariant maximumRate() const { return m_maximumRate ? QVariant(*m_maximumRate) : QVariant(); }
+    int currentWeek() const { return m_currentWeek; }
+    int currentBand() const { return m_currentBand; }
+    QString currentAge() const;
+    QString currentWeekEnding() const;
+    QString currentPartialStart() const;
+    QString currentCases() const;
+    QString currentRate() const;
+    QString legendTitle() const { return m_legendTitle; }
+    void setLegendTitle(const QString &title);
+    QString emptyLabel() const { return m_emptyLabel; }
+    void setEmptyLabel(const QString &label);
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+    QColor emptyColor() const { return m_emptyColor; }
+    void setEmptyColor(const QColor &color);
+    QColor cursorColor() const { return m_cursorColor; }
+    void setCursorColor(const QColor &color);
+    QColor markColor() const { return m_markColor; }
+    void setMarkColor(const QColor &color);
+
+    // Makes the cell of `week` (0 = newest) and `band` current, scrolling it into view; a week of
+    // -1 clears the current cell.
+    Q_INVOKABLE void setCurrent(int week, int band);
+    // The week (0 = newest) drawn at `x`, or -1 outside the drawn cells.
+    Q_INVOKABLE int weekAt(double x) const;
+    // The band drawn at `y`, or -1 outside the rows.
+    Q_INVOKABLE int bandAt(double y) const;
+    // The centre of the cell of `week` and `band` in the item's coordinates (for tests and tools).
+    Q_INVOKABLE QPointF cellCentre(int week, int band) const;
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void heatMapChanged();
+    void markedAgesChanged();
+    void viewChanged();
+    void currentChanged();
+    void appearanceChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // The cells' area, in the item's coordinates.
+    QRectF gridRect() const;
+    double labelWidth() const;
+    double columnWidth() const;
+    double rowHeight() const;
+    const series::AgeWeekCell *currentCell() const;
+    void updateImplicitSize();
+    void changed();
+
+    HeatMapValue m_heatMap;
+    std::optional<double> m_maximumRate;
+    QStringList m_markedAges;
+    int m_windowWeeks = 52;
+    int m_first = 0;
+    int m_currentWeek = -1;
+    int m_currentBand = -1;
+    QString m_legendTitle;
+    QString m_emptyLabel;
+    QFont m_font;
+    QColor m_textColor = QColor(0x20, 0x20, 0x20);
+    QColor m_emptyColor = QColor(0xc7, 0xc7, 0xcc);
+    QColor m_cursorColor = QColor(0x1a, 0x66, 0xcc);
+    QColor m_markColor = QColor(0x1a, 0x66, 0xcc);
+    double m_dragX = 0;
+    int m_dragFirst = 0;
+    bool m_dragging = false;
+    double m_wheelRest = 0;
+};
+
+} // namespace tessaly::ui
