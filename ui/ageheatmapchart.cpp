@@ -54,8 +54,7 @@ constexpr double kLegendBarWidth = 160;
 
 } // namespace
 
-HeatMapValue::HeatMapValue(series::AgeHeatMap map)
-    : m_map(std::make_shared<const series::AgeHeatMap>(std::move(map)))
+HeatMapValue::HeatMapValue(series::AgeHeatMap map) : m_map(std::make_shared<const series::AgeHeatMap>(std::move(map)))
 {
 }
 
@@ -472,7 +471,8 @@ void AgeHeatMapChart::paint(QPainter *painter)
     const QString high = m_maximumRate ? rateText(m_maximumRate) : QStringLiteral("-");
     painter->drawText(QPointF(x, legendTop + metrics.ascent()), low);
     x += metrics.horizontalAdvance(low) + 6;
-    const double barWidth = std::max(40.0, std::min(kLegendBarWidth, width() - x - metrics.horizontalAdvance(high) - 6));
+    const double barWidth =
+        std::max(40.0, std::min(kLegendBarWidth, width() - x - metrics.horizontalAdvance(high) - 6));
     QLinearGradient gradient(QPointF(x, 0), QPointF(x + barWidth, 0));
     for (std::size_t k = 0; k < kScaleStops.size(); ++k)
         gradient.setColorAt(double(k) / double(kScaleStops.size() - 1), QColor::fromRgb(kScaleStops[k]));

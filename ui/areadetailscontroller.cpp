@@ -1,6 +1,7 @@
 #include "ui/areadetailscontroller.h"
 
 #include "csvexport/seriesexport.h"
+#include "series/ageheatmapusecase.h"
 #include "series/dateusecase.h"
 #include "store/databaseworker.h"
 #include "ui/agesummary.h"
@@ -33,6 +34,7 @@ AreaDetailsController::~AreaDetailsController()
     m_cancellable.cancel();
     // The series is cut off from the worker before the rows it feeds go away.
     m_datesUseCase.reset();
+    m_heatMapUseCase.reset();
 }
 
 void AreaDetailsController::componentComplete()
@@ -54,6 +56,12 @@ void AreaDetailsController::start(AppServices &services)
             [this] { showSeries(m_datesUseCase->dateSeries().cases); });
     connect(m_datesUseCase.get(), &series::DateUseCase::casesSinceChanged, this,
             &AreaDetailsController::casesSinceChanged);
+    // The heat map likewise; the item is handed a shared copy of each new map.
+    m_heatMapUseCase = std::make_unique<series::AgeHeatMapUseCase>(services.databaseWorker());
+    connect(m_heatMapUseCase.get(), &series::AgeHeatMapUseCase::heatMapChanged, this, [this] {
+        m_heatMap = HeatMapValue(m_heatMapUseCase->heatMap());
+        Q_EMIT heatMapChanged();
+    });
 }
 
 void AreaDetailsController::showSeries(const std::vector<series::DateCaseValue> &series)
@@ -103,11 +111,18 @@ void AreaDetailsController::activate()
     if (!m_datesUseCase || !m_area.valid)
         return;
     m_datesUseCase->setAreas({m_area.area});
+    if (m_heatMapUseCase->areaCode() != m_area.area.id)
+        m_heatMapUseCase->setAreaCode(m_area.area.id);
     if (!m_ageOptions)
         return;
     // The stream hands over the current choice at once, which starts the series.
     m_cancellable = m_ageOptions->subscribe(
         [this](const ages::AgeOptionList &options) { m_datesUseCase->setAges(ages::enabledAges(options)); });
+}
+
+QStringList AreaDetailsController::selectedAges() const
+{
+    return m_ageOptions ? m_ageOptions->enabledAgesList() : QStringList();
 }
 
 std::optional<series::CasesSince> AreaDetailsController::casesSince() const

@@ -2,6 +2,7 @@
 
 #include "ages/ageoptions.h"
 #include "series/dateseries.h"
+#include "ui/ageheatmapchart.h"
 #include "ui/areavalue.h"
 #include "ui/daterowsmodel.h"
 #include "ui/serieschart.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,8 +19,9 @@
 #include <optional>
 
 namespace tessaly::series {
+class AgeHeatMapUseCase;
 class DateUseCase;
-}
+} // namespace tessaly::series
 
 namespace tessaly::ui {
 
@@ -41,6 +44,9 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString juneShare READ juneShare NOTIFY casesSinceChanged)
     Q_PROPERTY(tessaly::ui::DateRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(tessaly::ui::ChartSeries chartSeries READ chartSeries NOTIFY chartSeriesChanged)
+    Q_PROPERTY(tessaly::ui::HeatMapValue heatMap READ heatMap NOTIFY heatMapChanged)
+    // The age bands chosen for the series, which the heat map marks.
+    Q_PROPERTY(QStringList selectedAges READ selectedAges NOTIFY ageSummaryChanged)
 
 public:
     // For QML: `area` and `ageOptions` are set as properties; its engine's AppServices is used.
@@ -65,6 +71,9 @@ public:
     DateRowsModel *rows() const { return m_rows; }
     // The series for the chart, oldest day first.
     ChartSeries chartSeries() const { return m_chartSeries; }
+    // The area's weekly rates of every band, newest week first.
+    HeatMapValue heatMap() const { return m_heatMap; }
+    QStringList selectedAges() const;
 
     // The area's series and cases-since figures for the chosen bands, as tessaly-export --area
     // writes them.
@@ -90,6 +99,7 @@ Q_SIGNALS:
     void showAgesChanged();
     void casesSinceChanged();
     void chartSeriesChanged();
+    void heatMapChanged();
 
 private:
     void start(AppServices &services);
@@ -104,6 +114,8 @@ private:
     DateRowsModel *m_rows = nullptr;
     ChartSeries m_chartSeries;
     std::unique_ptr<series::DateUseCase> m_datesUseCase;
+    HeatMapValue m_heatMap;
+    std::unique_ptr<series::AgeHeatMapUseCase> m_heatMapUseCase;
     ages::Cancellable m_cancellable;
 };
 

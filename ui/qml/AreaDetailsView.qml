@@ -146,14 +146,43 @@ Page {
                     }
                 }
 
+                // The series chart, or the heat map of every band by week.
+                TabBar {
+                    id: chartTabs
+                    objectName: "chartTabs"
+                    Layout.leftMargin: Theme.margin
+                    Layout.topMargin: Theme.spacing
+
+                    TabButton {
+                        objectName: "seriesTab"
+                        text: qsTr("Cases and rate")
+                        width: implicitWidth
+                    }
+                    TabButton {
+                        objectName: "heatMapTab"
+                        text: qsTr("Rates by age band")
+                        width: implicitWidth
+                    }
+                }
+
                 SeriesChartView {
                     id: chartView
                     objectName: "seriesChartView"
                     series: controller.chartSeries
+                    visible: chartTabs.currentIndex === 0
                     Layout.fillWidth: true
                     Layout.leftMargin: Theme.margin
                     Layout.rightMargin: Theme.margin
-                    Layout.topMargin: Theme.spacing
+                }
+
+                AgeHeatMapView {
+                    objectName: "ageHeatMapView"
+                    heatMap: controller.heatMap
+                    markedAges: controller.selectedAges
+                    visible: chartTabs.currentIndex === 1
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.margin
+                    Layout.rightMargin: Theme.margin
                 }
 
                 DateRow {
