@@ -11,13 +11,17 @@
 //    1,400 days as on a history up to the end of 2023): the longest UI-thread stall from handing
 //    the chart a new series to the frame that shows it, against the 60 Hz frame budget;
 //  - drawing five areas' whole histories on the compare screen's chart, measured the same way.
+//  - the same for the details screen's age heat map, every week shown (the sample area's weeks, and
+//    520 weeks of 19 bands as on ten years of history).
 
+#include "ages/ageoptions.h"
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
 #include "store/container.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
+#include "ui/ageheatmapchart.h"
 #include "ui/appservices.h"
 #include "ui/arealistcontroller.h"
 #include "ui/comparechart.h"
@@ -236,7 +240,7 @@ int main(int argc, char **argv)
         int days = 0;
         std::vector<double> stallMs, cpuMs;
     };
-    std::vector<ChartDraw> draws;
+    std::vector<ChartDraw> draws, heatDraws;
     const auto history = [](int count, int shift) {
         std::vector<tessaly::series::DateCaseValue> out;
         const QDate first(2020, 3, 1);
@@ -260,6 +264,53 @@ int main(int argc, char **argv)
             draw.cpuMs.push_back(stall.cpuMs);
         }
         draws.push_back(std::move(draw));
+    }
+
+    // The same screen's heat map, every week shown.
+    QQuickItem *tabs = nullptr;
+    require(waitFor([&] {
+                tabs = window->findChild<QQuickItem *>(QStringLiteral("chartTabs"));
+                return tabs != nullptr;
+            }),
+            "the details chart tabs");
+    tabs->setProperty("currentIndex", 1);
+    tessaly::ui::AgeHeatMapChart *heatMap = nullptr;
+    require(waitFor([&] {
+                heatMap = window->findChild<tessaly::ui::AgeHeatMapChart *>(QStringLiteral("ageHeatMap"));
+                return heatMap && heatMap->count() > 0 && heatMap->isVisible();
+            }),
+            "the details heat map");
+    heatMap->setWindowWeeks(0);
+    const auto weeksOfHistory = [](int count, int shift) {
+        tessaly::series::AgeHeatMap map;
+        map.ages = tessaly::ages::ageBands();
+        const QDate newest(2023, 12, 31);
+        for (int w = 0; w < count; ++w) {
+            tessaly::series::AgeWeek week;
+            week.weekEnding = newest.addDays(-7 * w).toString(Qt::ISODate).toStdString();
+            week.firstDate = newest.addDays(-7 * w - 6).toString(Qt::ISODate).toStdString();
+            for (std::size_t band = 0; band < map.ages.size(); ++band) {
+                const int cases = (w * 37 + int(band) * 11 + shift) % 400;
+                // Every seventh band without a population, drawn hatched.
+                week.cells.push_back({cases, band % 7 == 3 ? std::nullopt : std::optional(cases * 2.5)});
+            }
+            map.weeks.push_back(std::move(week));
+        }
+        return map;
+    };
+    for (int count : {heatMap->count(), 520}) {
+        ChartDraw draw{count, {}, {}};
+        for (int round = 0; round < 20; ++round) {
+            const tessaly::ui::HeatMapValue value(weeksOfHistory(count, round));
+            const int before = frames;
+            monitor.start();
+            heatMap->setHeatMap(value);
+            require(waitFor([&] { return frames > before; }), "a heat map frame");
+            const Stall stall = monitor.stop();
+            draw.stallMs.push_back(stall.wallMs);
+            draw.cpuMs.push_back(stall.cpuMs);
+        }
+        heatDraws.push_back(std::move(draw));
     }
 
     // The compare screen of five areas, its chart showing every day of each.
@@ -334,6 +385,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "chart of %4d days, all shown: UI-thread stall median %.1f ms, max %.1f ms, own CPU median "
                      "%.1f ms, max %.1f ms; against the 60 Hz frame of %.1f ms: median %.2f, own CPU max %.2f\n",
+                     draw.days, median(draw.stallMs), worst, median(draw.cpuMs), worstCpu, kFrameBudgetMs,
+                     median(draw.stallMs) / kFrameBudgetMs, worstCpu / kFrameBudgetMs);
+    }
+    for (const ChartDraw &draw : heatDraws) {
+        const double worst = *std::max_element(draw.stallMs.begin(), draw.stallMs.end());
+        const double worstCpu = *std::max_element(draw.cpuMs.begin(), draw.cpuMs.end());
+        std::fprintf(stderr,
+                     "heat map of %3d weeks x 19 bands, all shown: UI-thread stall median %.1f ms, max %.1f ms, own "
+                     "CPU median %.1f ms, max %.1f ms; against the 60 Hz frame of %.1f ms: median %.2f, own CPU max "
+                     "%.2f\n",
                      draw.days, median(draw.stallMs), worst, median(draw.cpuMs), worstCpu, kFrameBudgetMs,
                      median(draw.stallMs) / kFrameBudgetMs, worstCpu / kFrameBudgetMs);
     }

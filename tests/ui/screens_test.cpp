@@ -5,12 +5,14 @@
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
 #include "import/errors.h"
+#include "series/ageheatmap.h"
 #include "series/comparison.h"
 #include "stats/searchusecase.h"
 #include "store/container.h"
 #include "support/exportrun.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
+#include "ui/ageheatmapchart.h"
 #include "ui/appservices.h"
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
@@ -838,6 +840,49 @@ TEST_F(Screens, DetailsChartShowsTheSeriesAndFollowsTheBands)
     click(item(page, QStringLiteral("age_05_09")));
     ASSERT_TRUE(waitFor([&] { return !(chart->series() == before) && chart->count() == days; }));
     EXPECT_EQ(chart->series().days(), std::vector(details->rows()->rows().rbegin(), details->rows()->rows().rend()));
+}
+
+TEST_F(Screens, DetailsHeatMapShowsEveryBandByWeek)
+{
+    const auto &world = service->world();
+    const tessaly::stats::Area listed = controller->areas()->rows().front();
+    std::size_t worldArea = 0;
+    while (world.areas()[worldArea].code != listed.id)
+        ++worldArea;
+    // The map the computation makes from the sample world's rows of the area.
+    std::vector<tessaly::store::AreaAgeDateCases> rows;
+    for (std::size_t d = 0; d < world.dates().size(); ++d) {
+        for (const std::string &band : tessaly::ages::ageBands())
+            rows.push_back({band, listed.id, world.cases(worldArea, d, band), world.dates()[d]});
+    }
+    const auto expected = tessaly::series::makeAgeHeatMap(rows, listed.populationsForAges, tessaly::ages::ageBands());
+
+    controller->setNavigation(QString::fromStdString(listed.id));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QQuickItem *page = topPage();
+    click(item(page, QStringLiteral("heatMapTab")));
+    auto *chart = qobject_cast<tessaly::ui::AgeHeatMapChart *>(item(page, QStringLiteral("ageHeatMap")));
+    ASSERT_NE(chart, nullptr) << "the tab shows the heat map";
+    EXPECT_EQ(item(page, QStringLiteral("seriesChart")), nullptr) << "in place of the series chart";
+    ASSERT_TRUE(waitFor([&] { return chart->count() == int(expected.weeks.size()); }));
+    EXPECT_EQ(chart->heatMap().map(), expected);
+    EXPECT_EQ(chart->markedAges(), QStringList{"10_14"});
+    EXPECT_EQ(chart->firstShown() + chart->shownCount(), chart->count()) << "the newest week at the right";
+
+    // The keys pick the newest week of the chosen band; the readout names band, week and figures.
+    chart->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Left);
+    const auto &newest = expected.weeks.front();
+    EXPECT_EQ(chart->currentWeekEnding().toStdString(), newest.weekEnding);
+    EXPECT_EQ(chart->currentAge(), "10_14");
+    QQuickItem *readout = item(page, QStringLiteral("heatMapReadout"));
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->property("text").toString(),
+              QStringLiteral("Ages 10_14, week ending %1: %2 cases, %3 per 100,000")
+                  .arg(QString::fromStdString(newest.weekEnding), tessaly::ui::countText(newest.cells[2].cases),
+                       tessaly::ui::rateText(newest.cells[2].rate)));
+    click(item(page, QStringLiteral("heatRange0")));
+    EXPECT_EQ(chart->shownCount(), chart->count()) << "\"All\" shows the whole history";
 }
 
 TEST_F(Screens, AnEmptyListSaysWhy)
