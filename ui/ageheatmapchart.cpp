@@ -296,15 +296,15 @@ void AgeHeatMapChart::updateImplicitSize()
 {
     const QFontMetricsF metrics(m_font);
     const QFontMetricsF small(smallerFont(m_font));
-    // Nineteen rows a line high, the date axis and the legend.
-    const double rows = 19 * std::ceil(metrics.height() + 2);
+    // Nineteen rows a small line high, the date axis and the legend.
+    const double rows = 19 * std::ceil(small.height() + 1);
     setImplicitHeight(rows + std::ceil(small.height() + 6) + std::ceil(metrics.height() + 12));
     setImplicitWidth(labelWidth() + 300 + kRightPadding);
 }
 
 double AgeHeatMapChart::labelWidth() const
 {
-    const QFontMetricsF bold(boldFont(m_font));
+    const QFontMetricsF bold(boldFont(smallerFont(m_font)));
     double widest = bold.horizontalAdvance(QStringLiteral("00_00"));
     for (const auto &age : m_heatMap.map().ages)
         widest = std::max(widest, bold.horizontalAdvance(QString::fromStdString(age)));
@@ -377,14 +377,15 @@ void AgeHeatMapChart::paint(QPainter *painter)
     const double top = m_maximumRate && *m_maximumRate > 0 ? *m_maximumRate : 1.0;
 
     // Band labels, the marked ones in bold behind a bar.
-    const QFont bold = boldFont(m_font);
+    const QFont label = smallerFont(m_font);
+    const QFont bold = boldFont(label);
     for (int band = 0; band < bands; ++band) {
         const QString age = QString::fromStdString(map.ages[std::size_t(band)]);
         const bool marked = m_markedAges.contains(age);
         const QRectF line(0, grid.top() + band * row, grid.left() - 6, row);
         if (marked)
             painter->fillRect(QRectF(0, line.top() + 1, kMarkWidth, std::max(1.0, row - 2)), m_markColor);
-        painter->setFont(marked ? bold : m_font);
+        painter->setFont(marked ? bold : label);
         painter->setPen(m_textColor);
         painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, age);
     }
@@ -416,11 +417,13 @@ void AgeHeatMapChart::paint(QPainter *painter)
         const double x1 = std::round(grid.left() + (currentColumn - m_first + 1) * column);
         const double y0 = std::round(grid.top() + m_currentBand * row);
         const double y1 = std::round(grid.top() + (m_currentBand + 1) * row) - rowGap;
+        // A white ring inside one of the cursor colour, seen on either end of the scale.
+        const QRectF cell(QPointF(x0, y0), QPointF(x1, y1));
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(m_textColor, 3));
-        painter->drawRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-1, -1, 1, 1));
         painter->setPen(QPen(m_cursorColor, 1));
-        painter->drawRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-1, -1, 1, 1));
+        painter->drawRect(cell.adjusted(-2.5, -2.5, 1.5, 1.5));
+        painter->setPen(QPen(Qt::white, 2));
+        painter->drawRect(cell.adjusted(-1, -1, 0, 0));
     }
 
     // Date axis: month starts under their week, every so many months that the labels do not meet.

@@ -2,12 +2,14 @@
 // PNG of each to the folder given as argument (default "screenshots"). With "--dark" the
 // application runs under a dark colour scheme, as a desktop set to one would give it.
 
+#include "ages/ageoptions.h"
 #include "app/storerecovery.h"
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
 #include "store/container.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
+#include "ui/ageheatmapchart.h"
 #include "ui/appservices.h"
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
@@ -21,6 +23,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -206,6 +209,17 @@ int main(int argc, char *argv[])
             }),
             "the details figures");
     shoot(folder, QStringLiteral("05-details.png"));
+
+    // The same screen with the heat map of every band, a cell of the chosen band picked.
+    QQuickItem *tabs = details->findChild<QQuickItem *>(QStringLiteral("chartTabs"));
+    require(tabs, "the details chart tabs");
+    tabs->setProperty("currentIndex", 1);
+    auto *heatMap = details->findChild<tessaly::ui::AgeHeatMapChart *>(QStringLiteral("ageHeatMap"));
+    require(heatMap && waitFor([&] { return heatMap->count() > 0 && heatMap->isVisible(); }), "the heat map");
+    const auto &bands = tessaly::ages::ageBands();
+    heatMap->setCurrent(2, int(std::find(bands.begin(), bands.end(), "10_14") - bands.begin()));
+    shoot(folder, QStringLiteral("09-age-heatmap.png"));
+    tabs->setProperty("currentIndex", 0);
     controller->setNavigation(QString());
     require(waitFor([] { return stackSettled(1); }), "the list");
 

@@ -88,6 +88,13 @@ Page {
             id: table
             objectName: "dateTable"
             readonly property int scrollBarWidth: tableScrollBar.visible ? tableScrollBar.width : 0
+            // Set when the header changes its chart: the view stays at its top until the user scrolls.
+            property bool keepTop: false
+            onOriginYChanged: {
+                if (keepTop)
+                    contentY = originY
+            }
+            onMovementStarted: keepTop = false
 
             clip: true
             focus: true
@@ -152,6 +159,13 @@ Page {
                     objectName: "chartTabs"
                     Layout.leftMargin: Theme.margin
                     Layout.topMargin: Theme.spacing
+                    // The two differ in height; the view shows its top while the header is laid
+                    // out again, so that the chosen one is seen whole instead of the rows keeping
+                    // their place.
+                    onCurrentIndexChanged: {
+                        table.keepTop = true
+                        table.positionViewAtBeginning()
+                    }
 
                     TabButton {
                         objectName: "seriesTab"
