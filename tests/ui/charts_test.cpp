@@ -292,162 +292,165 @@ TEST(CompareChart, AreasShareOneDateAxisAndAnAreaWithoutPopulationHasNoLine)
 
     // Drawn: the lines of A and B, nothing in C's colour.
     QImage image(200, 100, QImage::Format_ARGB32);
-
-    TEST(HeatMapChart, ShowsTheNewestYearFirstAndFollowsNewWeeks)
+    image.fill(Qt::white);
     {
-        AgeHeatMapChart chart;
-        chart.setSize({700, 300});
-        chart.setHeatMap(HeatMapValue(heatMap(80)));
-        EXPECT_EQ(chart.count(), 80);
-        EXPECT_EQ(chart.bandCount(), 3);
-        EXPECT_EQ(chart.shownCount(), 52);
-        EXPECT_EQ(chart.firstShown(), 28) << "the newest week at the right edge";
-        EXPECT_EQ(chart.maximumRate(), QVariant(790.0));
-        const QPointF newest = chart.cellCentre(0, 2);
-        EXPECT_EQ(chart.weekAt(newest.x()), 0);
-        EXPECT_EQ(chart.bandAt(newest.y()), 2);
-        EXPECT_EQ(chart.weekAt(chart.cellCentre(51, 0).x()), 51);
-        EXPECT_EQ(chart.weekAt(0), -1) << "the band labels are no week";
-
-        // A new week while the newest is shown: the window moves with it.
-        chart.setHeatMap(HeatMapValue(heatMap(81)));
-        EXPECT_EQ(chart.firstShown(), 29);
-        // Scrolled back: new weeks leave the window where the user put it.
-        chart.setFirstShown(3);
-        chart.setHeatMap(HeatMapValue(heatMap(82)));
-        EXPECT_EQ(chart.firstShown(), 3);
-        chart.setWindowWeeks(0);
-        EXPECT_EQ(chart.shownCount(), 82) << "the whole history";
-        chart.setHeatMap(HeatMapValue());
-        EXPECT_EQ(chart.shownCount(), 0);
-        EXPECT_EQ(chart.weekAt(350), -1);
-        EXPECT_FALSE(chart.maximumRate().isValid());
+        QPainter painter(&image);
+        chart.paint(&painter);
     }
+    EXPECT_TRUE(hasColor(image, chart.lineColor(0)));
+    EXPECT_TRUE(hasColor(image, chart.lineColor(1)));
+    EXPECT_FALSE(hasColor(image, chart.lineColor(2)));
 
-    TEST(HeatMapChart, KeysMoveTheCurrentCellAndNameItsFigures)
+    // Only areas without rates: no rate axis at all.
+    comparison.areas = {area("C", noPopulation)};
+    chart.setSeries(tessaly::ui::CompareSeries(tessaly::ui::makeCompareData(comparison)));
+    EXPECT_FALSE(chart.hasRates());
+    EXPECT_TRUE(chart.rateTickList().isEmpty());
+}
+
+TEST(HeatMapChart, ShowsTheNewestYearFirstAndFollowsNewWeeks)
+{
+    AgeHeatMapChart chart;
+    chart.setSize({700, 300});
+    chart.setHeatMap(HeatMapValue(heatMap(80)));
+    EXPECT_EQ(chart.count(), 80);
+    EXPECT_EQ(chart.bandCount(), 3);
+    EXPECT_EQ(chart.shownCount(), 52);
+    EXPECT_EQ(chart.firstShown(), 28) << "the newest week at the right edge";
+    EXPECT_EQ(chart.maximumRate(), QVariant(790.0));
+    const QPointF newest = chart.cellCentre(0, 2);
+    EXPECT_EQ(chart.weekAt(newest.x()), 0);
+    EXPECT_EQ(chart.bandAt(newest.y()), 2);
+    EXPECT_EQ(chart.weekAt(chart.cellCentre(51, 0).x()), 51);
+    EXPECT_EQ(chart.weekAt(0), -1) << "the band labels are no week";
+
+    // A new week while the newest is shown: the window moves with it.
+    chart.setHeatMap(HeatMapValue(heatMap(81)));
+    EXPECT_EQ(chart.firstShown(), 29);
+    // Scrolled back: new weeks leave the window where the user put it.
+    chart.setFirstShown(3);
+    chart.setHeatMap(HeatMapValue(heatMap(82)));
+    EXPECT_EQ(chart.firstShown(), 3);
+    chart.setWindowWeeks(0);
+    EXPECT_EQ(chart.shownCount(), 82) << "the whole history";
+    chart.setHeatMap(HeatMapValue());
+    EXPECT_EQ(chart.shownCount(), 0);
+    EXPECT_EQ(chart.weekAt(350), -1);
+    EXPECT_FALSE(chart.maximumRate().isValid());
+}
+
+TEST(HeatMapChart, KeysMoveTheCurrentCellAndNameItsFigures)
+{
+    AgeHeatMapChart chart;
+    chart.setSize({700, 300});
+    chart.setMarkedAges({"10_14"});
+    chart.setHeatMap(HeatMapValue(heatMap(80)));
+
+    press(chart, Qt::Key_Left);
+    EXPECT_EQ(chart.currentWeek(), 0) << "the first key picks the newest week";
+    EXPECT_EQ(chart.currentBand(), 2) << "in the first marked band";
+    EXPECT_EQ(chart.currentAge(), "10_14");
+    EXPECT_EQ(chart.currentWeekEnding(), "2021-07-04");
+    EXPECT_EQ(chart.currentPartialStart(), "") << "a whole week";
+    EXPECT_EQ(chart.currentCases(), "1");
+    EXPECT_EQ(chart.currentRate(), "1");
+
+    struct Step {
+        int key, week, band;
+        const char *cases, *rate;
+    };
+    const Step steps[] = {
+        {Qt::Key_Up, 0, 1, "3", "-"},                                      // no population: no rate, never 0
+        {Qt::Key_Up, 0, 0, "0", "0"},        {Qt::Key_Up, 0, 0, "0", "0"}, // stays in the first band
+        {Qt::Key_Left, 1, 0, "1", "10"},     {Qt::Key_PageUp, 52, 0, "52", "520"}, {Qt::Key_Home, 79, 0, "79", "790"},
+        {Qt::Key_Right, 78, 0, "78", "780"}, {Qt::Key_Down, 78, 1, "3", "-"},      {Qt::Key_End, 0, 1, "3", "-"},
+        {Qt::Key_Right, 0, 1, "3", "-"}, // stays at the newest week
+    };
+    for (const Step &step : steps) {
+        press(chart, step.key);
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(chart.currentWeek(), step.week);
+        EXPECT_EQ(chart.currentBand(), step.band);
+        EXPECT_EQ(chart.currentCases(), step.cases);
+        EXPECT_EQ(chart.currentRate(), step.rate);
+        const int column = chart.count() - 1 - step.week;
+        EXPECT_TRUE(column >= chart.firstShown() && column < chart.firstShown() + chart.shownCount())
+            << "the current week is shown";
+    }
+    press(chart, Qt::Key_Home);
+    EXPECT_EQ(chart.firstShown(), 0);
+    EXPECT_EQ(chart.currentWeekEnding(), "2019-12-29");
+    EXPECT_EQ(chart.currentPartialStart(), "2019-12-28") << "the oldest week holds two days";
+    press(chart, Qt::Key_Escape);
+    EXPECT_EQ(chart.currentWeek(), -1);
+    EXPECT_EQ(chart.currentAge(), "");
+    EXPECT_EQ(chart.currentRate(), "");
+}
+
+TEST(HeatMapChart, CellsTakeTheirRatesColourAndCellsWithoutARateStayEmpty)
+{
+    EXPECT_EQ(tessaly::ui::sequentialColor(0), QColor(0x44, 0x01, 0x54));
+    EXPECT_EQ(tessaly::ui::sequentialColor(1), QColor(0xfd, 0xe7, 0x25));
+    EXPECT_EQ(tessaly::ui::sequentialColor(-1), tessaly::ui::sequentialColor(0));
+    EXPECT_EQ(tessaly::ui::sequentialColor(2), tessaly::ui::sequentialColor(1));
+    // Luminance climbs along the scale, so a higher rate always reads as lighter.
+    const auto luminance = [](double fraction) {
+        const QColor c = tessaly::ui::sequentialColor(fraction);
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    };
+    for (int k = 1; k <= 20; ++k)
+        EXPECT_GT(luminance(k / 20.0), luminance((k - 1) / 20.0)) << k;
+
+    AgeHeatMapChart chart;
+    chart.setSize({500, 300});
+    chart.setWindowWeeks(0);
+    chart.setHeatMap(HeatMapValue(heatMap(10)));
+    QImage image(500, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
     {
-        AgeHeatMapChart chart;
-        chart.setSize({700, 300});
-        chart.setMarkedAges({"10_14"});
-        chart.setHeatMap(HeatMapValue(heatMap(80)));
-
-        press(chart, Qt::Key_Left);
-        EXPECT_EQ(chart.currentWeek(), 0) << "the first key picks the newest week";
-        EXPECT_EQ(chart.currentBand(), 2) << "in the first marked band";
-        EXPECT_EQ(chart.currentAge(), "10_14");
-        EXPECT_EQ(chart.currentWeekEnding(), "2021-07-04");
-        EXPECT_EQ(chart.currentPartialStart(), "") << "a whole week";
-        EXPECT_EQ(chart.currentCases(), "1");
-        EXPECT_EQ(chart.currentRate(), "1");
-
-        struct Step {
-            int key, week, band;
-            const char *cases, *rate;
-        };
-        const Step steps[] = {
-            {Qt::Key_Up, 0, 1, "3", "-"},                                     // no population: no rate, never 0
-            {Qt::Key_Up, 0, 0, "0", "0"},       {Qt::Key_Up, 0, 0, "0", "0"}, // stays in the first band
-            {Qt::Key_Left, 1, 0, "1", "10"},    {Qt::Key_PageUp, 52, 0, "52", "520"},
-            {Qt::Key_Home, 79, 0, "79", "790"}, {Qt::Key_Right, 78, 0, "78", "780"},
-            {Qt::Key_Down, 78, 1, "3", "-"},    {Qt::Key_End, 0, 1, "3", "-"},
-            {Qt::Key_Right, 0, 1, "3", "-"}, // stays at the newest week
-        };
-        for (const Step &step : steps) {
-            press(chart, step.key);
-            SCOPED_TRACE(step.key);
-            EXPECT_EQ(chart.currentWeek(), step.week);
-            EXPECT_EQ(chart.currentBand(), step.band);
-            EXPECT_EQ(chart.currentCases(), step.cases);
-            EXPECT_EQ(chart.currentRate(), step.rate);
-            const int column = chart.count() - 1 - step.week;
-            EXPECT_TRUE(column >= chart.firstShown() && column < chart.firstShown() + chart.shownCount())
-                << "the current week is shown";
+        QPainter painter(&image);
+        chart.paint(&painter);
+    }
+    const auto pixel = [&](int week, int band) { return image.pixelColor(chart.cellCentre(week, band).toPoint()); };
+    EXPECT_EQ(pixel(9, 0), tessaly::ui::sequentialColor(1)) << "the highest rate tops the scale";
+    EXPECT_EQ(pixel(0, 0), tessaly::ui::sequentialColor(0));
+    // Band 1 has no rate: its cells are hatched over the background, whose pixels are either the
+    // background or the hatch, never a colour of the scale.
+    for (int week = 0; week < 10; ++week) {
+        const QPointF centre = chart.cellCentre(week, 1);
+        bool background = false;
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QColor seen = image.pixelColor(centre.toPoint() + QPoint(dx, 0));
+            EXPECT_TRUE(seen == QColor(Qt::white) || seen == chart.emptyColor()) << week << " " << dx;
+            background = background || seen == QColor(Qt::white);
         }
-        press(chart, Qt::Key_Home);
-        EXPECT_EQ(chart.firstShown(), 0);
-        EXPECT_EQ(chart.currentWeekEnding(), "2019-12-29");
-        EXPECT_EQ(chart.currentPartialStart(), "2019-12-28") << "the oldest week holds two days";
-        press(chart, Qt::Key_Escape);
-        EXPECT_EQ(chart.currentWeek(), -1);
-        EXPECT_EQ(chart.currentAge(), "");
-        EXPECT_EQ(chart.currentRate(), "");
+        EXPECT_TRUE(background) << "week " << week << " is not filled";
     }
+}
 
-    TEST(HeatMapChart, CellsTakeTheirRatesColourAndCellsWithoutARateStayEmpty)
-    {
-        EXPECT_EQ(tessaly::ui::sequentialColor(0), QColor(0x44, 0x01, 0x54));
-        EXPECT_EQ(tessaly::ui::sequentialColor(1), QColor(0xfd, 0xe7, 0x25));
-        EXPECT_EQ(tessaly::ui::sequentialColor(-1), tessaly::ui::sequentialColor(0));
-        EXPECT_EQ(tessaly::ui::sequentialColor(2), tessaly::ui::sequentialColor(1));
-        // Luminance climbs along the scale, so a higher rate always reads as lighter.
-        const auto luminance = [](double fraction) {
-            const QColor c = tessaly::ui::sequentialColor(fraction);
-            return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
-        };
-        for (int k = 1; k <= 20; ++k)
-            EXPECT_GT(luminance(k / 20.0), luminance((k - 1) / 20.0)) << k;
+TEST(ExportFile, NamesAndWrites)
+{
+    struct Case {
+        const char *what, *name;
+    };
+    const Case names[] = {{"areas-2023-12-31", "tessaly-areas-2023-12-31.csv"},
+                          {"E06000001-Kingston upon Hull, City of", "tessaly-E06000001-Kingston-upon-Hull-City-of.csv"},
+                          {"../..//x", "tessaly-x.csv"},
+                          {"", "tessaly-export.csv"}};
+    for (const Case &c : names)
+        EXPECT_EQ(tessaly::ui::exportFileName(QString::fromUtf8(c.what)), c.name) << c.what;
 
-        AgeHeatMapChart chart;
-        chart.setSize({500, 300});
-        chart.setWindowWeeks(0);
-        chart.setHeatMap(HeatMapValue(heatMap(10)));
-        QImage image(500, 300, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            chart.paint(&painter);
-        }
-        EXPECT_TRUE(hasColor(image, chart.lineColor(0)));
-        EXPECT_TRUE(hasColor(image, chart.lineColor(1)));
-        EXPECT_FALSE(hasColor(image, chart.lineColor(2)));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.csv"));
+    EXPECT_EQ(tessaly::ui::saveTextFile(QUrl::fromLocalFile(path), "a,b\n1,2\n"), "");
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "a,b\n1,2\n");
 
-        // Only areas without rates: no rate axis at all.
-        comparison.areas = {area("C", noPopulation)};
-        chart.setSeries(tessaly::ui::CompareSeries(tessaly::ui::makeCompareData(comparison)));
-        EXPECT_FALSE(chart.hasRates());
-        EXPECT_TRUE(chart.rateTickList().isEmpty());
-
-        const auto pixel = [&](int week, int band) { return image.pixelColor(chart.cellCentre(week, band).toPoint()); };
-        EXPECT_EQ(pixel(9, 0), tessaly::ui::sequentialColor(1)) << "the highest rate tops the scale";
-        EXPECT_EQ(pixel(0, 0), tessaly::ui::sequentialColor(0));
-        // Band 1 has no rate: its cells are hatched over the background, whose pixels are either the
-        // background or the hatch, never a colour of the scale.
-        for (int week = 0; week < 10; ++week) {
-            const QPointF centre = chart.cellCentre(week, 1);
-            bool background = false;
-            for (int dx = -3; dx <= 3; ++dx) {
-                const QColor seen = image.pixelColor(centre.toPoint() + QPoint(dx, 0));
-                EXPECT_TRUE(seen == QColor(Qt::white) || seen == chart.emptyColor()) << week << " " << dx;
-                background = background || seen == QColor(Qt::white);
-            }
-            EXPECT_TRUE(background) << "week " << week << " is not filled";
-        }
-    }
-
-    TEST(ExportFile, NamesAndWrites)
-    {
-        struct Case {
-            const char *what, *name;
-        };
-        const Case names[] = {
-            {"areas-2023-12-31", "tessaly-areas-2023-12-31.csv"},
-            {"E06000001-Kingston upon Hull, City of", "tessaly-E06000001-Kingston-upon-Hull-City-of.csv"},
-            {"../..//x", "tessaly-x.csv"},
-            {"", "tessaly-export.csv"}};
-        for (const Case &c : names)
-            EXPECT_EQ(tessaly::ui::exportFileName(QString::fromUtf8(c.what)), c.name) << c.what;
-
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("out.csv"));
-        EXPECT_EQ(tessaly::ui::saveTextFile(QUrl::fromLocalFile(path), "a,b\n1,2\n"), "");
-        QFile written(path);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_EQ(written.readAll(), "a,b\n1,2\n");
-
-        const QString missing = folder.filePath(QStringLiteral("no/such/folder/out.csv"));
-        const QString error = tessaly::ui::saveTextFile(QUrl::fromLocalFile(missing), "x");
-        EXPECT_TRUE(error.contains(missing)) << error.toStdString();
-        EXPECT_FALSE(tessaly::ui::saveTextFile(QUrl(QStringLiteral("https://example.org/x.csv")), "x").isEmpty());
-    }
+    const QString missing = folder.filePath(QStringLiteral("no/such/folder/out.csv"));
+    const QString error = tessaly::ui::saveTextFile(QUrl::fromLocalFile(missing), "x");
+    EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+    EXPECT_FALSE(tessaly::ui::saveTextFile(QUrl(QStringLiteral("https://example.org/x.csv")), "x").isEmpty());
+}
 
 } // namespace

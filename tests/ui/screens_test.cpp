@@ -870,7 +870,10 @@ TEST_F(Screens, DetailsHeatMapShowsEveryBandByWeek)
     EXPECT_EQ(chart->firstShown() + chart->shownCount(), chart->count()) << "the newest week at the right";
 
     // The keys pick the newest week of the chosen band; the readout names band, week and figures.
-    chart->forceActiveFocus();
+    ASSERT_TRUE(waitFor([&] {
+        chart->forceActiveFocus();
+        return chart->hasActiveFocus();
+    }));
     QTest::keyClick(window, Qt::Key_Left);
     const auto &newest = expected.weeks.front();
     EXPECT_EQ(chart->currentWeekEnding().toStdString(), newest.weekEnding);
