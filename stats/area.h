@@ -81,6 +81,9 @@ struct Area {
     // Change of the newest week's cases against the week before, as a fraction; +infinity when
     // the earlier week had no cases and the newer one has some.
     std::optional<double> lastWeekCaseGrowth;
+    // The seven-day rate per 100,000 of the selected bands on each of the last eight weeks' days
+    // of data, oldest first (see rateTrend()); empty until computed.
+    std::vector<float> rateTrend;
 
     // The summed population of `ages` (0 for none). Absent when a band has no entry in
     // populationsForAges or the sum leaves the 32-bit range.

@@ -3,6 +3,8 @@
 #include "stats/weeklyrates.h"
 #include "store/context.h"
 
+#include <algorithm>
+#include <span>
 #include <unordered_map>
 
 namespace tessaly::stats {
@@ -76,7 +78,10 @@ std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area
     FetchRequest request;
     // Newest first; the age order only settles ties within one date, which the key serves as well.
     request.sortDescriptors = {{"date", false}, {"age", false}};
-    request.fetchLimit = 14 * ages.size();
+    // Two weeks for the rate and growth; the trend's eight weeks of daily seven-day sums reach
+    // six days further back.
+    const std::size_t rateRows = 14 * ages.size();
+    request.fetchLimit = std::max(rateRows, (trendDays + 6) * ages.size());
 
     std::vector<std::int32_t> cases;
     for (auto &area : areas) {
@@ -92,7 +97,10 @@ std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area
         if (!records.empty() && !records.front().date.empty() &&
             (!result.lastDate || records.front().date > *result.lastDate))
             result.lastDate = records.front().date;
-        result.areas.push_back(withWeeklyRates(std::move(area), cases, ages));
+        const std::span<const std::int32_t> rows(cases);
+        Area rated = withWeeklyRates(std::move(area), rows.first(std::min(rows.size(), rateRows)), ages);
+        rated.rateTrend = rateTrend(rows, ages.size(), rated.population(ages));
+        result.areas.push_back(std::move(rated));
     }
     return result;
 }

@@ -30,9 +30,9 @@ struct RatedAreas {
     std::optional<std::string> lastDate;
 };
 
-// Rates and growth of every area for `ages` (at least one), reading at most 14 rows per band per
-// area. Returns nothing when `stop` is requested before it is done. Throws store::StoreError when
-// a fetch fails.
+// Rates, growth and rate trend of every area for `ages` (at least one), reading at most 62 rows
+// per band per area, however long the stored history. Returns nothing when `stop` is requested before it is done.
+// Throws store::StoreError when a fetch fails.
 std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
                                        const std::vector<std::string> &ages, std::stop_token stop = {});
 

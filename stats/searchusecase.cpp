@@ -159,6 +159,7 @@ void SearchUseCase::publishClearedValues(std::uint64_t generation)
     for (auto &area : m_areas) {
         area.lastWeekCaseRate.reset();
         area.lastWeekCaseGrowth.reset();
+        area.rateTrend.clear();
     }
     Q_EMIT areasChanged();
     m_growthStats.reset();

@@ -19,8 +19,8 @@ std::optional<std::int32_t> Area::population(const std::vector<std::string> &age
 }
 
 namespace {
-std::optional<std::int32_t> sum32(std::vector<std::int32_t>::const_iterator first,
-                                  std::vector<std::int32_t>::const_iterator last)
+std::optional<std::int32_t> sum32(std::span<const std::int32_t>::iterator first,
+                                  std::span<const std::int32_t>::iterator last)
 {
     std::int32_t sum = 0;
     for (; first != last; ++first)
@@ -30,7 +30,7 @@ std::optional<std::int32_t> sum32(std::vector<std::int32_t>::const_iterator firs
 }
 } // namespace
 
-std::optional<WeekSums> weekSums(const std::vector<std::int32_t> &cases, std::size_t rowsPerWeek)
+std::optional<WeekSums> weekSums(std::span<const std::int32_t> cases, std::size_t rowsPerWeek)
 {
     if (cases.empty())
         return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<double> caseRate(std::int32_t cases, std::optional<std::int32_t> p
     return double(cases) * 100000.0 / double(*population);
 }
 
-Area withWeeklyRates(Area area, const std::vector<std::int32_t> &cases, const std::vector<std::string> &ages)
+Area withWeeklyRates(Area area, std::span<const std::int32_t> cases, const std::vector<std::string> &ages)
 {
     area.lastWeekCaseRate.reset();
     area.lastWeekCaseGrowth.reset();
@@ -70,6 +70,30 @@ Area withWeeklyRates(Area area, const std::vector<std::int32_t> &cases, const st
     area.lastWeekCaseGrowth = weekGrowth(*sums);
     area.lastWeekCaseRate = caseRate(sums->thisWeek, area.population(ages));
     return area;
+}
+
+std::vector<float> rateTrend(std::span<const std::int32_t> cases, std::size_t rowsPerDay,
+                             std::optional<std::int32_t> population, std::size_t days)
+{
+    std::vector<float> trend;
+    const std::size_t window = 7 * rowsPerDay;
+    if (!population || *population <= 0 || rowsPerDay == 0 || cases.size() < window)
+        return trend;
+    const std::size_t shown = std::min(days, (cases.size() - window) / rowsPerDay + 1);
+    trend.resize(shown);
+    // The window of day i (0 the newest) starts at row i * rowsPerDay; it slides one day back
+    // at a time, so each step adds the rows of a day and drops those of a week later.
+    std::int64_t sum = 0;
+    for (std::size_t row = 0; row < window; ++row)
+        sum += cases[row];
+    for (std::size_t day = 0;; ++day) {
+        trend[shown - 1 - day] = float(double(sum) * 100000.0 / double(*population));
+        if (day + 1 == shown)
+            break;
+        for (std::size_t row = day * rowsPerDay; row < (day + 1) * rowsPerDay; ++row)
+            sum += cases[row + window] - std::int64_t(cases[row]);
+    }
+    return trend;
 }
 
 } // namespace tessaly::stats

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct WeekSums {
 // `cases` holds one area's rows newest first (at most two weeks of them). This week sums the first
 // `rowsPerWeek` rows, the previous week the last `rowsPerWeek` rows; with fewer rows the windows
 // overlap. Absent when there are no rows or a sum leaves the 32-bit range.
-std::optional<WeekSums> weekSums(const std::vector<std::int32_t> &cases, std::size_t rowsPerWeek);
+std::optional<WeekSums> weekSums(std::span<const std::int32_t> cases, std::size_t rowsPerWeek);
 
 // (this - previous) / previous when previous > 0; otherwise +infinity when this > 0, else 0.
 // Absent when the difference leaves the 32-bit range.
@@ -35,6 +36,16 @@ std::optional<double> caseRate(std::int32_t cases, std::optional<std::int32_t> p
 // The rate and growth of `area` from the cases of its rows for `ages` (newest first, at most 14
 // per band). An area without rows keeps both absent; an area whose population over `ages` is
 // missing or not positive gets its growth but no rate.
-Area withWeeklyRates(Area area, const std::vector<std::int32_t> &cases, const std::vector<std::string> &ages);
+Area withWeeklyRates(Area area, std::span<const std::int32_t> cases, const std::vector<std::string> &ages);
+
+// The days of rate trend a list row draws: eight weeks.
+inline constexpr std::size_t trendDays = 56;
+
+// The seven-day case rate per 100,000 on each of the newest `days` days of `cases` (one area's
+// rows newest first, `rowsPerDay` of them a day), oldest day first. As for the weekly rate, a
+// seven-day window counts rows, not dates, so its newest value is the weekly rate. Only days whose
+// whole window lies in `cases` get a value; empty when the population is missing or not positive.
+std::vector<float> rateTrend(std::span<const std::int32_t> cases, std::size_t rowsPerDay,
+                             std::optional<std::int32_t> population, std::size_t days = trendDays);
 
 } // namespace tessaly::stats

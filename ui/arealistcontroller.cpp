@@ -31,6 +31,10 @@ const stats::DistributionStats &emptyStats()
     return empty;
 }
 
+// How long a search run may take before the list shows its states on the way: about the delay
+// after which a user notices that nothing happened.
+constexpr int kSearchSettleMs = 100;
+
 } // namespace
 
 AreaListController::AreaListController(QObject *parent)
@@ -63,25 +67,28 @@ void AreaListController::start(AppServices &services)
     m_services = &services;
     m_search = &services.search();
     m_ageOptions = &services.ageOptions();
-    connect(m_search, &stats::SearchUseCase::areasChanged, this, [this] {
-        m_model->setAreas(m_search->areas());
-        refreshEmptyListText();
-    });
+    // A search run publishes several states in a row (rates cleared, names, rates, statistics),
+    // and each one shown costs the window a frame. The screen shows where a run ends, and the
+    // states on the way only when the run takes long enough for a user to wonder.
+    m_searchSettle.setSingleShot(true);
+    m_searchSettle.setInterval(kSearchSettleMs);
+    connect(&m_searchSettle, &QTimer::timeout, this, &AreaListController::showSearchResults);
+    const auto searchChanged = [this] {
+        m_searchChanged = true;
+        if (!m_searchSettle.isActive())
+            m_searchSettle.start();
+    };
+    connect(m_search, &stats::SearchUseCase::areasChanged, this, searchChanged);
+    connect(m_search, &stats::SearchUseCase::growthStatsChanged, this, searchChanged);
+    connect(m_search, &stats::SearchUseCase::lastDateChanged, this, searchChanged);
     connect(m_search, &stats::SearchUseCase::runFinished, this, [this] {
         m_searchFinished = true;
-        refreshEmptyListText();
+        showSearchResults();
     });
-    connect(m_search, &stats::SearchUseCase::growthStatsChanged, this, [this] {
-        const auto &stats = m_search->growthStats();
-        StatsTexts texts = StatsTexts::make(stats ? *stats : emptyStats(), percentFormat());
-        if (texts == m_growthStats)
-            return;
-        m_growthStats = std::move(texts);
-        Q_EMIT growthStatsChanged();
-    });
-    connect(m_search, &stats::SearchUseCase::lastDateChanged, this, [this] {
-        Q_EMIT titleChanged();
-        refreshEmptyListText();
+    connect(m_search, &stats::SearchUseCase::runFailed, this, &AreaListController::showSearchResults);
+    connect(m_search, &QObject::destroyed, this, [this] {
+        m_searchSettle.stop();
+        m_search = nullptr;
     });
     connect(m_search, &stats::SearchUseCase::searchStringChanged, this, [this] {
         Q_EMIT searchStringChanged();
@@ -94,6 +101,7 @@ void AreaListController::start(AppServices &services)
     connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::progressChanged, this,
             &AreaListController::progressChanged);
     m_model->setAreas(m_search->areas());
+    m_title = m_search->lastDateText();
     Q_EMIT ageOptionsChanged();
     Q_EMIT ageSummaryChanged();
     Q_EMIT statsHeadingChanged();
@@ -102,7 +110,7 @@ void AreaListController::start(AppServices &services)
 
 QString AreaListController::title() const
 {
-    return m_search ? m_search->lastDateText() : QString();
+    return m_title;
 }
 
 QString AreaListController::ageSummary() const
@@ -240,13 +248,37 @@ QString AreaListController::statusText() const
     return m_isLoading ? tr("Updating case data…") : QString();
 }
 
+void AreaListController::showSearchResults()
+{
+    m_searchSettle.stop();
+    if (!m_search)
+        return;
+    if (!m_searchChanged) {
+        refreshEmptyListText();
+        return;
+    }
+    m_searchChanged = false;
+    m_model->setAreas(m_search->areas());
+    const auto &stats = m_search->growthStats();
+    StatsTexts texts = StatsTexts::make(stats ? *stats : emptyStats(), percentFormat());
+    if (texts != m_growthStats) {
+        m_growthStats = std::move(texts);
+        Q_EMIT growthStatsChanged();
+    }
+    if (m_search->lastDateText() != m_title) {
+        m_title = m_search->lastDateText();
+        Q_EMIT titleChanged();
+    }
+    refreshEmptyListText();
+}
+
 void AreaListController::refreshEmptyListText()
 {
     QString text;
     // A search that lists nothing has no newest date either, so only the unfiltered list tells
     // whether the store holds case data.
     const bool searching = m_search && !m_search->searchString().empty();
-    const bool hasData = m_search && m_search->lastDate().has_value();
+    const bool hasData = !m_title.isEmpty();
     if (m_model->rowCount() > 0 || (!searching && hasData)) {
         text.clear();
     } else if (searching) {

@@ -10,6 +10,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -167,6 +168,7 @@ private:
     void finishUpdate(const importer::UpdateOutcome &outcome);
     void setLoading(bool loading);
     void refreshEmptyListText();
+    void showSearchResults();
 
     AppServices *m_services = nullptr;
     AreaListModel *m_model = nullptr;
@@ -180,6 +182,9 @@ private:
     bool m_updateFailed = false;
     QString m_updateError;
     bool m_searchFinished = false;
+    bool m_searchChanged = false;
+    QTimer m_searchSettle;
+    QString m_title;
     QString m_emptyListText;
     QString m_navigation;
     QStringList m_checkedCodes;

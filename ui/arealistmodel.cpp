@@ -94,6 +94,8 @@ QVariant AreaListModel::data(const QModelIndex &index, int role) const
         return growthText(area.lastWeekCaseGrowth);
     case CheckedRole:
         return m_checked.count(area.id) > 0;
+    case RateTrendRole:
+        return QVariant::fromValue(QList<qreal>(area.rateTrend.begin(), area.rateTrend.end()));
     default:
         return {};
     }
@@ -101,11 +103,9 @@ QVariant AreaListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> AreaListModel::roleNames() const
 {
-    return {{NameRole, "name"},
-            {AreaIdRole, "areaId"},
-            {RateTextRole, "rateText"},
-            {GrowthTextRole, "growthText"},
-            {CheckedRole, "checked"}};
+    return {{NameRole, "name"},         {AreaIdRole, "areaId"},
+            {RateTextRole, "rateText"}, {GrowthTextRole, "growthText"},
+            {CheckedRole, "checked"},   {RateTrendRole, "rateTrend"}};
 }
 
 } // namespace tessaly::ui

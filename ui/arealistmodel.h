@@ -27,7 +27,7 @@ class AreaListModel : public KeyedListModel {
     QML_UNCREATABLE("The area list belongs to its screen")
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, AreaIdRole, RateTextRole, GrowthTextRole, CheckedRole };
+    enum Role { NameRole = Qt::UserRole + 1, AreaIdRole, RateTextRole, GrowthTextRole, CheckedRole, RateTrendRole };
     Q_ENUM(Role)
 
     explicit AreaListModel(QObject *parent = nullptr);

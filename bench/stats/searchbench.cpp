@@ -126,7 +126,7 @@ public:
         for (std::size_t i = 0; i < ages.size(); ++i)
             in += i ? ", ?" : "?";
         m_cases = prepare("SELECT age, areaCode, cases, date FROM AreaAgeDateCases WHERE (areaCode = ?) AND (age IN (" +
-                          in + ")) ORDER BY date DESC, age DESC LIMIT " + std::to_string(14 * ages.size()));
+                          in + ")) ORDER BY date DESC, age DESC LIMIT " + std::to_string(62 * ages.size()));
     }
     ~BareRun()
     {

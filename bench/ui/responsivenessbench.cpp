@@ -185,7 +185,7 @@ int main(int argc, char **argv)
         {Qt::Key_H, 'h'},       {Qt::Key_A, 'a'},       {Qt::Key_M, 'm'}, {Qt::Key_Backspace, 0},
         {Qt::Key_Backspace, 0}, {Qt::Key_Backspace, 0}, {Qt::Key_E, 'e'}, {Qt::Key_Backspace, 0},
         {Qt::Key_S, 's'},       {Qt::Key_Backspace, 0}};
-    std::vector<double> keystrokeMs;
+    std::vector<double> keystrokeMs, runDoneMs;
     std::vector<std::string> texts;
     monitor.start();
     for (int round = 0; round < 3; ++round) {
@@ -198,6 +198,7 @@ int main(int argc, char **argv)
             else
                 QTest::keyClick(window, key);
             require(waitFor([&] { return runsFinished > finishedBefore; }), "a search run");
+            runDoneMs.push_back(double(clock.nsecsElapsed()) / 1e6);
             const int framesAfterRun = frames;
             window->update();
             require(waitFor([&] { return frames > framesAfterRun; }), "a frame");
@@ -374,6 +375,7 @@ int main(int argc, char **argv)
                  importStall.cpuMs / kFrameBudgetMs);
     std::fprintf(stderr, "keystroke to re-rendered list: median %6.1f ms, max %6.1f ms (%zu keystrokes)\n",
                  median(keystrokeMs), *std::max_element(keystrokeMs.begin(), keystrokeMs.end()), keystrokeMs.size());
+    std::fprintf(stderr, "  of which keystroke to the run's end in the window: median %6.1f ms\n", median(runDoneMs));
     std::fprintf(stderr, "search run alone (same texts):  median %6.1f ms; ratio keystroke / search %.2f\n",
                  median(bareMs), median(keystrokeMs) / median(bareMs));
     std::fprintf(stderr,

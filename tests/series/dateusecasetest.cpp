@@ -32,7 +32,7 @@ std::size_t threadCount()
 
 Area area(std::string code, std::map<std::string, std::int32_t> populations)
 {
-    return Area{"Area " + code, std::move(code), std::move(populations), std::nullopt, std::nullopt};
+    return Area{"Area " + code, std::move(code), std::move(populations), std::nullopt, std::nullopt, {}};
 }
 
 std::vector<std::int32_t> lastWeekCases(const DateSeries &model)

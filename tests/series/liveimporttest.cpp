@@ -62,7 +62,7 @@ TEST_F(LiveImport, ANewDaysImportUpdatesTheOpenSeriesWithoutAsking)
     const World &w = after.world();
     const std::size_t areaIndex = 2;
     const std::vector<std::string> ages = {"00_04", "90+", "60+"};
-    stats::Area area{w.areas()[areaIndex].name, w.areas()[areaIndex].code, {}, {}, {}};
+    stats::Area area{w.areas()[areaIndex].name, w.areas()[areaIndex].code, {}, {}, {}, {}};
     for (const auto &age : ages)
         area.populationsForAges[age] = w.population(areaIndex, age);
 

@@ -78,11 +78,11 @@ TEST(SeriesCsv, WeeksByAgeAndComparedSeries)
     EXPECT_EQ(none.str(), "weekEnding,age,cases,rate\n");
 
     series::Comparison comparison;
-    comparison.areas.push_back({{"Second", "E2", {}, std::nullopt, std::nullopt},
+    comparison.areas.push_back({{"Second", "E2", {}, std::nullopt, std::nullopt, {}},
                                 {{1, 1, std::nullopt, "2021-06-01"}, {2, 3, std::nullopt, "2021-06-02"}},
                                 std::nullopt});
-    comparison.areas.push_back({{"Third", "E3", {}, std::nullopt, std::nullopt}, {}, std::nullopt});
-    comparison.areas.push_back({{"=First", "=E1", {}, std::nullopt, std::nullopt},
+    comparison.areas.push_back({{"Third", "E3", {}, std::nullopt, std::nullopt, {}}, {}, std::nullopt});
+    comparison.areas.push_back({{"=First", "=E1", {}, std::nullopt, std::nullopt, {}},
                                 {{28, 28, 28.0 / 50000.0 * 100000.0, "2021-06-02"}},
                                 std::nullopt});
     std::ostringstream compared;

@@ -117,6 +117,33 @@ TEST(ComputeRates, ReadsTwoWeeksOfRowsPerBandNewestFirst)
     EXPECT_EQ(rated.lastDate, "2021-11-30");
 }
 
+TEST(ComputeRates, GivesEachAreaItsRateOverTheLastEightWeeks)
+{
+    StatsStore store;
+    store.name("E1", "Avon");
+    store.populations("E1", {{"05_09", 100000}, {"10_14", 150000}});
+    // One case a day in the younger band, two in the older, for 80 days; the oldest 10 days hold
+    // huge counts that would show in the trend if its windows reached past 62 days.
+    std::vector<std::int32_t> young(80, 1), older(80, 2);
+    std::fill(young.begin() + 70, young.end(), 100000);
+    std::fill(older.begin() + 70, older.end(), 100000);
+    young[0] = 8; // the newest day
+    store.cases("E1", "05_09", young);
+    store.cases("E1", "10_14", older);
+
+    const auto rated = rates(store, search(store, ""), {"05_09", "10_14"});
+    const auto &trend = rated.areas[0].rateTrend;
+    ASSERT_EQ(trend.size(), 56u);
+    EXPECT_EQ(trend.back(), float(*rated.areas[0].lastWeekCaseRate)) << "the newest day is the weekly rate";
+    EXPECT_EQ(trend.back(), float(28 * 100000.0 / 250000.0));
+    for (std::size_t day = 0; day + 1 < trend.size(); ++day)
+        EXPECT_EQ(trend[day], float(21 * 100000.0 / 250000.0)) << "day " << day;
+
+    // Without a population, no trend; with one band of two, that band's trend.
+    EXPECT_TRUE(rates(store, search(store, ""), {"50_54"}).areas[0].rateTrend.empty());
+    EXPECT_EQ(rates(store, search(store, ""), {"10_14"}).areas[0].rateTrend.front(), float(14 * 100000.0 / 150000.0));
+}
+
 TEST(ComputeRates, MissingRowsShiftTheWindowsBack)
 {
     StatsStore store;

@@ -59,9 +59,9 @@ TEST(WeekSums, WindowsCountRowsNewestFirst)
 
 TEST(WeekSums, SumsOutsideThe32BitRangeGiveNoWeeks)
 {
-    EXPECT_FALSE(tessaly::stats::weekSums({int32Max, 1}, 7));
-    EXPECT_FALSE(tessaly::stats::weekSums({std::numeric_limits<std::int32_t>::min(), -1}, 7));
-    const auto atLimit = tessaly::stats::weekSums({int32Max - 1, 1}, 7);
+    EXPECT_FALSE(tessaly::stats::weekSums(std::vector<std::int32_t>{int32Max, 1}, 7));
+    EXPECT_FALSE(tessaly::stats::weekSums(std::vector<std::int32_t>{std::numeric_limits<std::int32_t>::min(), -1}, 7));
+    const auto atLimit = tessaly::stats::weekSums(std::vector<std::int32_t>{int32Max - 1, 1}, 7);
     ASSERT_TRUE(atLimit);
     EXPECT_EQ(atLimit->thisWeek, int32Max);
 }
@@ -160,6 +160,58 @@ TEST(WithWeeklyRates, RateAndGrowthFromTheRows)
         EXPECT_EQ(area.id, base.id);
         EXPECT_EQ(area.populationsForAges, base.populationsForAges);
     }
+}
+
+TEST(RateTrend, SevenDaySumsSlideOneDayAtATimeOldestFirst)
+{
+    // A naive reference: the window of day d (0 the newest) is rows [d * perDay, d * perDay + 7 * perDay).
+    const auto reference = [](const std::vector<std::int32_t> &rows, std::size_t perDay, double population,
+                              std::size_t days) {
+        std::vector<float> trend;
+        for (std::size_t day = 0; day < days && day * perDay + 7 * perDay <= rows.size(); ++day) {
+            double sum = 0;
+            for (std::size_t row = day * perDay; row < day * perDay + 7 * perDay; ++row)
+                sum += rows[row];
+            trend.insert(trend.begin(), float(sum * 100000.0 / population));
+        }
+        return trend;
+    };
+    std::vector<std::int32_t> ramp(150);
+    std::iota(ramp.begin(), ramp.end(), 1);
+    const std::vector<std::int32_t> huge(70, 30000000); // week sums beyond 32 bits
+
+    struct Case {
+        const char *name;
+        std::vector<std::int32_t> rows;
+        std::size_t perDay;
+        std::optional<std::int32_t> population;
+        std::size_t expectedDays;
+    };
+    const Case cases[] = {
+        {"eight weeks and more of one band", ramp, 1, 250000, 56},
+        {"two bands a day", ramp, 2, 1000, 56},
+        {"ten days: four windows", std::vector<std::int32_t>(ramp.begin(), ramp.begin() + 10), 1, 1000, 4},
+        {"exactly a week: one window", std::vector<std::int32_t>(ramp.begin(), ramp.begin() + 14), 2, 1000, 1},
+        {"less than a week: nothing", std::vector<std::int32_t>(ramp.begin(), ramp.begin() + 6), 1, 1000, 0},
+        {"no rows", {}, 1, 1000, 0},
+        {"population 0", ramp, 1, 0, 0},
+        {"population missing", ramp, 1, std::nullopt, 0},
+        {"sums beyond 32 bits", huge, 1, 1000, 56},
+    };
+    for (const auto &c : cases) {
+        const auto trend = tessaly::stats::rateTrend(c.rows, c.perDay, c.population);
+        ASSERT_EQ(trend.size(), c.expectedDays) << c.name;
+        if (c.expectedDays > 0) {
+            EXPECT_EQ(trend, reference(c.rows, c.perDay, *c.population, 56)) << c.name;
+        }
+    }
+
+    // The newest day's value is the area's weekly rate.
+    const std::vector<std::int32_t> rows = {10, 10, 10, 10, 5, 5, 0, 5, 5, 5, 5, 5, 0, 0};
+    Area area;
+    area.populationsForAges = {{"10_14", 250000}};
+    const Area rated = tessaly::stats::withWeeklyRates(area, rows, {"10_14"});
+    EXPECT_EQ(tessaly::stats::rateTrend(rows, 1, 250000).back(), float(*rated.lastWeekCaseRate));
 }
 
 TEST(PopulationMap, BehavesAsASortedMap)

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -121,6 +122,7 @@ protected:
             ASSERT_TRUE(waitFor([finished] { return runsFinished > finished; }));
         }
         ASSERT_TRUE(showsRatesForAllAreas()) << "the list does not show the rates";
+        ASSERT_TRUE(waitFor([] { return showsRows(); })) << "the list shows no rows";
     }
 
     static void TearDownTestSuite()
@@ -148,6 +150,8 @@ protected:
         controller->setSearchString(QString());
         EXPECT_TRUE(waitFor([finished] { return runsFinished > finished; }));
         EXPECT_TRUE(showsRatesForAllAreas());
+        // The list shows its rows from the next frame on.
+        EXPECT_TRUE(waitFor([] { return showsRows(); }));
     }
 
     static bool showsRatesForAllAreas()
@@ -174,6 +178,8 @@ protected:
     // The first item named `name` in the item tree below `from` that is visible.
     static QQuickItem *item(QQuickItem *from, const QString &name)
     {
+        if (!from)
+            return nullptr;
         for (QQuickItem *child : from->childItems()) {
             if (child->objectName() == name && child->isVisible())
                 return child;
@@ -203,6 +209,18 @@ protected:
                 return child;
         }
         return nullptr;
+    }
+
+    // Whether the list has laid out rows for its areas (those in view, wherever it is scrolled).
+    static bool showsRows()
+    {
+        auto *view = item(list, QStringLiteral("areaListView"));
+        if (!view)
+            return false;
+        auto *content = view->property("contentItem").value<QQuickItem *>();
+        const auto children = content->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [](QQuickItem *child) { return child->property("index").isValid() && child->isVisible(); });
     }
 
     static bool rowChecked(int row)

@@ -282,6 +282,18 @@ Page {
                 Item {
                     Layout.fillWidth: true
                 }
+                // Not a sort key: a heading for the rows' small rate lines.
+                Label {
+                    objectName: "trendHeader"
+                    text: qsTr("Last 8 weeks")
+                    font.bold: true
+                    font.pointSize: Theme.headlineSize
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.preferredWidth: Theme.trendColumnWidth
+                    Accessible.role: Accessible.ColumnHeader
+                    Accessible.name: text
+                }
                 HeaderButton {
                     objectName: "rateHeader"
                     text: qsTr("Last week cases / 100,000")
@@ -350,6 +362,7 @@ Page {
                     required property string rateText
                     required property string growthText
                     required property bool checked
+                    required property list<real> rateTrend
 
                     function open() {
                         list.currentIndex = row.index
@@ -405,13 +418,28 @@ Page {
                         objectName: "name"
                         anchors.left: checkBox.right
                         anchors.leftMargin: 8
-                        anchors.right: rateLabel.left
+                        anchors.right: trendLine.left
                         anchors.rightMargin: Theme.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.name
                         font: Theme.bodyFont
                         color: Theme.text
                         elide: Text.ElideRight
+                    }
+                    // The seven-day rate over the last eight weeks, centred under its heading,
+                    // which the header row places before the rate and growth columns.
+                    Sparkline {
+                        id: trendLine
+                        objectName: "trend"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4 + Theme.growthColumnWidth + Theme.rateColumnWidth + 2 * Theme.spacing
+                                             + (Theme.trendColumnWidth - width) / 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Theme.trendColumnWidth - 16
+                        height: 20
+                        values: row.rateTrend
+                        color: Theme.accentForeground
+                        Accessible.ignored: true
                     }
                     // Right-aligned under the rate header, a little in from its trailing edge so
                     // the figures line up under the header's centred text.

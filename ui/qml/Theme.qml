@@ -20,8 +20,9 @@ QtObject {
     readonly property int margin: 12
     readonly property int spacing: 8
 
-    // The area list's columns: the rate and growth headers (their rows sit under them), and the
-    // frame whose trailing edge the growth text keeps to.
+    // The area list's columns: the rate trend, the rate and growth headers (their rows sit under
+    // them), and the frame whose trailing edge the growth text keeps to.
+    readonly property int trendColumnWidth: 84
     readonly property int rateColumnWidth: 90
     readonly property int growthColumnWidth: 80
     readonly property int growthTextWidth: 58
