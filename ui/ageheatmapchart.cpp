@@ -77,12 +77,8 @@ QColor sequentialColor(double fraction)
                             float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
-AgeHeatMapChart::AgeHeatMapChart(QQuickItem *parent) : QQuickPaintedItem(parent)
+AgeHeatMapChart::AgeHeatMapChart(QQuickItem *parent) : DateWindowChart(52, parent)
 {
-    setFlag(ItemHasContents);
-    setAcceptHoverEvents(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setActiveFocusOnTab(true);
     updateImplicitSize();
 }
 
@@ -90,8 +86,6 @@ void AgeHeatMapChart::setHeatMap(const HeatMapValue &heatMap)
 {
     if (heatMap == m_heatMap)
         return;
-    const int oldCount = count();
-    const bool atEnd = oldCount == 0 || m_first + shownCount() >= oldCount;
     m_heatMap = heatMap;
     m_maximumRate.reset();
     for (const auto &week : m_heatMap.map().weeks) {
@@ -100,16 +94,13 @@ void AgeHeatMapChart::setHeatMap(const HeatMapValue &heatMap)
                 m_maximumRate = std::max(m_maximumRate.value_or(0.0), *cell.rate);
         }
     }
-    const int shown = shownCount();
-    m_first = atEnd ? count() - shown : std::clamp(m_first, 0, std::max(0, count() - shown));
     // The current cell keeps its week counted from the newest, which stays the newest after an
     // import; a week or band that is gone clears it.
-    if (m_currentWeek >= count() || m_currentBand >= bandCount()) {
-        m_currentWeek = -1;
-        m_currentBand = -1;
-    }
+    takeColumns(m_heatMap.weekCount(), KeepCurrent::FromNewest);
+    if (m_currentBand >= bandCount())
+        dropCurrent();
     Q_EMIT heatMapChanged();
-    changed();
+    refreshView();
     Q_EMIT currentChanged();
 }
 
@@ -122,46 +113,6 @@ void AgeHeatMapChart::setMarkedAges(const QStringList &ages)
     Q_EMIT markedAgesChanged();
 }
 
-void AgeHeatMapChart::setWindowWeeks(int weeks)
-{
-    weeks = std::max(0, weeks);
-    if (weeks == m_windowWeeks)
-        return;
-    // The window keeps its newest week where it was.
-    const int end = m_first + shownCount();
-    m_windowWeeks = weeks;
-    m_first = std::clamp(end - shownCount(), 0, std::max(0, count() - shownCount()));
-    if (m_currentWeek >= 0) {
-        const int column = count() - 1 - m_currentWeek;
-        if (column < m_first || column >= m_first + shownCount()) {
-            m_currentWeek = -1;
-            m_currentBand = -1;
-        }
-    }
-    changed();
-    Q_EMIT currentChanged();
-}
-
-void AgeHeatMapChart::setFirstShown(int first)
-{
-    first = std::clamp(first, 0, std::max(0, count() - shownCount()));
-    if (first == m_first)
-        return;
-    m_first = first;
-    changed();
-}
-
-int AgeHeatMapChart::shownCount() const
-{
-    return m_windowWeeks > 0 ? std::min(m_windowWeeks, count()) : count();
-}
-
-void AgeHeatMapChart::changed()
-{
-    update();
-    Q_EMIT viewChanged();
-}
-
 void AgeHeatMapChart::setCurrent(int week, int band)
 {
     if (count() == 0 || bandCount() == 0 || week < 0) {
@@ -171,26 +122,50 @@ void AgeHeatMapChart::setCurrent(int week, int band)
         week = std::clamp(week, 0, count() - 1);
         band = std::clamp(band, 0, bandCount() - 1);
     }
-    if (week == m_currentWeek && band == m_currentBand)
+    if (week == currentWeek() && band == currentBand())
         return;
-    m_currentWeek = week;
     m_currentBand = band;
-    if (week >= 0) {
-        const int column = count() - 1 - week;
-        if (column < m_first)
-            setFirstShown(column);
-        else if (column >= m_first + shownCount())
-            setFirstShown(column - shownCount() + 1);
+    const int column = week < 0 ? -1 : count() - 1 - week;
+    if (column != currentColumn()) {
+        setCurrentColumn(column);
+        return;
     }
     update();
     Q_EMIT currentChanged();
 }
 
+void AgeHeatMapChart::pickColumn(int column)
+{
+    if (column < 0)
+        setCurrent(-1, -1);
+    else
+        setCurrent(count() - 1 - column, currentWeek() >= 0 ? m_currentBand : startBand());
+}
+
+void AgeHeatMapChart::pickAt(QPointF position)
+{
+    const int week = weekAt(position.x());
+    const int band = bandAt(position.y());
+    if (week >= 0 && band >= 0)
+        setCurrent(week, band);
+}
+
+int AgeHeatMapChart::startBand() const
+{
+    const auto &ages = m_heatMap.map().ages;
+    for (std::size_t k = 0; k < ages.size(); ++k) {
+        if (m_markedAges.contains(QString::fromStdString(ages[k])))
+            return int(k);
+    }
+    return 0;
+}
+
 const series::AgeWeekCell *AgeHeatMapChart::currentCell() const
 {
-    if (m_currentWeek < 0 || m_currentWeek >= count() || m_currentBand < 0 || m_currentBand >= bandCount())
+    const int week = currentWeek();
+    if (week < 0 || week >= count() || m_currentBand < 0 || m_currentBand >= bandCount())
         return nullptr;
-    const auto &cells = m_heatMap.map().weeks[std::size_t(m_currentWeek)].cells;
+    const auto &cells = m_heatMap.map().weeks[std::size_t(week)].cells;
     return std::size_t(m_currentBand) < cells.size() ? &cells[std::size_t(m_currentBand)] : nullptr;
 }
 
@@ -201,7 +176,7 @@ QString AgeHeatMapChart::currentAge() const
 
 QString AgeHeatMapChart::currentWeekEnding() const
 {
-    return currentCell() ? QString::fromStdString(m_heatMap.map().weeks[std::size_t(m_currentWeek)].weekEnding)
+    return currentCell() ? QString::fromStdString(m_heatMap.map().weeks[std::size_t(currentWeek())].weekEnding)
                          : QString();
 }
 
@@ -209,7 +184,7 @@ QString AgeHeatMapChart::currentPartialStart() const
 {
     if (!currentCell())
         return {};
-    const auto &week = m_heatMap.map().weeks[std::size_t(m_currentWeek)];
+    const auto &week = m_heatMap.map().weeks[std::size_t(currentWeek())];
     const QDate end = QDate::fromString(QString::fromStdString(week.weekEnding), Qt::ISODate);
     const QDate first = QDate::fromString(QString::fromStdString(week.firstDate), Qt::ISODate);
     return end.isValid() && first.isValid() && first.daysTo(end) < 6 ? QString::fromStdString(week.firstDate)
@@ -252,7 +227,7 @@ void AgeHeatMapChart::setFont(const QFont &font)
         return;
     m_font = font;
     updateImplicitSize();
-    changed();
+    refreshView();
     Q_EMIT appearanceChanged();
 }
 
@@ -311,7 +286,7 @@ double AgeHeatMapChart::labelWidth() const
     return std::ceil(widest + kMarkWidth + 12);
 }
 
-QRectF AgeHeatMapChart::gridRect() const
+QRectF AgeHeatMapChart::plotArea() const
 {
     const QFontMetricsF metrics(m_font);
     const QFontMetricsF small(smallerFont(m_font));
@@ -320,30 +295,20 @@ QRectF AgeHeatMapChart::gridRect() const
     return QRectF(left, 0, std::max(0.0, width() - left - kRightPadding), std::max(0.0, height() - below));
 }
 
-double AgeHeatMapChart::columnWidth() const
-{
-    const int shown = shownCount();
-    return shown > 0 ? gridRect().width() / shown : 0;
-}
-
 double AgeHeatMapChart::rowHeight() const
 {
-    return bandCount() > 0 ? gridRect().height() / bandCount() : 0;
+    return bandCount() > 0 ? plotArea().height() / bandCount() : 0;
 }
 
 int AgeHeatMapChart::weekAt(double x) const
 {
-    const QRectF grid = gridRect();
-    const double column = columnWidth();
-    if (column <= 0 || x < grid.left() || x >= grid.right())
-        return -1;
-    const int index = std::min(count() - 1, m_first + int((x - grid.left()) / column));
-    return count() - 1 - index;
+    const int column = columnAt(x);
+    return column < 0 ? -1 : count() - 1 - column;
 }
 
 int AgeHeatMapChart::bandAt(double y) const
 {
-    const QRectF grid = gridRect();
+    const QRectF grid = plotArea();
     const double row = rowHeight();
     if (row <= 0 || y < grid.top() || y >= grid.bottom())
         return -1;
@@ -352,25 +317,17 @@ int AgeHeatMapChart::bandAt(double y) const
 
 QPointF AgeHeatMapChart::cellCentre(int week, int band) const
 {
-    const QRectF grid = gridRect();
-    const int column = count() - 1 - week;
-    return QPointF(grid.left() + (column - m_first + 0.5) * columnWidth(), grid.top() + (band + 0.5) * rowHeight());
-}
-
-void AgeHeatMapChart::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        changed();
+    return QPointF(columnCentre(count() - 1 - week), plotArea().top() + (band + 0.5) * rowHeight());
 }
 
 void AgeHeatMapChart::paint(QPainter *painter)
 {
     const auto &map = m_heatMap.map();
-    const QRectF grid = gridRect();
+    const QRectF grid = plotArea();
+    const int first = firstShown();
     const int shown = shownCount();
     const int bands = bandCount();
-    const double column = columnWidth();
+    const double column = slotWidth();
     const double row = rowHeight();
     const QFontMetricsF metrics(m_font);
     const QFontMetricsF small(smallerFont(m_font));
@@ -395,7 +352,7 @@ void AgeHeatMapChart::paint(QPainter *painter)
     const QBrush hatch(m_emptyColor, Qt::BDiagPattern);
     const double rowGap = row >= 8 ? 1 : 0;
     for (int i = 0; i < shown; ++i) {
-        const auto &week = map.weeks[std::size_t(count() - 1 - (m_first + i))];
+        const auto &week = map.weeks[std::size_t(count() - 1 - (first + i))];
         const double x0 = std::round(grid.left() + i * column);
         const double x1 = std::round(grid.left() + (i + 1) * column);
         for (int band = 0; band < bands && std::size_t(band) < week.cells.size(); ++band) {
@@ -411,10 +368,10 @@ void AgeHeatMapChart::paint(QPainter *painter)
     }
 
     // The current cell, outlined.
-    const int currentColumn = m_currentWeek >= 0 ? count() - 1 - m_currentWeek : -1;
-    if (currentColumn >= m_first && currentColumn < m_first + shown && m_currentBand >= 0) {
-        const double x0 = std::round(grid.left() + (currentColumn - m_first) * column);
-        const double x1 = std::round(grid.left() + (currentColumn - m_first + 1) * column);
+    const int current = currentColumn();
+    if (current >= first && current < first + shown && m_currentBand >= 0) {
+        const double x0 = std::round(grid.left() + (current - first) * column);
+        const double x1 = std::round(grid.left() + (current - first + 1) * column);
         const double y0 = std::round(grid.top() + m_currentBand * row);
         const double y1 = std::round(grid.top() + (m_currentBand + 1) * row) - rowGap;
         // A white ring inside one of the cursor colour, seen on either end of the scale.
@@ -430,23 +387,17 @@ void AgeHeatMapChart::paint(QPainter *painter)
     painter->setFont(smallerFont(m_font));
     const QLocale locale;
     const double spacing = small.horizontalAdvance(QStringLiteral("MMM 0000")) + 16;
-    int stride = 12;
-    for (int months : {1, 2, 3, 6, 12}) {
-        if (column * 4.35 * months >= spacing) {
-            stride = months;
-            break;
-        }
-    }
+    const int stride = monthStride(column * 4.35, spacing);
     QDate previous;
     double lastLabelEnd = -1e9;
     for (int i = 0; i < shown; ++i) {
-        const auto &week = map.weeks[std::size_t(count() - 1 - (m_first + i))];
+        const auto &week = map.weeks[std::size_t(count() - 1 - (first + i))];
         const QDate date = QDate::fromString(QString::fromStdString(week.weekEnding), Qt::ISODate);
         if (!date.isValid())
             continue;
         const bool monthStart = previous.isValid() && previous.month() != date.month();
         previous = date;
-        if (!monthStart || (date.year() * 12 + date.month() - 1) % stride != 0)
+        if (!monthStart || !onMonthStride(date, stride))
             continue;
         const QString label = locale.toString(date, QStringLiteral("MMM yyyy"));
         const double x = std::floor(grid.left() + (i + 0.5) * column) + 0.5;
@@ -496,125 +447,20 @@ void AgeHeatMapChart::paint(QPainter *painter)
 
 void AgeHeatMapChart::keyPressEvent(QKeyEvent *event)
 {
-    if (count() == 0 || bandCount() == 0) {
+    if (bandCount() == 0) {
         event->ignore();
         return;
     }
-    const bool hasCurrent = m_currentWeek >= 0;
+    const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0 || count() == 0) {
+        DateWindowChart::keyPressEvent(event);
+        return;
+    }
     // Without a current cell the keys start at the newest shown week, in the first marked band.
-    int week = m_currentWeek;
-    int band = m_currentBand;
-    if (!hasCurrent) {
-        week = count() - (m_first + shownCount());
-        band = 0;
-        const auto &ages = m_heatMap.map().ages;
-        for (std::size_t k = 0; k < ages.size(); ++k) {
-            if (m_markedAges.contains(QString::fromStdString(ages[k]))) {
-                band = int(k);
-                break;
-            }
-        }
-    }
-    const int page = std::max(1, shownCount() - 1);
-    switch (event->key()) {
-    case Qt::Key_Left:
-        week += hasCurrent ? 1 : 0;
-        break;
-    case Qt::Key_Right:
-        week -= hasCurrent ? 1 : 0;
-        break;
-    case Qt::Key_Up:
-        band -= hasCurrent ? 1 : 0;
-        break;
-    case Qt::Key_Down:
-        band += hasCurrent ? 1 : 0;
-        break;
-    case Qt::Key_PageUp:
-        week += page;
-        break;
-    case Qt::Key_PageDown:
-        week -= page;
-        break;
-    case Qt::Key_Home:
-        week = count() - 1;
-        break;
-    case Qt::Key_End:
-        week = 0;
-        break;
-    case Qt::Key_Escape:
-        if (hasCurrent) {
-            setCurrent(-1, -1);
-            return;
-        }
-        event->ignore();
-        return;
-    default:
-        event->ignore();
-        return;
-    }
-    setCurrent(std::clamp(week, 0, count() - 1), std::clamp(band, 0, bandCount() - 1));
-}
-
-void AgeHeatMapChart::hoverMoveEvent(QHoverEvent *event)
-{
-    if (m_dragging)
-        return;
-    const int week = weekAt(event->position().x());
-    const int band = bandAt(event->position().y());
-    if (week >= 0 && band >= 0)
-        setCurrent(week, band);
-}
-
-void AgeHeatMapChart::hoverLeaveEvent(QHoverEvent *)
-{
-    // A cell chosen with the keys stays; one picked by the pointer goes with the pointer.
-    if (!hasActiveFocus())
-        setCurrent(-1, -1);
-}
-
-void AgeHeatMapChart::mousePressEvent(QMouseEvent *event)
-{
-    forceActiveFocus(Qt::MouseFocusReason);
-    m_dragging = true;
-    m_dragX = event->position().x();
-    m_dragFirst = m_first;
-    setKeepMouseGrab(true);
-    event->accept();
-}
-
-void AgeHeatMapChart::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_dragging)
-        return;
-    const double column = columnWidth();
-    if (column > 0)
-        setFirstShown(m_dragFirst - int(std::round((event->position().x() - m_dragX) / column)));
-}
-
-void AgeHeatMapChart::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_dragging = false;
-    setKeepMouseGrab(false);
-    const int week = weekAt(event->position().x());
-    const int band = bandAt(event->position().y());
-    if (week >= 0 && band >= 0)
-        setCurrent(week, band);
-}
-
-void AgeHeatMapChart::wheelEvent(QWheelEvent *event)
-{
-    const QPoint delta = event->angleDelta();
-    const int notches = delta.x() != 0 ? delta.x() : delta.y();
-    if (shownCount() >= count() || notches == 0) {
-        event->ignore();
-        return;
-    }
-    // A notch (120) moves a tenth of the window; towards the past when the wheel turns up.
-    m_wheelRest += -notches / 120.0 * std::max(1, shownCount() / 10);
-    const int weeks = int(m_wheelRest);
-    m_wheelRest -= weeks;
-    setFirstShown(m_first + weeks);
-    event->accept();
+    if (currentWeek() < 0)
+        pickColumn(firstShown() + shownCount() - 1);
+    else
+        setCurrent(currentWeek(), m_currentBand + step);
 }
 
 } // namespace tessaly::ui

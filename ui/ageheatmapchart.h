@@ -1,10 +1,10 @@
 #pragma once
 
 #include "series/ageheatmap.h"
+#include "ui/datewindowchart.h"
 
 #include <QColor>
 #include <QFont>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,16 +47,13 @@ QColor sequentialColor(double fraction);
 // it draws the same with the software renderer; only the shown weeks are painted. The user moves
 // the shown weeks with a drag, the wheel or the keys; the current cell (under the pointer, or
 // moved with the arrow keys) is outlined and its figures published.
-class AgeHeatMapChart : public QQuickPaintedItem {
+class AgeHeatMapChart : public tessaly::ui::DateWindowChart {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tessaly::ui::HeatMapValue heatMap READ heatMap WRITE setHeatMap NOTIFY heatMapChanged)
     Q_PROPERTY(QStringList markedAges READ markedAges WRITE setMarkedAges NOTIFY markedAgesChanged)
     // How many weeks are shown at once; 0 shows every week.
-    Q_PROPERTY(int windowWeeks READ windowWeeks WRITE setWindowWeeks NOTIFY viewChanged)
-    // The first shown column; columns count from the oldest week (0) to the newest.
-    Q_PROPERTY(int firstShown READ firstShown WRITE setFirstShown NOTIFY viewChanged)
-    Q_PROPERTY(int shownCount READ shownCount NOTIFY viewChanged)
+    Q_PROPERTY(int windowWeeks READ windowSize WRITE setWindowSize NOTIFY viewChanged)
     Q_PROPERTY(int count READ count NOTIFY heatMapChanged)
     Q_PROPERTY(int bandCount READ bandCount NOTIFY heatMapChanged)
     Q_PROPERTY(QVariant maximumRate READ maximumRate NOTIFY heatMapChanged)
@@ -87,16 +84,12 @@ public:
     void setHeatMap(const HeatMapValue &heatMap);
     QStringList markedAges() const { return m_markedAges; }
     void setMarkedAges(const QStringList &ages);
-    int windowWeeks() const { return m_windowWeeks; }
-    void setWindowWeeks(int weeks);
-    int firstShown() const { return m_first; }
-    void setFirstShown(int first);
-    int shownCount() const;
-    int count() const { return m_heatMap.weekCount(); }
+    int windowWeeks() const { return windowSize(); }
+    void setWindowWeeks(int weeks) { setWindowSize(weeks); }
     int bandCount() const { return int(m_heatMap.map().ages.size()); }
     QVariant maximumRate() const { return m_maximumRate ? QVariant(*m_maximumRate) : QVariant(); }
-    int currentWeek() const { return m_currentWeek; }
-    int currentBand() const { return m_currentBand; }
+    int currentWeek() const { return currentColumn() < 0 ? -1 : count() - 1 - currentColumn(); }
+    int currentBand() const { return currentColumn() < 0 ? -1 : m_currentBand; }
     QString currentAge() const;
     QString currentWeekEnding() const;
     QString currentPartialStart() const;
@@ -132,36 +125,29 @@ public:
 Q_SIGNALS:
     void heatMapChanged();
     void markedAgesChanged();
-    void viewChanged();
-    void currentChanged();
     void appearanceChanged();
 
 protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    // The cells' area: right of the band labels, above the date axis and the legend.
+    QRectF plotArea() const override;
+    // Keeps the current band; a first pick takes the first marked band.
+    void pickColumn(int column) override;
+    void pickAt(QPointF position) override;
+    // Up and Down move between bands, the other keys as in any date window chart.
     void keyPressEvent(QKeyEvent *event) override;
-    void hoverMoveEvent(QHoverEvent *event) override;
-    void hoverLeaveEvent(QHoverEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // The cells' area, in the item's coordinates.
-    QRectF gridRect() const;
     double labelWidth() const;
-    double columnWidth() const;
     double rowHeight() const;
+    // The band that the keys start in: the first marked one, else the first.
+    int startBand() const;
     const series::AgeWeekCell *currentCell() const;
     void updateImplicitSize();
-    void changed();
 
     HeatMapValue m_heatMap;
     std::optional<double> m_maximumRate;
     QStringList m_markedAges;
-    int m_windowWeeks = 52;
-    int m_first = 0;
-    int m_currentWeek = -1;
+    // Meaningful while a week is current.
     int m_currentBand = -1;
     QString m_legendTitle;
     QString m_emptyLabel;
@@ -170,10 +156,6 @@ private:
     QColor m_emptyColor = QColor(0xc7, 0xc7, 0xcc);
     QColor m_cursorColor = QColor(0x1a, 0x66, 0xcc);
     QColor m_markColor = QColor(0x1a, 0x66, 0xcc);
-    double m_dragX = 0;
-    int m_dragFirst = 0;
-    bool m_dragging = false;
-    double m_wheelRest = 0;
 };
 
 } // namespace tessaly::ui

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "series/comparison.h"
-#include "ui/serieschart.h"
+#include "ui/datewindowchart.h"
 
 #include <QColor>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -30,8 +29,7 @@ struct CompareLine {
 };
 
 // The days of a comparison chart: every date of any compared area, oldest first, and each area's
-// rates over them. The axis days carry only their dates, so the date ticks of the series chart
-// serve this chart too.
+// rates over them. The axis days carry only their dates, which is all that the date ticks read.
 struct CompareData {
     std::vector<series::DateCaseValue> axis;
     std::vector<CompareLine> lines;
@@ -74,14 +72,12 @@ QColor compareColor(int index, bool dark);
 // a current day (under the pointer, or moved with the arrow keys) that is marked and whose
 // figures are published. The item is the plot area only; the screen labels the axes from the
 // tick lists.
-class CompareChart : public QQuickPaintedItem {
+class CompareChart : public tessaly::ui::DateWindowChart {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tessaly::ui::CompareSeries series READ series WRITE setSeries NOTIFY seriesChanged)
     // How many days are shown at once; 0 shows every day.
-    Q_PROPERTY(int windowDays READ windowDays WRITE setWindowDays NOTIFY viewChanged)
-    Q_PROPERTY(int firstShown READ firstShown WRITE setFirstShown NOTIFY viewChanged)
-    Q_PROPERTY(int shownCount READ shownCount NOTIFY viewChanged)
+    Q_PROPERTY(int windowDays READ windowSize WRITE setWindowSize NOTIFY viewChanged)
     Q_PROPERTY(int count READ count NOTIFY seriesChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentChanged)
     Q_PROPERTY(QString currentDate READ currentDate NOTIFY currentChanged)
@@ -98,15 +94,11 @@ public:
     CompareSeries series() const { return m_series; }
     // A longer series that was shown up to its last day stays at its last day (new days came in).
     void setSeries(const CompareSeries &series);
-    int windowDays() const { return m_windowDays; }
-    void setWindowDays(int days);
-    int firstShown() const { return m_first; }
-    void setFirstShown(int first);
-    int shownCount() const;
-    int count() const { return m_series.count(); }
-    int currentIndex() const { return m_current; }
+    int windowDays() const { return windowSize(); }
+    void setWindowDays(int days) { setWindowSize(days); }
+    int currentIndex() const { return currentColumn(); }
     // Moves the current day, scrolling the window so that it is shown; -1 for none.
-    void setCurrentIndex(int index);
+    void setCurrentIndex(int index) { setCurrentColumn(index); }
     QString currentDate() const;
     QVariantList dateTickList() const;
     QVariantList rateTickList() const;
@@ -124,44 +116,25 @@ public:
     // empty text without a current day.
     Q_INVOKABLE QString currentRate(int line) const;
     // The day drawn at `x`, or -1 outside the drawn days.
-    Q_INVOKABLE int indexAt(double x) const;
+    Q_INVOKABLE int indexAt(double x) const { return columnAt(x); }
 
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void seriesChanged();
-    void viewChanged();
-    void currentChanged();
     void colorsChanged();
 
 protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void hoverMoveEvent(QHoverEvent *event) override;
-    void hoverLeaveEvent(QHoverEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    // The scale and ticks of the shown days.
+    void updateScales() override;
 
 private:
-    double slotWidth() const;
-    // Recomputes the scale and ticks of the shown days, then redraws.
-    void updateView();
-
     CompareSeries m_series;
-    int m_windowDays = 90;
-    int m_first = 0;
-    int m_current = -1;
     std::optional<ValueScale> m_rateScale;
     QList<ChartTick> m_dateTicks;
     bool m_dark = false;
     QColor m_gridColor = QColor(0xe0, 0xe0, 0xe4);
     QColor m_cursorColor = QColor(0x1a, 0x66, 0xcc);
-    double m_dragX = 0;
-    int m_dragFirst = 0;
-    bool m_dragging = false;
-    double m_wheelRest = 0;
 };
 
 } // namespace tessaly::ui

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "series/dateseries.h"
+#include "ui/datewindowchart.h"
 
 #include <QColor>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessaly::ui {
@@ -35,49 +36,18 @@ private:
     std::shared_ptr<const std::vector<series::DateCaseValue>> m_days;
 };
 
-// A mark on one of a chart's axes: where it sits (in the chart item's own coordinates) and its text.
-struct ChartTick {
-    Q_GADGET
-    QML_VALUE_TYPE(chartTick)
-    Q_PROPERTY(double position MEMBER position CONSTANT)
-    Q_PROPERTY(QString label MEMBER label CONSTANT)
-
-public:
-    double position = 0;
-    QString label;
-
-    friend bool operator==(const ChartTick &, const ChartTick &) = default;
-};
-
-// The scale of a value axis: four equal steps of a round size from 0 up to at least `maximum`.
-struct ValueScale {
-    double step = 1;
-    double top() const { return 4 * step; }
-};
-ValueScale valueScale(double maximum);
-// The five levels of `scale` on an axis `height` high (0 at the bottom), each with its label.
-QList<ChartTick> valueTicks(const ValueScale &scale, double height);
-
-// Where the date axis is labelled, for the days [first, first + count) of `days` drawn in slots of
-// `slotWidth`: month starts (every 1, 2, 3, 6 or 12 months) or, for short spans, Mondays, whichever
-// leaves at least `minimumSpacing` between labels. Positions are slot centres from 0.
-QList<ChartTick> dateTicks(const std::vector<series::DateCaseValue> &days, int first, int count, double slotWidth,
-                           double minimumSpacing);
-
 // One area's history: the daily cases as bars and the seven-day rate as a line (broken where a
 // day has no rate), painted with QPainter so that it draws the same with the software renderer
 // (offscreen, no GPU) and with OpenGL, over a window of days that the user moves with the
 // pointer (drag, wheel) and the keys. The current day (under the pointer, or moved with the arrow
 // keys) is marked and its figures published. The item is the plot area only; the screen puts the
 // axis labels around it from the tick lists.
-class SeriesChart : public QQuickPaintedItem {
+class SeriesChart : public tessaly::ui::DateWindowChart {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tessaly::ui::ChartSeries series READ series WRITE setSeries NOTIFY seriesChanged)
     // How many days are shown at once; 0 shows every day.
-    Q_PROPERTY(int windowDays READ windowDays WRITE setWindowDays NOTIFY viewChanged)
-    Q_PROPERTY(int firstShown READ firstShown WRITE setFirstShown NOTIFY viewChanged)
-    Q_PROPERTY(int shownCount READ shownCount NOTIFY viewChanged)
+    Q_PROPERTY(int windowDays READ windowSize WRITE setWindowSize NOTIFY viewChanged)
     Q_PROPERTY(int count READ count NOTIFY seriesChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentChanged)
     Q_PROPERTY(double currentX READ currentX NOTIFY currentChanged)
@@ -100,15 +70,11 @@ public:
     ChartSeries series() const { return m_series; }
     // A longer series that was shown up to its last day stays at its last day (new days came in).
     void setSeries(const ChartSeries &series);
-    int windowDays() const { return m_windowDays; }
-    void setWindowDays(int days);
-    int firstShown() const { return m_first; }
-    void setFirstShown(int first);
-    int shownCount() const;
-    int count() const { return m_series.count(); }
-    int currentIndex() const { return m_current; }
+    int windowDays() const { return windowSize(); }
+    void setWindowDays(int days) { setWindowSize(days); }
+    int currentIndex() const { return currentColumn(); }
     // Moves the current day, scrolling the window so that it is shown; -1 for none.
-    void setCurrentIndex(int index);
+    void setCurrentIndex(int index) { setCurrentColumn(index); }
     double currentX() const;
     QString currentDate() const;
     QString currentCases() const;
@@ -128,39 +94,22 @@ public:
     void setCursorColor(const QColor &color);
 
     // The day drawn at `x`, or -1 outside the drawn days.
-    Q_INVOKABLE int indexAt(double x) const;
+    Q_INVOKABLE int indexAt(double x) const { return columnAt(x); }
+
+    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void seriesChanged();
-    void viewChanged();
-    void currentChanged();
     void colorsChanged();
 
 protected:
-public:
-    void paint(QPainter *painter) override;
-
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void hoverMoveEvent(QHoverEvent *event) override;
-    void hoverLeaveEvent(QHoverEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    // The scales and ticks of the shown days.
+    void updateScales() override;
 
 private:
-    double slotWidth() const;
     const series::DateCaseValue *currentDay() const;
-    // Recomputes the scales and ticks of the shown days, then redraws.
-    void updateView();
-    void scrollBy(int days);
 
     ChartSeries m_series;
-    int m_windowDays = 90;
-    int m_first = 0;
-    int m_current = -1;
     ValueScale m_caseScale;
     std::optional<ValueScale> m_rateScale;
     QList<ChartTick> m_dateTicks;
@@ -168,10 +117,6 @@ private:
     QColor m_lineColor = QColor(0xc0, 0x39, 0x2b);
     QColor m_gridColor = QColor(0xe0, 0xe0, 0xe4);
     QColor m_cursorColor = QColor(0x1a, 0x66, 0xcc);
-    double m_dragX = 0;
-    int m_dragFirst = 0;
-    bool m_dragging = false;
-    double m_wheelRest = 0;
 };
 
 } // namespace tessaly::ui

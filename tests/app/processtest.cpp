@@ -48,6 +48,18 @@ QString storeFolder(const QString &home)
     return home + "/data/Tessaly/Tessaly";
 }
 
+// Starts the program in `process` with `environment`; false unless it starts and then writes
+// `text` to its standard output within `timeoutMs`.
+bool startUntilOutput(QProcess &process, const QProcessEnvironment &environment, const QByteArray &text, int timeoutMs)
+{
+    process.setProcessEnvironment(environment);
+    process.start(TESSALY_APP_BINARY, {});
+    if (!process.waitForStarted())
+        return false;
+    QByteArray output;
+    return QTest::qWaitFor([&] { return (output += process.readAllStandardOutput()).contains(text); }, timeoutMs);
+}
+
 Run runToEnd(const QString &home)
 {
     QProcess process;
@@ -152,11 +164,9 @@ private Q_SLOTS:
 
         QTemporaryDir home;
         QProcess process;
-        process.setProcessEnvironment(environmentFor(home.path(), QString::fromStdString(service.endpoint())));
-        process.start(TESSALY_APP_BINARY, {});
-        QVERIFY(process.waitForStarted());
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 3- "), 60000);
+        QVERIFY2(startUntilOutput(process, environmentFor(home.path(), QString::fromStdString(service.endpoint())),
+                                  "Requesting page 3- ", 60000),
+                 "the program never asked for page 3");
         process.kill();
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
@@ -207,11 +217,9 @@ private Q_SLOTS:
 
         QTemporaryDir home;
         QProcess process;
-        process.setProcessEnvironment(environmentFor(home.path(), QString::fromStdString(service.endpoint())));
-        process.start(TESSALY_APP_BINARY, {});
-        QVERIFY(process.waitForStarted());
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 1- "), 60000);
+        QVERIFY2(startUntilOutput(process, environmentFor(home.path(), QString::fromStdString(service.endpoint())),
+                                  "Requesting page 1- ", 60000),
+                 "the program never asked for page 1");
         // Some rows have arrived, so the update is inside the transfer.
         QTRY_VERIFY_WITH_TIMEOUT(service.requests().size() >= 1, 10000);
         QElapsedTimer clock;
@@ -237,14 +245,11 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         QProcess process;
-        process.setProcessEnvironment(environmentFor(home.path()));
-        process.start(TESSALY_APP_BINARY, {});
-        QVERIFY(process.waitForStarted());
-        // The store is opened before the window exists.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(storeFolder(home.path()) + "/Tessaly.sqlite"), 30000);
         // The list screen starts the first update once the window has drawn it: the window is shown.
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 1- "), 30000);
+        QVERIFY2(startUntilOutput(process, environmentFor(home.path()), "Requesting page 1- ", 30000),
+                 "the program never started an update");
+        // The store was opened before the window existed.
+        QVERIFY(QFile::exists(storeFolder(home.path()) + "/Tessaly.sqlite"));
         QCOMPARE(process.state(), QProcess::Running);
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
@@ -265,11 +270,7 @@ private Q_SLOTS:
             settings.write("\n[window]\ngeometry=@Rect(3000 2000 700 500)\nmaximized=false\n");
         }
         QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(TESSALY_APP_BINARY, {});
-        QVERIFY(process.waitForStarted());
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("Requesting page 1- "), 30000);
+        QVERIFY2(startUntilOutput(process, env, "Requesting page 1- ", 30000), "the program never started an update");
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);

@@ -385,6 +385,18 @@ TEST(HeatMapChart, KeysMoveTheCurrentCellAndNameItsFigures)
     EXPECT_EQ(chart.currentWeek(), -1);
     EXPECT_EQ(chart.currentAge(), "");
     EXPECT_EQ(chart.currentRate(), "");
+
+    // A narrower window that leaves the current cell out lets it go, band and all; the next key
+    // starts afresh at the newest shown week of the marked band.
+    chart.setCurrent(79, 0);
+    ASSERT_EQ(chart.firstShown(), 0);
+    chart.setWindowWeeks(26);
+    EXPECT_EQ(chart.firstShown(), 26) << "the window keeps its newest week";
+    EXPECT_EQ(chart.currentWeek(), -1);
+    EXPECT_EQ(chart.currentBand(), -1);
+    press(chart, Qt::Key_Right);
+    EXPECT_EQ(chart.currentWeek(), 28);
+    EXPECT_EQ(chart.currentBand(), 2);
 }
 
 TEST(HeatMapChart, CellsTakeTheirRatesColourAndCellsWithoutARateStayEmpty)
