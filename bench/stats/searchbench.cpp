@@ -1,6 +1,8 @@
 // Times full runs of the area search over all sample areas, on a store holding the whole sample
-// history and on one holding its last 30 days, and in the same run the bare SQL statements a run
-// issues, executed in a loop over raw SQLite. Prints medians and the ratios full/30 days and
+// history and on one holding its last 90 days (a run reads at most the newest 62 days of an area,
+// so the short store holds all a run reads and the ratio shows whether the cost grows with the
+// history), and in the same run the bare SQL statements a run issues, executed in a loop over raw
+// SQLite. Prints medians and the ratios full/90 days and
 // run/bare SQL, and how long the main thread is busy per run.
 
 #include "stats/searchusecase.h"
@@ -249,14 +251,14 @@ int main(int argc, char **argv)
     tessaly::sampleservice::WorldOptions fullWorld; // the whole sample history, all 315 areas
     tessaly::sampleservice::WorldOptions recentWorld = fullWorld;
     recentWorld.firstDate =
-        tessaly::sampleservice::World::dateText(tessaly::sampleservice::World::dayNumber(fullWorld.lastDate) - 29);
+        tessaly::sampleservice::World::dateText(tessaly::sampleservice::World::dayNumber(fullWorld.lastDate) - 89);
 
     struct Store {
         const char *name;
         tessaly::sampleservice::WorldOptions world;
         std::unique_ptr<tessaly::store::PersistenceController> controller;
     };
-    Store stores[] = {{"full history", fullWorld, nullptr}, {"last 30 days", recentWorld, nullptr}};
+    Store stores[] = {{"full history", fullWorld, nullptr}, {"last 90 days", recentWorld, nullptr}};
     for (auto &store : stores) {
         const auto folder = root / store.name;
         std::filesystem::create_directories(folder);
@@ -286,7 +288,7 @@ int main(int argc, char **argv)
         const Measured full = measure(*stores[0].controller, ages);
         const Measured recent = measure(*stores[1].controller, ages);
         std::printf("%s, 315 areas, median of %d runs:\n", label, kRepeats);
-        for (const auto &[name, m] : {std::pair{"full history", full}, std::pair{"last 30 days", recent}}) {
+        for (const auto &[name, m] : {std::pair{"full history", full}, std::pair{"last 90 days", recent}}) {
             const double ratio = m.runMs / m.bareMs;
             std::printf(
                 "  %-13s run %7.2f ms   bare SQL %7.2f ms   run/bare %.2f%s   (bare on a new connection %.2f ms)\n",
@@ -298,7 +300,7 @@ int main(int argc, char **argv)
             withinTargets = withinTargets && ratio <= 1.5 && m.longestSliceUs < 1000;
         }
         const double historyRatio = full.runMs / recent.runMs;
-        std::printf("  full/30 days %.2f%s (CPU time %.2f)\n\n", historyRatio, historyRatio <= 1.5 ? "" : "  ABOVE 1.5",
+        std::printf("  full/90 days %.2f%s (CPU time %.2f)\n\n", historyRatio, historyRatio <= 1.5 ? "" : "  ABOVE 1.5",
                     full.runCpuMs / recent.runCpuMs);
         withinTargets = withinTargets && historyRatio <= 1.5;
     }
