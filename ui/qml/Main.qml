@@ -38,8 +38,6 @@ ApplicationWindow {
     palette.shadow: Theme.palette.shadow
     palette.highlight: Theme.palette.highlight
     palette.highlightedText: Theme.palette.highlightedText
-    palette.toolTipBase: Theme.palette.toolTipBase
-    palette.toolTipText: Theme.palette.toolTipText
     palette.disabled.windowText: disabledColors.windowText
     palette.disabled.text: disabledColors.text
     palette.disabled.buttonText: disabledColors.buttonText
