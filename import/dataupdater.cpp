@@ -186,6 +186,7 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     context->setConflictRule(store::ConflictRule::Upsert);
     context->setCacheSize(pageCacheKiB);
     context->setAutoCheckpoint(pageAutoCheckpoint);
+    context->setTemporaryFilesInMemory();
     for (;;) {
         if (m_stop.stop_requested())
             throw TransportError("The update was stopped");

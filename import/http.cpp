@@ -196,6 +196,9 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 120L);
+    // A page runs to megabytes: reading it in larger pieces than curl's default 16 KiB takes fewer
+    // calls into the system and fewer waits for the next piece.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, d.errorBuffer);

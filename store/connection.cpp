@@ -8,11 +8,27 @@
 #include <unicode/utf8.h>
 
 #include <memory>
+#include <mutex>
 
 namespace tessaly::store {
 
+namespace {
+
+// Process-wide settings of SQLite, made once before its first use in this process. SQLite keeps
+// statistics of its memory use unless told otherwise, and takes a process-wide lock around every
+// allocation and release to do so; nothing here reads them. When SQLite was started before (by
+// another part of the process), the call is refused and SQLite keeps its defaults.
+void configureSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+} // namespace
+
 Connection::Connection(const std::filesystem::path &file, bool readOnly, bool create) : m_file(file)
 {
+    configureSqliteOnce();
     int flags = SQLITE_OPEN_NOMUTEX;
     flags |= readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)

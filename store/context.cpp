@@ -331,6 +331,12 @@ void Context::setAutoCheckpoint(std::size_t pages)
     m_connection->exec(("PRAGMA wal_autocheckpoint = " + std::to_string(pages)).c_str());
 }
 
+void Context::setTemporaryFilesInMemory()
+{
+    std::lock_guard lock(m_mutex);
+    m_connection->exec("PRAGMA temp_store = MEMORY");
+}
+
 bool Context::hasChanges() const
 {
     std::lock_guard lock(m_mutex);

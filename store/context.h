@@ -94,6 +94,9 @@ public:
     // After how many WAL pages a commit of this context copies the log back into the database
     // (SQLite's default is 1000). Fewer, larger copies suit a context that commits many batches.
     void setAutoCheckpoint(std::size_t pages);
+    // Keeps this context's temporary files in memory: among them what a savepoint keeps to undo its
+    // writes, which SQLite otherwise spills to a file on disk past 64 KiB.
+    void setTemporaryFilesInMemory();
     Container &container() const { return m_container; }
 
     template <Record T> void insert(T record)

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,13 @@ using namespace tessaly;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+double threadCpuSeconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9;
+}
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
 long statusKiB(const char *field)
@@ -77,7 +85,7 @@ std::vector<CompactRecord> allRecords(const sampleservice::World &world)
 constexpr std::size_t kAnchorCommitRows = 1024;
 
 double anchorLoop(const std::string &file, const sampleservice::World &world, const std::vector<CompactRecord> &records,
-                  std::uintmax_t &fileBytes)
+                  std::uintmax_t &fileBytes, double &cpuSeconds)
 {
     const auto &labels = sampleservice::World::caseLabels();
 
@@ -94,6 +102,7 @@ double anchorLoop(const std::string &file, const sampleservice::World &world, co
                        "ON CONFLICT (date, areaCode, age) DO UPDATE SET cases = excluded.cases",
                        -1, &statement, nullptr);
     const auto start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     std::size_t inTransaction = 0;
     for (const CompactRecord &r : records) {
         if (inTransaction == 0)
@@ -116,6 +125,7 @@ double anchorLoop(const std::string &file, const sampleservice::World &world, co
     if (inTransaction)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    cpuSeconds = threadCpuSeconds() - cpuStart;
     sqlite3_finalize(statement);
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_close(db);
@@ -129,6 +139,7 @@ struct ImportFigures {
     std::size_t stored = 0;
     std::size_t expected = 0;
     double seconds = 0;
+    double workerCpuSeconds = 0; // CPU time of the thread that ran the update
     long peakAboveIdleKiB = 0;
     long idleKiB = 0;
     std::uintmax_t storeBytes = 0;
@@ -166,6 +177,7 @@ ImportFigures fullImport(const QString &folder, const sampleservice::ServiceOpti
             } catch (...) {
                 error = std::current_exception();
             }
+            figures.workerCpuSeconds = threadCpuSeconds();
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         // The main thread serves the progress changes and the store's resets meanwhile.
@@ -240,14 +252,22 @@ int main(int argc, char **argv)
     const auto records = allRecords(world);
     double anchorRate = 0;
     std::uintmax_t anchorBytes = 0;
-    for (const char *name : {"/anchor1.sqlite", "/anchor2.sqlite"})
-        anchorRate = std::max(anchorRate, anchorLoop((dir.path() + name).toStdString(), world, records, anchorBytes));
+    double anchorCpu = 0;
+    for (const char *name : {"/anchor1.sqlite", "/anchor2.sqlite"}) {
+        double cpu = 0;
+        const double rate = anchorLoop((dir.path() + name).toStdString(), world, records, anchorBytes, cpu);
+        if (rate > anchorRate) {
+            anchorRate = rate;
+            anchorCpu = cpu;
+        }
+    }
 
     std::printf("lines: %zu, records stored: %zu of %zu, pages of %zu lines\n", figures.lines, figures.stored,
                 figures.expected, options.pageSize);
-    std::printf("full import:  %.1f s, %.0f records/s\n", figures.seconds, figures.rate());
-    std::printf("anchor loop:  %.0f records/s (best of two runs; commit every %zu rows)\n", anchorRate,
-                kAnchorCommitRows);
+    std::printf("full import:  %.1f s, %.0f records/s (CPU time of the updating thread %.1f s)\n", figures.seconds,
+                figures.rate(), figures.workerCpuSeconds);
+    std::printf("anchor loop:  %.1f s, %.0f records/s (best of two runs; commit every %zu rows; CPU time %.1f s)\n",
+                double(records.size()) / anchorRate, anchorRate, kAnchorCommitRows, anchorCpu);
     std::printf("ratio import/anchor: %.2f (target >= 1.0)\n", figures.rate() / anchorRate);
     std::printf("bytes per record: store %.1f (target <= 40), anchor %.1f\n", figures.bytesPerRecord(),
                 double(anchorBytes) / double(records.size()));

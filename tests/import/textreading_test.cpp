@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -211,6 +212,30 @@ TEST(SampleWorld, RowsAreTheSameInEveryLocale)
         EXPECT_EQ(std::size_t(rates), World::caseLabels().size()) << locale << ": " << row;
     }
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// A row's cases column says what elements() gives for its area and date, on the first days (a
+// rolling sum of fewer than seven days) and later ones.
+TEST(SampleWorld, RowsWriteTheirElements)
+{
+    using tessaly::sampleservice::World;
+    const World world({.seed = 8, .firstDate = "2021-01-01", .lastDate = "2021-01-12", .areaCount = 3});
+    for (std::size_t area = 0; area < 3; ++area) {
+        for (std::size_t date : {0, 1, 6, 11}) {
+            std::string expected;
+            for (const auto &e : world.elements(area, date)) {
+                char rate[32];
+                std::snprintf(rate, sizeof rate, "%.1f", e.rollingRate);
+                expected += (expected.empty() ? "\"[" : ", ") + std::string("{'age': '") + std::string(e.age) +
+                            "', 'cases': " + std::to_string(e.cases) +
+                            ", 'rollingSum': " + std::to_string(e.rollingSum) + ", 'rollingRate': " + rate + "}";
+            }
+            expected += "]\"";
+            const std::string row = world.row(area, date);
+            ASSERT_GE(row.size(), expected.size());
+            EXPECT_EQ(row.substr(row.size() - expected.size()), expected) << "area " << area << ", date " << date;
+        }
+    }
 }
 
 TEST(ParseInt32, Limits)

@@ -459,7 +459,7 @@ World::World(WorldOptions options) : m_options(std::move(options))
     }
 }
 
-std::size_t World::labelIndex(std::string_view label) const
+std::size_t World::labelIndex(std::string_view label)
 {
     const auto &bands = fiveYearBands();
     for (std::size_t b = 0; b < bands.size(); ++b)
@@ -495,10 +495,15 @@ int World::cases(std::size_t area, std::size_t date, std::string_view label) con
 int World::population(std::size_t area, std::string_view label) const
 {
     const std::size_t band = labelIndex(label);
-    if (band < kBands)
-        return m_population[area * kBands + band];
     if (band == kUnassigned)
         return 0;
+    return bandPopulation(area, band);
+}
+
+int World::bandPopulation(std::size_t area, std::size_t band) const
+{
+    if (band < kBands)
+        return m_population[area * kBands + band];
     int sum = 0;
     const std::size_t from = band == 100 ? 0 : 12;
     const std::size_t to = band == 100 ? 12 : kBands;
@@ -528,6 +533,15 @@ std::vector<CaseElement> World::elements(std::size_t area, std::size_t date) con
 
 std::string World::row(std::size_t area, std::size_t date) const
 {
+    // What elements() gives, written straight into the line: the service writes some hundred
+    // megabytes of these for a full import and should cost its clients little time.
+    static const std::vector<std::size_t> bands = [] {
+        std::vector<std::size_t> out;
+        for (const std::string &label : caseLabels())
+            out.push_back(labelIndex(label));
+        return out;
+    }();
+    const std::vector<std::string> &labels = caseLabels();
     std::string line;
     line.reserve(1600);
     line += m_dates[date];
@@ -536,19 +550,30 @@ std::string World::row(std::size_t area, std::size_t date) const
     line += ',';
     line += m_areas[area].code;
     line += ",\"[";
-    char buffer[128];
-    bool first = true;
-    for (const CaseElement &e : elements(area, date)) {
-        if (!first)
+    char buffer[32];
+    const auto number = [&](auto value, auto... format) {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+        line.append(buffer, end.ptr);
+    };
+    const std::size_t from = date >= 6 ? date - 6 : 0;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::size_t band = bands[i];
+        int rollingSum = 0;
+        for (std::size_t d = from; d <= date; ++d)
+            rollingSum += bandCases(area, d, band);
+        const int people = band == kUnassigned ? 0 : bandPopulation(area, band);
+        const double rollingRate = people > 0 ? std::round(rollingSum * 1e6 / people) / 10.0 : 0.0;
+        if (i)
             line += ", ";
-        first = false;
-        std::snprintf(buffer, sizeof buffer,
-                      "{'age': '%.*s', 'cases': %d, 'rollingSum': %d, 'rollingRate': ", int(e.age.size()), e.age.data(),
-                      e.cases, e.rollingSum);
-        line += buffer;
+        line += "{'age': '";
+        line += labels[i];
+        line += "', 'cases': ";
+        number(bandCases(area, date, band));
+        line += ", 'rollingSum': ";
+        number(rollingSum);
         // The service writes a decimal point in every locale (printf's %f would follow LC_NUMERIC).
-        const auto rate = std::to_chars(buffer, buffer + sizeof buffer, e.rollingRate, std::chars_format::fixed, 1);
-        line.append(buffer, rate.ptr);
+        line += ", 'rollingRate': ";
+        number(rollingRate, std::chars_format::fixed, 1);
         line += '}';
     }
     line += "]\"";

@@ -69,8 +69,9 @@ public:
     static std::string dateText(std::int64_t dayNumber);
 
 private:
-    std::size_t labelIndex(std::string_view label) const;
+    static std::size_t labelIndex(std::string_view label);
     int bandCases(std::size_t area, std::size_t date, std::size_t band) const;
+    int bandPopulation(std::size_t area, std::size_t band) const; // not for "unassigned"
     std::size_t firstDateAfter(const std::string &after) const;
 
     WorldOptions m_options;
