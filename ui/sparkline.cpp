@@ -46,8 +46,8 @@ void Sparkline::paint(QPainter *painter)
         if (std::isfinite(value))
             top = std::max(top, value);
     const auto pointAt = [&](qsizetype i) {
-        const qreal x = m_values.size() == 1 ? area.right()
-                                              : area.left() + area.width() * qreal(i) / qreal(m_values.size() - 1);
+        const qreal x =
+            m_values.size() == 1 ? area.right() : area.left() + area.width() * qreal(i) / qreal(m_values.size() - 1);
         const qreal value = std::isfinite(m_values[i]) ? std::max<qreal>(m_values[i], 0) : 0;
         const qreal y = top > 0 ? area.bottom() - area.height() * value / top : area.bottom();
         return QPointF(x, y);
