@@ -33,9 +33,9 @@ std::string_view LineBatch::operator[](std::size_t i) const
 PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page)
 {
     store::Context &context = page.context;
-    // The whole page is one transaction, each batch a savepoint in it. When the page fails part way
-    // (a line that does not parse, a broken transfer), the failing batch has already been undone by
-    // its savepoint; the batches before it are committed, as they would be had each been committed on
+    // The whole page is one transaction, each batch's insert a savepoint in it. When the page fails
+    // part way (a line that does not parse, a broken transfer), the failing batch has written
+    // nothing; the batches before it are committed, as they would be had each been committed on
     // its own, and the error passes on.
     context.beginTransaction();
     try {
@@ -103,11 +103,10 @@ static PageResult importPageRows(HttpClient &http, const std::string &url, const
 
 void insertBatch(const LineBatch &lines, const PageContext &page, PageState &state)
 {
-    // Inside a page's transaction the batch is all-or-nothing on its own.
-    if (page.context.inTransaction())
-        page.context.withinSavepoint([&] { writeBatch(lines, page, state); });
-    else
-        writeBatch(lines, page, state);
+    // A batch is all-or-nothing without a savepoint of its own: its lines are all parsed before
+    // anything is written, and its one write, the batch insert, is a savepoint of the page's
+    // transaction by itself.
+    writeBatch(lines, page, state);
 }
 
 static void writeBatch(const LineBatch &lines, const PageContext &page, PageState &state)

@@ -65,8 +65,8 @@ struct PageState {
 // DataUpdateError, TransportError (HttpStatusError for a non-2xx answer) or store::StoreError.
 PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page);
 
-// Parses `lines` and batch-inserts their values through `page.context`, updating `state`; inside
-// an open transaction of the context, in a savepoint, so a failing batch writes nothing.
+// Parses `lines` and batch-inserts their values through `page.context`, updating `state`. A batch
+// with a line that does not parse, or whose insert fails, writes nothing.
 void insertBatch(const LineBatch &lines, const PageContext &page, PageState &state);
 
 } // namespace tessaly::importer
