@@ -25,6 +25,8 @@ Item {
         title: root.title
         fileMode: FileDialog.SaveFile
         defaultSuffix: "csv"
+        // Qt's own dialog, used where the desktop offers none, would say "Open".
+        acceptLabel: qsTr("Save")
         nameFilters: [qsTr("CSV files (*.csv)"), qsTr("All files (*)")]
         onAccepted: root.fileChosen(selectedFile)
     }
