@@ -31,8 +31,8 @@ struct RatedAreas {
 };
 
 // Rates, growth and rate trend of every area for `ages` (at least one), reading at most 62 rows
-// per band per area, however long the stored history. Returns nothing when `stop` is requested before it is done.
-// Throws store::StoreError when a fetch fails.
+// per band per area, however long the stored history. Returns nothing when `stop` is requested
+// before it is done. Throws store::StoreError when a fetch fails.
 std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
                                        const std::vector<std::string> &ages, std::stop_token stop = {});
 

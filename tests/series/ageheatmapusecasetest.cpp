@@ -2,6 +2,7 @@
 #include "ages/ageoptions.h"
 #include "store/container.h"
 #include "store/databaseworker.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,7 @@ protected:
         insertCases(
             {{"00_04", "E1", 5, "2021-06-02"}, {"00_04", "E1", 2, "2021-05-26"}, {"00_04", "E2", 7, "2021-03-01"}});
     }
-    void insertCases(const std::vector<AreaAgeDateCases> &records)
-    {
-        auto context = container->newBackgroundContext();
-        std::size_t i = 0;
-        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
-            if (i == records.size())
-                return false;
-            r = records[i++];
-            return true;
-        });
-    }
+    void insertCases(const std::vector<AreaAgeDateCases> &records) { test::insertCaseRecords(*container, records); }
     static std::vector<std::string> weekEndings(const AgeHeatMap &map)
     {
         std::vector<std::string> out;

@@ -1,6 +1,7 @@
 #include "series/comparisonusecase.h"
 #include "store/container.h"
 #include "store/databaseworker.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,7 @@ protected:
         context->save();
         insertCases({{"00_04", "E1", 5, "2021-06-02"}, {"00_04", "E2", 7, "2021-06-02"}});
     }
-    void insertCases(const std::vector<AreaAgeDateCases> &records)
-    {
-        auto context = container->newBackgroundContext();
-        std::size_t i = 0;
-        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
-            if (i == records.size())
-                return false;
-            r = records[i++];
-            return true;
-        });
-    }
+    void insertCases(const std::vector<AreaAgeDateCases> &records) { test::insertCaseRecords(*container, records); }
 
     test::TempStoreDir dir;
     std::shared_ptr<store::Container> container;

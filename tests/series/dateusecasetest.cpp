@@ -2,6 +2,7 @@
 #include "store/container.h"
 #include "store/databaseworker.h"
 #include "store/persistencecontroller.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -61,14 +62,7 @@ protected:
 
     static void insertInto(store::Container &target, const std::vector<AreaAgeDateCases> &records)
     {
-        auto context = target.newBackgroundContext();
-        size_t i = 0;
-        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
-            if (i == records.size())
-                return false;
-            r = records[i++];
-            return true;
-        });
+        test::insertCaseRecords(target, records);
     }
     void insertCases(const std::vector<AreaAgeDateCases> &records) { insertInto(*container, records); }
 

@@ -6,6 +6,7 @@
 #include "series/ageheatmap.h"
 #include "store/container.h"
 #include "store/persistencecontroller.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "ui/ageheatmapchart.h"
 #include "ui/appservices.h"
@@ -50,17 +51,7 @@ protected:
         area.name = "Area one";
         area.populationsForAges = {{"10_14", 20000}, {"00_04", 0}};
     }
-    void insertCases(const std::vector<AreaAgeDateCases> &records)
-    {
-        auto context = container->newBackgroundContext();
-        std::size_t i = 0;
-        context->batchInsert<AreaAgeDateCases>([&](AreaAgeDateCases &r) {
-            if (i == records.size())
-                return false;
-            r = records[i++];
-            return true;
-        });
-    }
+    void insertCases(const std::vector<AreaAgeDateCases> &records) { test::insertCaseRecords(*container, records); }
     series::AgeHeatMap expectedMap() const
     {
         std::vector<AreaAgeDateCases> ofArea;
