@@ -6,7 +6,7 @@ import Tessaly
 
 // Shown instead of the main window when the store file cannot be opened as a database: it offers
 // to move the file aside (never deleting it) and start with a fresh store.
-ApplicationWindow {
+DesktopWindow {
     id: window
 
     required property string storePath
