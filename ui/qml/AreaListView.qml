@@ -318,6 +318,8 @@ Page {
                 id: list
                 objectName: "areaListView"
                 readonly property int scrollBarWidth: scrollBar.visible ? scrollBar.width : 0
+                // Where a click checks a row rather than opens it: the check box and a little after.
+                readonly property int checkColumnEnd: 10 + 16 + 4
 
                 clip: true
                 focus: true
@@ -325,11 +327,54 @@ Page {
                 keyNavigationEnabled: true
                 highlightMoveDuration: 0
                 boundsBehavior: Flickable.StopAtBounds
+                spacing: 1
                 model: controller.areas
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("Areas")
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+
+                // Under the rows and moving with them: the separators, which show through the
+                // one-pixel gaps between rows, and the one pointer area for every row. Rows
+                // without items of their own for these are much cheaper to create, and the list
+                // creates a screenful of them at once when its areas first arrive.
+                MouseArea {
+                    id: rowsMouse
+                    objectName: "rowsMouse"
+                    parent: list.contentItem
+                    y: list.originY
+                    width: list.width - list.scrollBarWidth
+                    height: list.contentHeight
+                    hoverEnabled: true
+                    z: -1
+
+                    readonly property int hoveredIndex: containsMouse ? list.indexAt(mouseX, mouseY + y) : -1
+
+                    Rectangle {
+                        anchors.fill: parent
+                        color: Theme.separator
+                    }
+                    // The separators start where the rows' check boxes do.
+                    Rectangle {
+                        width: 12
+                        height: parent.height
+                        color: Theme.rowBackground
+                    }
+
+                    onClicked: mouse => {
+                        const index = list.indexAt(mouse.x, mouse.y + y)
+                        if (index < 0)
+                            return
+                        list.currentIndex = index
+                        list.forceActiveFocus()
+                        // Ctrl+click and a click on the box check the row; other clicks open it.
+                        const code = controller.areas.codeAt(index)
+                        if ((mouse.modifiers & Qt.ControlModifier) || mouse.x < list.checkColumnEnd)
+                            controller.toggleChecked(code)
+                        else
+                            controller.navigation = code
+                    }
+                }
 
                 // In place of an empty list: what is happening, or what to do. An item over the
                 // list rather than its footer, which Qt 6.4 drops when the rows run out.
@@ -371,8 +416,8 @@ Page {
                     }
 
                     width: ListView.view.width - list.scrollBarWidth
-                    height: Math.max(32, nameText.implicitHeight + 14)
-                    color: ListView.isCurrentItem ? Theme.selection : (rowMouse.containsMouse ? Theme.hover : Theme.rowBackground)
+                    height: Math.max(31, nameText.implicitHeight + 13)
+                    color: ListView.isCurrentItem ? Theme.selection : (rowsMouse.hoveredIndex === row.index ? Theme.hover : Theme.rowBackground)
 
                     Accessible.role: Accessible.ListItem
                     Accessible.name: row.name
@@ -403,10 +448,11 @@ Page {
                         Accessible.onToggleAction: controller.toggleChecked(row.areaId)
                         Accessible.onPressAction: controller.toggleChecked(row.areaId)
 
+                        // No glyph on unchecked rows, which are most: the mark's glyph is
+                        // looked up only once a row is checked, not as the rows first appear.
                         Text {
                             anchors.centerIn: parent
-                            visible: row.checked
-                            text: "\u2713"
+                            text: row.checked ? "\u2713" : ""
                             font.pixelSize: 13
                             font.bold: true
                             color: Theme.accentText
@@ -422,7 +468,6 @@ Page {
                         anchors.rightMargin: Theme.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.name
-                        font: Theme.bodyFont
                         color: Theme.text
                         elide: Text.ElideRight
                     }
@@ -439,7 +484,6 @@ Page {
                         height: 20
                         values: row.rateTrend
                         color: Theme.accentForeground
-                        Accessible.ignored: true
                     }
                     // Right-aligned under the rate header, a little in from its trailing edge so
                     // the figures line up under the header's centred text.
@@ -451,7 +495,6 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Theme.rateColumnWidth - 20
                         text: row.rateText
-                        font: Theme.bodyFont
                         color: Theme.text
                         horizontalAlignment: Text.AlignRight
                     }
@@ -465,32 +508,8 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Theme.growthTextWidth
                         text: row.growthText
-                        font: Theme.bodyFont
                         color: Theme.text
                         horizontalAlignment: Text.AlignRight
-                    }
-                    Rectangle {
-                        anchors.bottom: parent.bottom
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.leftMargin: 12
-                        height: 1
-                        color: Theme.separator
-                    }
-                    MouseArea {
-                        id: rowMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: mouse => {
-                            // Ctrl+click and a click on the box check the row; other clicks open it.
-                            if ((mouse.modifiers & Qt.ControlModifier) || mouse.x < checkBox.x + checkBox.width + 4) {
-                                list.currentIndex = row.index
-                                list.forceActiveFocus()
-                                controller.toggleChecked(row.areaId)
-                            } else {
-                                row.open()
-                            }
-                        }
                     }
                 }
 
