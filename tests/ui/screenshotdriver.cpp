@@ -227,6 +227,7 @@ int main(int argc, char *argv[])
     for (int row : {0, 1, 2})
         controller->toggleChecked(controller->areas()->codeAt(row));
     settle();
+    shoot(folder, QStringLiteral("10-list-checked.png"));
     controller->openComparison();
     require(waitFor([] { return stackSettled(2); }), "the compare screen");
     auto *comparePage = stackView()->property("currentItem").value<QQuickItem *>();
