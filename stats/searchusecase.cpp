@@ -79,6 +79,9 @@ SearchUseCase::SearchUseCase(store::DatabaseWorker &worker, QObject *parent)
     updateResults();
     // Sent on the importer's thread once per page; it reaches this object queued.
     connect(&worker, &store::DatabaseWorker::storeReset, this, &SearchUseCase::updateResults);
+    // The population file is read at start-up alongside the first case import; when it is stored
+    // after that import's last page, the rates listed so far were computed without it.
+    connect(&worker, &store::DatabaseWorker::populationsCommitted, this, &SearchUseCase::updateResults);
 }
 
 SearchUseCase::~SearchUseCase()

@@ -37,6 +37,8 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
     m_changeObserver = m_container->addChangeObserver([relay = m_relay](Entity entity, const Context *) {
         if (entity == Entity::AreaAgeDateCases)
             Relay::emitSignal(relay, &DatabaseWorker::casesCommitted);
+        else if (entity == Entity::AreaAgeDemographics)
+            Relay::emitSignal(relay, &DatabaseWorker::populationsCommitted);
     });
     m_resetToken =
         m_container->notificationCenter().addObserver(PersistenceController::resetNotification, [relay = m_relay] {

@@ -54,6 +54,9 @@ public:
 Q_SIGNALS:
     // A commit by any context of the store wrote AreaAgeDateCases records.
     void casesCommitted();
+    // A commit by any context of the store wrote AreaAgeDemographics records: the populations
+    // that rates are computed with.
+    void populationsCommitted();
     // "PersistenceControllerReset" was posted: the importer finished a page.
     void storeReset();
 

@@ -222,8 +222,34 @@ TEST(SearchUseCase, StoreResetStartsARunWithTheCurrentTextAndAges)
     });
     ASSERT_TRUE(waitFor([&] { return search.runsStarted() > runs; }));
     importer.join();
-    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    // The population's commit starts a run of its own before the reset does; the reset's run,
+    // which sees the case rows too, is the one that ends with the rate.
+    ASSERT_TRUE(waitFor([&] {
+        return finished.count() > 0 && search.runsInFlight() == 0 && search.areas().size() == 3 &&
+               search.areas()[0].lastWeekCaseRate;
+    }));
     EXPECT_EQ(namesOf(search.areas()), (std::vector<std::string>{"Barnstaple", "Bath", "Bristol"}));
+    EXPECT_EQ(search.areas()[0].lastWeekCaseRate, 100.0);
+}
+
+TEST(SearchUseCase, PopulationsStoredAfterTheLastRunBringTheRates)
+{
+    // Case rows and names, as a first import leaves them while the population file is still
+    // being read: the list has no rates yet.
+    StatsStore store;
+    store.name("E1", "Avon");
+    store.cases("E1", "10_14", {1, 1, 1, 1, 1, 1, 1});
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    ASSERT_EQ(search.areas().size(), 1u);
+    EXPECT_FALSE(search.areas()[0].lastWeekCaseRate);
+
+    // The populations are stored afterwards, with no import page to start a run.
+    std::thread reader([&] { store.populations("E1", {{"10_14", 7000}}); });
+    reader.join();
+    ASSERT_TRUE(waitFor([&] { return search.areas().size() == 1 && search.areas()[0].lastWeekCaseRate; }));
     EXPECT_EQ(search.areas()[0].lastWeekCaseRate, 100.0);
 }
 

@@ -93,6 +93,7 @@ TEST_F(DatabaseWorkerTest, AnnouncementsNeverMakeTheCommittingThreadWait)
 {
     DatabaseWorker worker(container);
     QSignalSpy commits(&worker, &DatabaseWorker::casesCommitted);
+    QSignalSpy populations(&worker, &DatabaseWorker::populationsCommitted);
     QSignalSpy resets(&worker, &DatabaseWorker::storeReset);
     auto import = std::async(std::launch::async, [&] {
         auto context = container->newBackgroundContext();
@@ -100,12 +101,16 @@ TEST_F(DatabaseWorkerTest, AnnouncementsNeverMakeTheCommittingThreadWait)
         context->save();
         context->insert(AreaCodeName{"E1", "Avon"});
         context->save();
+        context->insert(AreaAgeDemographics{"00_04", "E1", 5000});
+        context->save();
         PersistenceController(container).reset();
     });
     ASSERT_EQ(import.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(commits.count(), 0) << "delivered queued, not on the committing thread";
+    EXPECT_EQ(populations.count(), 0);
     ASSERT_TRUE(test::waitFor([&] { return resets.count() == 1; }));
     EXPECT_EQ(commits.count(), 1) << "only commits of case rows are announced as such";
+    EXPECT_EQ(populations.count(), 1) << "and only commits of populations as theirs";
 }
 
 TEST(RequestChannel, OnlyTheNewestRequestOfALivingReceiverDelivers)
