@@ -18,6 +18,22 @@ Page {
 
     title: controller.title
 
+    // A tab of the chart switch, the chosen one underlined in the accent colour: Fusion tells
+    // the chosen tab apart only by a slightly lighter face.
+    component ChartTab: TabButton {
+        id: tab
+        width: implicitWidth
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 2
+            color: Theme.accent
+            visible: tab.checked
+        }
+    }
+
     AreaDetailsController {
         id: controller
         area: root.area
@@ -169,15 +185,13 @@ Page {
                         table.positionViewAtBeginning()
                     }
 
-                    TabButton {
+                    ChartTab {
                         objectName: "seriesTab"
                         text: qsTr("Cases and rate")
-                        width: implicitWidth
                     }
-                    TabButton {
+                    ChartTab {
                         objectName: "heatMapTab"
                         text: qsTr("Rates by age band")
-                        width: implicitWidth
                     }
                 }
 
