@@ -601,6 +601,36 @@ TEST_F(Screens, AreasOfOneNameEachOpenTheirOwnDetails)
     view->setProperty("currentIndex", -1);
 }
 
+TEST_F(Screens, AreaNamesShowAsWrittenNotAsMarkup)
+{
+    // Names come from the download. One that looks like markup shows its characters, as the same
+    // name does without the tags around it plus the tags' own width.
+    std::vector<tessaly::stats::Area> areas = controller->searchUseCase()->areas();
+    ASSERT_GE(areas.size(), 2u);
+    areas[0].name = "Avon";
+    areas[1].name = "<b>Avon</b>";
+    controller->areas()->setAreas(areas);
+    QQuickItem *view = item(list, QStringLiteral("areaListView"));
+    ASSERT_NE(view, nullptr);
+    const auto nameWidth = [view](const std::string &code) -> qreal {
+        for (int row = 0; row < controller->areas()->rowCount(); ++row) {
+            if (controller->areas()->codeAt(row).toStdString() != code)
+                continue;
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+            QQuickItem *rowItem = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, rowItem), Q_ARG(int, row));
+            QQuickItem *name = item(rowItem, QStringLiteral("name"));
+            return name ? name->property("contentWidth").toReal() : -1;
+        }
+        return -1;
+    };
+    qreal plain = -1, tagged = -1;
+    ASSERT_TRUE(waitFor([&] { return (plain = nameWidth(areas[0].id)) > 0; }));
+    ASSERT_TRUE(waitFor([&] { return (tagged = nameWidth(areas[1].id)) > 0; }));
+    // As markup, "<b>Avon</b>" would be a bold "Avon": barely wider than the plain one.
+    EXPECT_GT(tagged, 2 * plain);
+}
+
 TEST_F(Screens, KeysMoveThroughTheList)
 {
     QQuickItem *view = item(list, QStringLiteral("areaListView"));

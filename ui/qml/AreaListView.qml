@@ -468,6 +468,8 @@ Page {
                         anchors.rightMargin: Theme.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.name
+                        // Names come from the download: shown as written, never as markup.
+                        textFormat: Text.PlainText
                         color: Theme.text
                         elide: Text.ElideRight
                     }
@@ -495,6 +497,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Theme.rateColumnWidth - 20
                         text: row.rateText
+                        textFormat: Text.PlainText
                         color: Theme.text
                         horizontalAlignment: Text.AlignRight
                     }
@@ -508,6 +511,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Theme.growthTextWidth
                         text: row.growthText
+                        textFormat: Text.PlainText
                         color: Theme.text
                         horizontalAlignment: Text.AlignRight
                     }

@@ -84,6 +84,7 @@ ColumnLayout {
                 }
                 Label {
                     text: entry.name
+                    textFormat: Text.PlainText
                     font.bold: true
                     color: Theme.text
                     Accessible.ignored: true

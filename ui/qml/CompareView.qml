@@ -147,6 +147,7 @@ Page {
                         }
                         Label {
                             text: nameCell.name
+                            textFormat: Text.PlainText
                             color: Theme.text
                             Accessible.role: Accessible.Cell
                         }

@@ -28,6 +28,8 @@ ToolBar {
         }
         Label {
             text: root.title
+            // Titles carry area names from the download: shown as written, never as markup.
+            textFormat: Text.PlainText
             font.bold: true
             font.pointSize: Theme.headlineSize
             elide: Text.ElideRight
