@@ -247,8 +247,7 @@ TEST(SearchUseCase, PopulationsStoredAfterTheLastRunBringTheRates)
     EXPECT_FALSE(search.areas()[0].lastWeekCaseRate);
 
     // The populations are stored afterwards, with no import page to start a run.
-    std::thread reader([&] { store.populations("E1", {{"10_14", 7000}}); });
-    reader.join();
+    store.populations("E1", {{"10_14", 7000}});
     ASSERT_TRUE(waitFor([&] { return search.areas().size() == 1 && search.areas()[0].lastWeekCaseRate; }));
     EXPECT_EQ(search.areas()[0].lastWeekCaseRate, 100.0);
 }
