@@ -43,8 +43,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,12 @@ qint64 threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct Stall {
@@ -179,8 +188,39 @@ int main(int argc, char **argv)
     require(QTest::qWaitForWindowActive(window), "the window to become active");
     QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
     auto *search = controller->searchUseCase();
+    // A keystroke is timed to the swap of the first frame synchronised after its run's end reached
+    // the UI thread: the first frame that can show the run's results. Both moments are taken where
+    // they happen, not where the waiting loop below next looks, which may be a turn of the event
+    // loop later, one that drew a frame of its own.
+    std::atomic<int> syncs = 0;
+    std::mutex swapsMutex;
+    std::vector<std::pair<int, qint64>> swaps; // each frame's sync number and the time of its swap
+    const QMetaObject::Connection countSyncs = QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window, [&syncs] { ++syncs; }, Qt::DirectConnection);
+    const QMetaObject::Connection timeSwaps = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const std::lock_guard lock(swapsMutex);
+            swaps.emplace_back(syncs.load(), monotonicNs());
+        },
+        Qt::DirectConnection);
+    const auto swapOfSync = [&](int sync) -> qint64 {
+        const std::lock_guard lock(swapsMutex);
+        const auto found =
+            std::find_if(swaps.begin(), swaps.end(), [sync](const auto &swap) { return swap.first >= sync; });
+        return found == swaps.end() ? 0 : found->second;
+    };
     int runsFinished = 0;
-    QObject::connect(search, &tessaly::stats::SearchUseCase::runFinished, [&runsFinished] { ++runsFinished; });
+    qint64 runDoneAtNs = 0;
+    int syncAfterRun = 0;
+    const QMetaObject::Connection timeRuns =
+        QObject::connect(search, &tessaly::stats::SearchUseCase::runFinished, window, [&] {
+            ++runsFinished;
+            runDoneAtNs = monotonicNs();
+            syncAfterRun = syncs + 1;
+            // A run whose results equal what is shown changes nothing on screen: ask for a frame anyway.
+            window->update();
+        });
     const std::vector<std::pair<Qt::Key, char>> keys = {
         {Qt::Key_H, 'h'},       {Qt::Key_A, 'a'},       {Qt::Key_M, 'm'}, {Qt::Key_Backspace, 0},
         {Qt::Key_Backspace, 0}, {Qt::Key_Backspace, 0}, {Qt::Key_E, 'e'}, {Qt::Key_Backspace, 0},
@@ -191,39 +231,42 @@ int main(int argc, char **argv)
     for (int round = 0; round < 3; ++round) {
         for (const auto &[key, character] : keys) {
             const int finishedBefore = runsFinished;
-            QElapsedTimer clock;
-            clock.start();
+            const qint64 keyAtNs = monotonicNs();
             if (character)
                 QTest::keyClick(window, character);
             else
                 QTest::keyClick(window, key);
             require(waitFor([&] { return runsFinished > finishedBefore; }), "a search run");
-            runDoneMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-            const int framesAfterRun = frames;
-            window->update();
-            require(waitFor([&] { return frames > framesAfterRun; }), "a frame");
-            keystrokeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            qint64 frameAtNs = 0;
+            require(waitFor([&] { return (frameAtNs = swapOfSync(syncAfterRun)) != 0; }), "a frame");
+            runDoneMs.push_back(double(runDoneAtNs - keyAtNs) / 1e6);
+            keystrokeMs.push_back(double(frameAtNs - keyAtNs) / 1e6);
             if (round == 0)
                 texts.push_back(controller->searchString().toStdString());
         }
     }
     const Stall typingStall = monitor.stop();
+    for (const auto &connection : {countSyncs, timeSwaps, timeRuns})
+        QObject::disconnect(connection);
 
     // Baseline: the same texts searched by a use case of its own, with no screen.
     tessaly::stats::SearchUseCase bare(tessaly.services().databaseWorker());
     bare.setAges({"10_14"});
     int bareFinished = 0;
-    QObject::connect(&bare, &tessaly::stats::SearchUseCase::runFinished, [&bareFinished] { ++bareFinished; });
+    qint64 bareDoneAtNs = 0;
+    QObject::connect(&bare, &tessaly::stats::SearchUseCase::runFinished, [&] {
+        ++bareFinished;
+        bareDoneAtNs = monotonicNs();
+    });
     require(waitFor([&] { return bareFinished > 0; }), "the bare search");
     std::vector<double> bareMs;
     for (int round = 0; round < 3; ++round) {
         for (const auto &text : texts) {
             const int before = bareFinished;
-            QElapsedTimer clock;
-            clock.start();
+            const qint64 startAtNs = monotonicNs();
             bare.setSearchString(text);
             require(waitFor([&] { return bareFinished > before; }), "a bare search run");
-            bareMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            bareMs.push_back(double(bareDoneAtNs - startAtNs) / 1e6);
         }
     }
 
