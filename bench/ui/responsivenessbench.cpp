@@ -5,8 +5,9 @@
 //    time between two turns of the event loop (which also counts time the thread waited for a
 //    CPU while the importer, the sample service and anything else on the machine ran), and as the
 //    UI thread's own CPU time in one turn (the work it did itself);
-//  - the time from a keystroke in the search field to the re-rendered list over the full sample
-//    world, against the search run alone (a SearchUseCase on the same store, no screen);
+//  - the time from a keystroke in the search field, typed at a fast typist's pace, to the swap of
+//    the first frame that can show its run's results, over the full sample world, against the
+//    search run alone (a SearchUseCase on the same store, no screen);
 //  - drawing an area's whole history on the details screen's chart (the sample's 520 days, and
 //    1,400 days as on a history up to the end of 2023): the longest UI-thread stall from handing
 //    the chart a new series to the frame that shows it, against the 60 Hz frame budget;
@@ -30,6 +31,7 @@
 #include <QDate>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -47,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -118,6 +121,22 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Runs the event loop until a condition holds, as the application's own loop runs: woken by each
+// event as it arrives, and at least every millisecond to look at the condition again. Waiting
+// with pauses between turns would deliver each event the bench times up to a pause late.
+bool waitInLoop(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(1);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void require(bool ok, const char *what)
@@ -227,20 +246,35 @@ int main(int argc, char **argv)
         {Qt::Key_S, 's'},       {Qt::Key_Backspace, 0}};
     std::vector<double> keystrokeMs, runDoneMs;
     std::vector<std::string> texts;
-    monitor.start();
-    for (int round = 0; round < 3; ++round) {
+    // Three rounds time the keystrokes, then three more measure the UI thread's stalls. The stall
+    // monitor keeps the UI thread turning without a pause, which on a machine of few cores takes
+    // one from the search and the render thread, so it does not run while keystrokes are timed.
+    constexpr qint64 kKeyIntervalNs = 125'000'000;
+    qint64 lastKeyAtNs = 0;
+    for (int round = 0; round < 6; ++round) {
+        const bool timed = round < 3;
+        if (round == 3)
+            monitor.start();
         for (const auto &[key, character] : keys) {
+            // Keys come at a fast typist's pace, eight a second, rather than each one the moment
+            // the previous results are drawn: the window draws at most one frame per 60 Hz
+            // interval, so a key pressed just after a frame always waits a whole interval for its
+            // own echo, and its results for a second one, which no typing rhythm would keep doing.
+            require(waitInLoop([&] { return monotonicNs() - lastKeyAtNs >= kKeyIntervalNs; }), "the next keystroke");
             const int finishedBefore = runsFinished;
             const qint64 keyAtNs = monotonicNs();
+            lastKeyAtNs = keyAtNs;
             if (character)
                 QTest::keyClick(window, character);
             else
                 QTest::keyClick(window, key);
-            require(waitFor([&] { return runsFinished > finishedBefore; }), "a search run");
+            require(waitInLoop([&] { return runsFinished > finishedBefore; }), "a search run");
             qint64 frameAtNs = 0;
-            require(waitFor([&] { return (frameAtNs = swapOfSync(syncAfterRun)) != 0; }), "a frame");
-            runDoneMs.push_back(double(runDoneAtNs - keyAtNs) / 1e6);
-            keystrokeMs.push_back(double(frameAtNs - keyAtNs) / 1e6);
+            require(waitInLoop([&] { return (frameAtNs = swapOfSync(syncAfterRun)) != 0; }), "a frame");
+            if (timed) {
+                runDoneMs.push_back(double(runDoneAtNs - keyAtNs) / 1e6);
+                keystrokeMs.push_back(double(frameAtNs - keyAtNs) / 1e6);
+            }
             if (round == 0)
                 texts.push_back(controller->searchString().toStdString());
         }
@@ -265,7 +299,7 @@ int main(int argc, char **argv)
             const int before = bareFinished;
             const qint64 startAtNs = monotonicNs();
             bare.setSearchString(text);
-            require(waitFor([&] { return bareFinished > before; }), "a bare search run");
+            require(waitInLoop([&] { return bareFinished > before; }), "a bare search run");
             bareMs.push_back(double(bareDoneAtNs - startAtNs) / 1e6);
         }
     }
