@@ -555,6 +555,31 @@ Page {
                         controller.navigation = controller.areas.codeAt(currentIndex)
                 }
 
+                // The rows are laid out as soon as they change, not in the polish of the frame that
+                // shows them: that frame waits a few milliseconds for the window's update request
+                // anyway, and the rows are ready by then. Laid out in the polish, they would also
+                // mark the scene changed after the frame has taken it, and the software render
+                // loop then draws an empty frame that holds the next one back.
+                Timer {
+                    id: rowsLayout
+                    interval: 0
+                    onTriggered: list.forceLayout()
+                }
+                Connections {
+                    target: list.model
+                    function onRowsInserted() {
+                        rowsLayout.start()
+                    }
+                    function onRowsRemoved() {
+                        rowsLayout.start()
+                    }
+                    function onModelReset() {
+                        rowsLayout.start()
+                    }
+                    function onLayoutChanged() {
+                        rowsLayout.start()
+                    }
+                }
                 // The standard ease-in-out curve, so a row starts and ends its move gently.
                 move: Transition {
                     enabled: root.sortAnimating
