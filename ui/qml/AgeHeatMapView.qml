@@ -97,7 +97,7 @@ ColumnLayout {
         }
     }
 
-    ScrollBar {
+    ThemedScrollBar {
         objectName: "heatMapScrollBar"
         orientation: Qt.Horizontal
         // Keeps its place while everything is shown, so the map's height never changes.

@@ -397,7 +397,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                 }
 
-                ScrollBar.vertical: ScrollBar {
+                ScrollBar.vertical: ThemedScrollBar {
                     id: scrollBar
                     policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                 }

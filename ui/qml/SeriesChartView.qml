@@ -152,7 +152,7 @@ ColumnLayout {
         }
     }
 
-    ScrollBar {
+    ThemedScrollBar {
         objectName: "chartScrollBar"
         orientation: Qt.Horizontal
         // Keeps its place while everything is shown, so the chart's height never changes.

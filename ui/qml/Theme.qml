@@ -45,6 +45,9 @@ QtObject {
     readonly property color error: dark ? "#f2766b" : "#b3261e"
     readonly property color gray: dark ? "#5a5a5f" : "#c7c7cc"
     readonly property color separator: dark ? "#3a3a3c" : "#e0e0e4"
+    // Scroll bar handles: the palette's own in a light scheme, lighter greys in a dark one.
+    readonly property color scrollHandle: dark ? "#80868c" : palette.mid
+    readonly property color scrollHandlePressed: dark ? "#a4aab0" : palette.dark
     readonly property color text: palette.text
     readonly property color rowBackground: palette.base
     readonly property color hover: Qt.rgba(accent.r, accent.g, accent.b, 0.08)
