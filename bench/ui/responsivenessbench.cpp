@@ -240,12 +240,23 @@ int main(int argc, char **argv)
             // A run whose results equal what is shown changes nothing on screen: ask for a frame anyway.
             window->update();
         });
+    // The baseline: each keystroke's text searched again right after it by a use case of its own,
+    // with no screen, so that both see the machine in the same state.
+    tessaly::stats::SearchUseCase bare(tessaly.services().databaseWorker());
+    bare.setAges({"10_14"});
+    int bareFinished = 0;
+    qint64 bareDoneAtNs = 0;
+    QObject::connect(&bare, &tessaly::stats::SearchUseCase::runFinished, [&] {
+        ++bareFinished;
+        bareDoneAtNs = monotonicNs();
+    });
+    require(waitInLoop([&] { return bareFinished > 0; }), "the bare search");
+    std::vector<double> bareMs;
     const std::vector<std::pair<Qt::Key, char>> keys = {
         {Qt::Key_H, 'h'},       {Qt::Key_A, 'a'},       {Qt::Key_M, 'm'}, {Qt::Key_Backspace, 0},
         {Qt::Key_Backspace, 0}, {Qt::Key_Backspace, 0}, {Qt::Key_E, 'e'}, {Qt::Key_Backspace, 0},
         {Qt::Key_S, 's'},       {Qt::Key_Backspace, 0}};
     std::vector<double> keystrokeMs, runDoneMs;
-    std::vector<std::string> texts;
     // Three rounds time the keystrokes, then three more measure the UI thread's stalls. The stall
     // monitor keeps the UI thread turning without a pause, which on a machine of few cores takes
     // one from the search and the render thread, so it does not run while keystrokes are timed.
@@ -274,35 +285,17 @@ int main(int argc, char **argv)
             if (timed) {
                 runDoneMs.push_back(double(runDoneAtNs - keyAtNs) / 1e6);
                 keystrokeMs.push_back(double(frameAtNs - keyAtNs) / 1e6);
+                const int before = bareFinished;
+                const qint64 startAtNs = monotonicNs();
+                bare.setSearchString(controller->searchString().toStdString());
+                require(waitInLoop([&] { return bareFinished > before; }), "a bare search run");
+                bareMs.push_back(double(bareDoneAtNs - startAtNs) / 1e6);
             }
-            if (round == 0)
-                texts.push_back(controller->searchString().toStdString());
         }
     }
     const Stall typingStall = monitor.stop();
     for (const auto &connection : {countSyncs, timeSwaps, timeRuns})
         QObject::disconnect(connection);
-
-    // Baseline: the same texts searched by a use case of its own, with no screen.
-    tessaly::stats::SearchUseCase bare(tessaly.services().databaseWorker());
-    bare.setAges({"10_14"});
-    int bareFinished = 0;
-    qint64 bareDoneAtNs = 0;
-    QObject::connect(&bare, &tessaly::stats::SearchUseCase::runFinished, [&] {
-        ++bareFinished;
-        bareDoneAtNs = monotonicNs();
-    });
-    require(waitFor([&] { return bareFinished > 0; }), "the bare search");
-    std::vector<double> bareMs;
-    for (int round = 0; round < 3; ++round) {
-        for (const auto &text : texts) {
-            const int before = bareFinished;
-            const qint64 startAtNs = monotonicNs();
-            bare.setSearchString(text);
-            require(waitInLoop([&] { return bareFinished > before; }), "a bare search run");
-            bareMs.push_back(double(bareDoneAtNs - startAtNs) / 1e6);
-        }
-    }
 
     // The details screen of the first area, its chart showing every day.
     controller->setNavigation(
