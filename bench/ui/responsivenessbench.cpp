@@ -7,7 +7,8 @@
 //    UI thread's own CPU time in one turn (the work it did itself);
 //  - the time from a keystroke in the search field, typed at a fast typist's pace, to the swap of
 //    the first frame that can show its run's results, over the full sample world, against the
-//    search run alone (a SearchUseCase on the same store, no screen);
+//    search run alone (a SearchUseCase on the same store, no screen, given each keystroke's text
+//    right after that keystroke);
 //  - drawing an area's whole history on the details screen's chart (the sample's 520 days, and
 //    1,400 days as on a history up to the end of 2023): the longest UI-thread stall from handing
 //    the chart a new series to the frame that shows it, against the 60 Hz frame budget;
