@@ -6,6 +6,7 @@
 #include "app/storerecovery.h"
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
+#include "stats/searchusecase.h"
 #include "store/container.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
@@ -259,11 +260,12 @@ int main(int argc, char *argv[])
     // A failed update, as the window reports it.
     laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
     controller->startUpdate();
-    // The list as it settles once the search after the update has finished.
+    // The list as it settles once the search after the update has finished: the update's end
+    // starts a run, and on a busy machine that run may still be going when the rows show rates.
     const auto settled = [&] {
         const auto &rows = controller->areas()->rows();
-        return !controller->isLoading() && !controller->title().isEmpty() && !rows.empty() &&
-               rows.front().lastWeekCaseRate.has_value();
+        return !controller->isLoading() && controller->searchUseCase()->runsInFlight() == 0 &&
+               !controller->title().isEmpty() && !rows.empty() && rows.front().lastWeekCaseRate.has_value();
     };
     require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000), "the failure message");
     shoot(folder, QStringLiteral("07-update-failed.png"));
