@@ -328,7 +328,7 @@ Page {
                 highlightMoveDuration: 0
                 // Rows are made as they come into view, not ahead of it: the list makes the rows
                 // of a buffer between frames, and while an import re-runs the search those turns
-                // were the UI thread's longest. A row is cheap enough to make as it appears.
+                // were among the UI thread's longest. A row is cheap enough to make as it appears.
                 cacheBuffer: 0
                 boundsBehavior: Flickable.StopAtBounds
                 spacing: 1
