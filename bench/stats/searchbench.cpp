@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,13 +216,26 @@ Measured measure(const tessaly::store::PersistenceController &controller, const 
     BareRun bare(controller.container()->path(), ages);
     std::vector<double> runs, mainThread, bareTimes, freshTimes, runCpu, bareCpu;
     double longest = 0;
+    // The bare loops run on the worker's thread, as the runs do. On a virtual machine one core can
+    // run markedly slower than another for seconds at a time, and a baseline timed on another
+    // thread would count that difference as the search's.
+    const auto onWorker = [&worker](auto work) {
+        std::promise<decltype(work())> done;
+        auto result = done.get_future();
+        worker.post([&done, &work](tessaly::store::Context &) { done.set_value(work()); });
+        return result.get();
+    };
     for (int i = 0; i < kRepeats + 1; ++i) {
         const OneRun run = timeOneRun(search);
-        const double bareCpuStarted = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-        const double bareMs = bare.time();
-        const double bareCpuMs = cpuMs(CLOCK_THREAD_CPUTIME_ID) - bareCpuStarted;
-        BareRun fresh(controller.container()->path(), ages);
-        const double freshMs = fresh.time();
+        const auto [bareMs, bareCpuMs] = onWorker([&bare] {
+            const double cpuStarted = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+            const double wallMs = bare.time();
+            return std::pair(wallMs, cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStarted);
+        });
+        const double freshMs = onWorker([&controller, &ages] {
+            BareRun fresh(controller.container()->path(), ages);
+            return fresh.time();
+        });
         if (i == 0)
             continue; // warm-up
         runs.push_back(run.runMs);
