@@ -46,6 +46,9 @@ Page {
             clip: true
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            // The view's own scroll bar, coloured as ThemedScrollBar colours the others.
+            ScrollBar.vertical.palette.mid: Theme.scrollHandle
+            ScrollBar.vertical.palette.dark: Theme.scrollHandlePressed
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: Theme.margin
