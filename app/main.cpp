@@ -1,3 +1,4 @@
+#include "app/singleinstance.h"
 #include "app/storeopening.h"
 #include "app/tessalyapp.h"
 
@@ -6,6 +7,9 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,12 +56,41 @@ int main(int argc, char *argv[])
     quitOnTerminationSignals(app);
     tessaly::TessalyApp::setUpLook();
 
-    auto store = tessaly::openApplicationStore();
-    if (!store)
+    // One instance per store: a second start raises the first one's window, and never touches the
+    // store.
+    const std::filesystem::path storeFile = tessaly::store::Container::defaultLocation();
+    tessaly::SingleInstance instance(storeFile);
+    switch (instance.claim()) {
+    case tessaly::SingleInstance::Claim::Claimed:
+        break;
+    case tessaly::SingleInstance::Claim::OtherRaised:
+        std::cerr << "Tessaly is already running; its window was raised" << std::endl;
+        return EXIT_SUCCESS;
+    case tessaly::SingleInstance::Claim::OtherUnreached:
+        std::cerr << "Tessaly is already running" << std::endl;
         return EXIT_FAILURE;
-    tessaly::TessalyApp tessaly(std::move(store));
-    tessaly.setKeepsWindowPlacement(true);
-    if (!tessaly.load())
-        return EXIT_FAILURE;
-    return app.exec();
+    }
+
+    for (;;) {
+        std::optional<tessaly::store::StoreError> damage;
+        {
+            auto store = tessaly::openApplicationStore();
+            if (!store)
+                return EXIT_FAILURE;
+            tessaly::TessalyApp tessaly(std::move(store));
+            QObject::connect(&instance, &tessaly::SingleInstance::raiseRequested, &tessaly,
+                             &tessaly::TessalyApp::raiseWindow);
+            tessaly.setKeepsWindowPlacement(true);
+            if (!tessaly.load())
+                return EXIT_FAILURE;
+            const int code = app.exec();
+            if (!tessaly.storeDamage())
+                return code;
+            damage = tessaly.storeDamage();
+        }
+        // The store was found damaged while the window was open. Everything that used it has
+        // ended: offer to move it aside, then start again on a fresh store.
+        if (!tessaly::recoverDamagedStore(storeFile, *damage))
+            return EXIT_FAILURE;
+    }
 }

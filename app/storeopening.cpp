@@ -11,17 +11,12 @@
 
 #include <system_error>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tessaly {
 
 namespace {
-
-bool isDamage(int code)
-{
-    const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
 
 bool isWriteRefusal(int code)
 {
@@ -29,43 +24,65 @@ bool isWriteRefusal(int code)
     return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
 }
 
+// Why `file` cannot be written, in words for the user; empty when nothing stands in the way.
+std::string writeRefusal(const std::filesystem::path &file)
+{
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    struct statvfs disk = {};
+    if (::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+        return "the disk that holds " + folder.string() + " is mounted read-only";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), W_OK) != 0)
+        return "the file " + file.string() + " is read-only";
+    // SQLite keeps its journal files beside the store.
+    if (std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) != 0)
+        return "its folder " + folder.string() + " cannot be written";
+    return {};
+}
+
+std::shared_ptr<store::Container> openReadOnly(const std::filesystem::path &file, OpenedStore &opened)
+{
+    try {
+        return store::Container::open(file, store::Container::OpenMode::ReadOnly);
+    } catch (const store::StoreError &readError) {
+        opened.error = readError;
+        opened.damaged = store::isDamage(readError);
+        return nullptr;
+    }
+}
+
 } // namespace
 
 OpenedStore openStore(const std::filesystem::path &file)
 {
     OpenedStore opened;
-    // SQLite would open a file it may not write as if it could, and fail only at the first write.
-    std::error_code exists;
-    if (std::filesystem::is_regular_file(file, exists) && ::access(file.c_str(), W_OK) != 0) {
-        opened.error =
-            store::StoreError("The store file is read-only", "{path: " + file.string() + "}", SQLITE_READONLY);
-        try {
-            opened.container = store::Container::open(file, store::Container::OpenMode::ReadOnly);
-        } catch (const store::StoreError &readError) {
-            opened.error = readError;
-            opened.damaged = isDamage(readError.code());
-        }
-        return opened;
-    }
-    try {
-        opened.container = store::Container::open(file);
-        return opened;
-    } catch (const store::StoreError &error) {
-        opened.error = error;
-    }
     std::error_code ec;
-    const bool fileExists = std::filesystem::is_regular_file(file, ec);
-    if (fileExists && isDamage(opened.error->code())) {
-        opened.damaged = true;
-        return opened;
-    }
-    if (fileExists && isWriteRefusal(opened.error->code())) {
+    // SQLite would open a file it may not write (or whose folder cannot hold its journal) as if
+    // it could, and fail only at the first write.
+    std::string refusal = std::filesystem::is_regular_file(file, ec) ? writeRefusal(file) : std::string();
+    if (refusal.empty()) {
         try {
-            opened.container = store::Container::open(file, store::Container::OpenMode::ReadOnly);
-        } catch (const store::StoreError &readError) {
-            opened.damaged = isDamage(readError.code());
+            opened.container = store::Container::open(file);
+            return opened;
+        } catch (const store::StoreError &error) {
+            opened.error = error;
         }
+        const bool fileExists = std::filesystem::is_regular_file(file, ec);
+        if (fileExists && store::isDamage(*opened.error)) {
+            opened.damaged = true;
+            return opened;
+        }
+        if (!fileExists || !isWriteRefusal(opened.error->code()))
+            return opened;
+        refusal = writeRefusal(file);
+        if (refusal.empty())
+            refusal = opened.error->what();
     }
+    opened.error =
+        store::StoreError("The store cannot be written: " + refusal, "{path: " + file.string() + "}", SQLITE_READONLY);
+    opened.container = openReadOnly(file, opened);
+    if (opened.container)
+        opened.container->setReadOnlyReason(refusal);
     return opened;
 }
 
@@ -100,6 +117,21 @@ std::filesystem::path moveDamagedStoreAside(const std::filesystem::path &file)
     return target;
 }
 
+bool recoverDamagedStore(const std::filesystem::path &file, const store::StoreError &error)
+{
+    using store::PersistenceController;
+    if (!askToMoveDamagedStoreAside(file, error.what()))
+        return false;
+    try {
+        const auto aside = moveDamagedStoreAside(file);
+        std::cerr << "The damaged store was moved to " << aside.string() << std::endl;
+    } catch (const store::StoreError &moveError) {
+        std::cerr << PersistenceController::unresolvedErrorMessage(moveError) << std::endl;
+        return false;
+    }
+    return true;
+}
+
 std::shared_ptr<store::Container> openApplicationStore()
 {
     using store::PersistenceController;
@@ -107,15 +139,8 @@ std::shared_ptr<store::Container> openApplicationStore()
     OpenedStore opened = openStore(file);
     if (opened.damaged) {
         std::cerr << PersistenceController::unresolvedErrorMessage(*opened.error) << std::endl;
-        if (!askToMoveDamagedStoreAside(file, opened.error->what()))
+        if (!recoverDamagedStore(file, *opened.error))
             return nullptr;
-        try {
-            const auto aside = moveDamagedStoreAside(file);
-            std::cerr << "The damaged store was moved to " << aside.string() << std::endl;
-        } catch (const store::StoreError &error) {
-            std::cerr << PersistenceController::unresolvedErrorMessage(error) << std::endl;
-            return nullptr;
-        }
         opened = openStore(file);
     }
     if (!opened.container) {
@@ -123,7 +148,8 @@ std::shared_ptr<store::Container> openApplicationStore()
         return nullptr;
     }
     if (opened.container->isReadOnly())
-        std::cerr << "The store " << file.string() << " cannot be written; it is open for viewing only" << std::endl;
+        std::cerr << "The store " << file.string() << " cannot be written (" << opened.container->readOnlyReason()
+                  << "); it is open for viewing only" << std::endl;
     return opened.container;
 }
 

@@ -20,13 +20,18 @@ struct OpenedStore {
 };
 
 // Opens the store at `file` read-write, creating it when missing. A store that exists but cannot
-// be written opens read-only, for viewing.
+// be written (the file, its folder or its disk is read-only) opens read-only, for viewing, with
+// the reason as the container's readOnlyReason().
 OpenedStore openStore(const std::filesystem::path &file);
 
 // Renames the damaged store `file` (and its journal files, when present) to
 // "<name>.damaged-<yyyyMMdd-HHmmss>" beside it, never deleting anything, and returns the new
 // path of the store file. Throws store::StoreError when it cannot.
 std::filesystem::path moveDamagedStoreAside(const std::filesystem::path &file);
+
+// Offers, in a window, to move the damaged store `file` aside and start afresh, and does so when
+// the user agrees; false when the user quits or the store cannot be moved (said on standard error).
+bool recoverDamagedStore(const std::filesystem::path &file, const store::StoreError &error);
 
 // Opens the application's store at its default location. A damaged store is reported
 // ("Unresolved error ..." on standard error) and the user is offered to move it aside and start

@@ -2,6 +2,7 @@
 
 #include "app/windowplacement.h"
 #include "import/dataupdater.h"
+#include "store/mainthread.h"
 #include "ui/appservices.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,14 @@ TessalyApp::TessalyApp(std::shared_ptr<store::Container> container, QObject *par
     : QObject(parent), persistenceController(std::move(container)),
       m_services(std::make_unique<ui::AppServices>(persistenceController))
 {
+    // Met by whichever thread reads or writes the damaged part first.
+    m_damageObserver = persistenceController.container()->addDamageObserver(
+        [this](const store::StoreError &error) { postTo(this, [this, error] { storeFoundDamaged(error); }); });
 }
 
 TessalyApp::~TessalyApp()
 {
+    persistenceController.container()->removeDamageObserver(m_damageObserver);
     // The window goes before the services it shows.
     m_engine.reset();
     m_services.reset();
@@ -107,6 +112,28 @@ bool TessalyApp::load()
     return true;
 }
 
+void TessalyApp::raiseWindow()
+{
+    QQuickWindow *root = window();
+    if (!root)
+        return;
+    if (root->visibility() == QWindow::Minimized || root->visibility() == QWindow::Hidden)
+        root->showNormal();
+    root->raise();
+    root->requestActivate();
+}
+
+void TessalyApp::storeFoundDamaged(const store::StoreError &error)
+{
+    if (m_storeDamage)
+        return;
+    m_storeDamage = error;
+    std::cerr << store::PersistenceController::unresolvedErrorMessage(error) << std::endl;
+    // Nothing more is read or written; the caller offers to move the store aside.
+    m_services->updater().stop();
+    QCoreApplication::exit(0);
+}
+
 void TessalyApp::runStartupTask()
 {
     // The population import runs on the importer's own thread; a failure stops the program with
@@ -119,6 +146,16 @@ void TessalyApp::runStartupTask()
     QPointer<TessalyApp> self(this);
     m_services->updater().startPopulationImport([self](std::exception_ptr error) {
         if (error) {
+            // A damaged store is offered for recovery instead (storeFoundDamaged()).
+            if (self && self->m_storeDamage)
+                return;
+            try {
+                std::rethrow_exception(error);
+            } catch (const store::StoreError &storeError) {
+                if (store::isDamage(storeError))
+                    return;
+            } catch (...) {
+            }
             std::cerr << importer::describe(error) << std::endl;
             QCoreApplication::exit(EXIT_FAILURE);
             return;

@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -41,6 +43,12 @@ public:
     // The services handed to QML.
     ui::AppServices &services() { return *m_services; }
     QQuickWindow *window() const;
+    // Shows the window in front of the others (another start of the program asked for it).
+    void raiseWindow();
+
+    // The error that found the store damaged while the application ran, if one did. The event
+    // loop is then ended, so that the caller can offer to move the store aside.
+    const std::optional<store::StoreError> &storeDamage() const { return m_storeDamage; }
 
     const store::PersistenceController persistenceController;
 
@@ -49,11 +57,14 @@ Q_SIGNALS:
 
 private:
     void runStartupTask();
+    void storeFoundDamaged(const store::StoreError &error);
 
     std::unique_ptr<ui::AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_startupTaskStarted = false;
     bool m_keepsWindowPlacement = false;
+    store::ObserverId m_damageObserver = 0;
+    std::optional<store::StoreError> m_storeDamage;
 };
 
 } // namespace tessaly

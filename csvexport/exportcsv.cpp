@@ -88,7 +88,7 @@ std::string helpText()
         text += band + (band == ages::ageBands().back() ? "\n\n" : " ");
     text += parser.helpText().toStdString().substr(parser.helpText().indexOf(QLatin1String("Options:")));
     text += "\nExit status: 0 on success, 1 when reading the store fails, 2 for a bad argument, an\n"
-            "area code the store does not know or a missing store.\n";
+            "area code the store does not know or a missing store, 3 when the store is damaged.\n";
     return text;
 }
 

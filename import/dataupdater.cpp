@@ -6,6 +6,7 @@
 #include "store/mainthread.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <iostream>
 #include <stdexcept>
@@ -99,6 +100,76 @@ void DataUpdater::logLine(const std::string &line)
     out << line << '\n' << std::flush;
 }
 
+// --- import state ---------------------------------------------------------------------------
+
+namespace {
+
+// A newest date to filter by: a real date, not after tomorrow. Anything else (an edited setting, a
+// row of an earlier version that checked no dates) would hide every later row, so it counts as none.
+bool isUsableNewestDate(const std::string &date)
+{
+    const QDate parsed = QDate::fromString(QString::fromStdString(date), QStringLiteral("yyyy-MM-dd"));
+    return parsed.isValid() && parsed <= QDate::currentDate().addDays(1);
+}
+
+std::optional<Continuation> validContinuation(const store::ImportState &state)
+{
+    const auto &c = state.continuation;
+    if (!c || c->nextPage < 2 || !isUsableNewestDate(c->newestDate) || c->after != state.newestCasesDate.value_or(""))
+        return std::nullopt;
+    return c;
+}
+
+} // namespace
+
+store::ImportState DataUpdater::importState() const
+{
+    const auto &container = m_controller.container();
+    store::ImportState state = container->importState();
+    if (state.keptInSettings) {
+        // Taken over only when the store holds rows up to the settings' date: settings that
+        // outlived their store (deleted, moved aside, replaced by an older copy) describe data that
+        // is not here.
+        const store::ImportState kept = m_settings.importState();
+        const std::optional<std::string> newestStored = container->newestStoredCaseDate();
+        state = {};
+        state.keptInSettings = true;
+        if (kept.newestCasesDate && newestStored && *kept.newestCasesDate <= *newestStored) {
+            state.newestCasesDate = kept.newestCasesDate;
+            state.continuation = kept.continuation;
+        }
+    }
+    if (state.newestCasesDate && !isUsableNewestDate(*state.newestCasesDate))
+        state.newestCasesDate.reset();
+    state.continuation = validContinuation(state);
+    return state;
+}
+
+void DataUpdater::setImportState(const store::ImportState &state)
+{
+    m_controller.container()->setImportState(state);
+    m_settings.setImportState(state);
+}
+
+void DataUpdater::setNewestCasesDate(const std::optional<std::string> &date)
+{
+    store::ImportState state = m_controller.container()->importState();
+    state.newestCasesDate = date;
+    setImportState(state);
+}
+
+std::optional<Continuation> DataUpdater::continuation() const
+{
+    return importState().continuation;
+}
+
+void DataUpdater::setContinuation(const std::optional<Continuation> &next)
+{
+    store::ImportState state = m_controller.container()->importState();
+    state.continuation = next;
+    setImportState(state);
+}
+
 std::string DataUpdater::makeRequestURL(const std::optional<std::string> &newestDate, int page) const
 {
     return importer::makeRequestURL(caseDataEndpoint(), newestDate, page);
@@ -160,12 +231,21 @@ void DataUpdater::update()
 // data (a page without rows) may move "newestCasesDate" to the newest date of its first page.
 void DataUpdater::importPages(UpdateOutcome &outcome)
 {
-    if (m_controller.container()->isReadOnly())
-        throw store::StoreError("The store is open read-only, so the update cannot write to it",
-                                "{path: " + m_controller.container()->path().string() + "}");
+    if (const auto &container = m_controller.container(); container->isReadOnly()) {
+        const std::string reason = container->readOnlyReason();
+        throw store::StoreError("The store is open read-only, so the update cannot write to it" +
+                                    (reason.empty() ? std::string() : " (" + reason + ")"),
+                                "{path: " + container->path().string() + "}");
+    }
     const std::string endpoint = m_settings.caseDataEndpoint();
-    const std::optional<std::string> storedDate = m_settings.newestCasesDate();
-    const std::optional<Continuation> continuation = m_settings.continuation();
+    store::ImportState state = importState();
+    if (state.keptInSettings) {
+        // From now on the store keeps its own state.
+        state.keptInSettings = false;
+        setImportState(state);
+    }
+    const std::optional<std::string> storedDate = state.newestCasesDate;
+    const std::optional<Continuation> continuation = state.continuation;
     // Refuse an insecure endpoint before anything is sent or logged.
     try {
         checkEndpointAllowed(makeRequestURL(endpoint, storedDate, 1));
@@ -223,10 +303,15 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     }
     outcome.failedPage = 0;
 
-    if (outcome.moreDataWaiting)
-        m_settings.setContinuation({page + 1, newestDate.value_or(std::string()), storedDate.value_or(std::string())});
-    else
-        m_settings.finishRun(newestDate);
+    if (outcome.moreDataWaiting) {
+        state.continuation =
+            Continuation{page + 1, newestDate.value_or(std::string()), storedDate.value_or(std::string())};
+    } else {
+        if (newestDate)
+            state.newestCasesDate = newestDate;
+        state.continuation.reset();
+    }
+    setImportState(state);
     m_controller.container()->checkpoint();
 }
 

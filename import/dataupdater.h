@@ -100,11 +100,23 @@ public:
     void stop();
 
     UpdateSettings &settings() { return m_settings; }
-    // The settings "caseDataEndpoint" (default defaultEndpoint) and "newestCasesDate".
+    // The setting "caseDataEndpoint" (default defaultEndpoint).
     std::string caseDataEndpoint() const { return m_settings.caseDataEndpoint(); }
     void setCaseDataEndpoint(const std::string &endpoint) { m_settings.setCaseDataEndpoint(endpoint); }
-    std::optional<std::string> newestCasesDate() const { return m_settings.newestCasesDate(); }
-    void setNewestCasesDate(const std::optional<std::string> &date) { m_settings.setNewestCasesDate(date); }
+
+    // How far the updates have brought the store: its own record, or, for a store of an earlier
+    // version that kept it only in the settings, the settings' record when the store holds the
+    // rows it describes (else nothing: the next update starts from the beginning). A newest date
+    // that is not a date, or lies after tomorrow, counts as none.
+    store::ImportState importState() const;
+    // Writes `state` to the store and copies it into the settings for outside tools.
+    void setImportState(const store::ImportState &state);
+    // "newestCasesDate" of importState(); setting it keeps the continuation as it is.
+    std::optional<std::string> newestCasesDate() const { return importState().newestCasesDate; }
+    void setNewestCasesDate(const std::optional<std::string> &date);
+    // The continuation of importState() when it belongs to its newest date.
+    std::optional<Continuation> continuation() const;
+    void setContinuation(const std::optional<Continuation> &next);
 
     // The URL of one page of rows newer than `newestDate` at the current endpoint.
     std::string makeRequestURL(const std::optional<std::string> &newestDate, int page) const;

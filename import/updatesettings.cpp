@@ -60,6 +60,33 @@ std::optional<Continuation> UpdateSettings::continuation() const
     return c;
 }
 
+store::ImportState UpdateSettings::importState() const
+{
+    store::ImportState state;
+    state.newestCasesDate = newestCasesDate();
+    state.continuation = continuation();
+    return state;
+}
+
+void UpdateSettings::setImportState(const store::ImportState &state)
+{
+    auto s = open();
+    if (state.newestCasesDate)
+        s->setValue(newestCasesDateKey, QString::fromStdString(*state.newestCasesDate));
+    else
+        s->remove(newestCasesDateKey);
+    if (state.continuation) {
+        s->setValue(continuationPageKey, state.continuation->nextPage);
+        s->setValue(continuationDateKey, QString::fromStdString(state.continuation->newestDate));
+        s->setValue(continuationAfterKey, QString::fromStdString(state.continuation->after));
+    } else {
+        s->remove(continuationPageKey);
+        s->remove(continuationDateKey);
+        s->remove(continuationAfterKey);
+    }
+    s->sync();
+}
+
 void UpdateSettings::finishRun(const std::optional<std::string> &newestDate)
 {
     auto s = open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/importstate.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,21 +12,12 @@ class QSettings;
 
 namespace tessaly::importer {
 
-// Where an update that stopped at its page limit goes on: the next page to ask for with the same
-// date filter, and the newest date of that run's first page, which becomes "newestCasesDate" once
-// a later update reaches the end of the data.
-struct Continuation {
-    int nextPage = 0;
-    std::string newestDate;
-    // The "newestCasesDate" the run filtered by (empty: none). A continuation is only valid while
-    // that setting still holds it.
-    std::string after;
+using store::Continuation;
 
-    friend bool operator==(const Continuation &, const Continuation &) = default;
-};
-
-// The settings the case-data update keeps: "caseDataEndpoint", "newestCasesDate" and, beside it,
-// the continuation of an update that stopped at its page limit.
+// The settings the case-data update keeps: "caseDataEndpoint", and a copy of the store's import
+// state ("newestCasesDate" and, beside it, the continuation of an update that stopped at its page
+// limit) for outside tools. The store holds the state that counts; earlier versions kept it only
+// here, and their stores take it over once.
 class UpdateSettings {
 public:
     static constexpr const char *defaultEndpoint = "https://api.coronavirus.data.gov.uk";
@@ -41,6 +34,11 @@ public:
     void setCaseDataEndpoint(const std::string &endpoint);
     std::optional<std::string> newestCasesDate() const;
     void setNewestCasesDate(const std::optional<std::string> &date);
+
+    // "newestCasesDate" and the continuation as the settings hold them.
+    store::ImportState importState() const;
+    // Writes `state` over "newestCasesDate" and the continuation keys, in one write.
+    void setImportState(const store::ImportState &state);
 
     // The stored continuation, if there is one that belongs to the current "newestCasesDate".
     std::optional<Continuation> continuation() const;

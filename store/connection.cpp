@@ -24,22 +24,54 @@ void configureSqliteOnce()
     std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
+// "file:" URI of `file` that opens it as immutable; every byte outside the unreserved characters
+// and "/" is percent-encoded, so that "?" or "#" in a folder name stay part of the path.
+std::string immutableUri(const std::filesystem::path &file)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xF];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 } // namespace
 
-Connection::Connection(const std::filesystem::path &file, bool readOnly, bool create) : m_file(file)
+bool isDamage(int sqliteCode)
+{
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+Connection::Connection(const std::filesystem::path &file, bool readOnly, bool create, DamageHook damage, bool immutable)
+    : m_file(file), m_damage(std::move(damage))
 {
     configureSqliteOnce();
     int flags = SQLITE_OPEN_NOMUTEX;
     flags |= readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
-    const int rc = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr);
+    std::string name = file.string();
+    if (immutable && readOnly) {
+        flags |= SQLITE_OPEN_URI;
+        name = immutableUri(file);
+    }
+    const int rc = sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw StoreError("The store could not be opened: " + message,
-                         "{path: " + file.string() + ", sqliteCode: " + std::to_string(rc) + "}", rc);
+        raise(StoreError("The store could not be opened: " + message,
+                         "{path: " + file.string() + ", sqliteCode: " + std::to_string(rc) + "}", rc));
     }
     sqlite3_extended_result_codes(m_db, 1);
     // Readers and the importer share the file; a writer waits for another rather than failing.
@@ -81,8 +113,15 @@ void Connection::exec(const char *sql)
 void Connection::fail(const std::string &action, int rc) const
 {
     const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
-    throw StoreError("The store failed while " + action + ": " + message,
-                     "{path: " + m_file.string() + ", sqliteCode: " + std::to_string(rc) + "}", rc);
+    raise(StoreError("The store failed while " + action + ": " + message,
+                     "{path: " + m_file.string() + ", sqliteCode: " + std::to_string(rc) + "}", rc));
+}
+
+void Connection::raise(const StoreError &error) const
+{
+    if (m_damage && isDamage(error.code()))
+        m_damage(error);
+    throw error;
 }
 
 std::u32string foldCase(std::string_view utf8)

@@ -3,6 +3,7 @@
 // Internal to the store: one SQLite connection with a cache of prepared statements.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -11,9 +12,17 @@ struct sqlite3_stmt;
 
 namespace tessaly::store {
 
+class StoreError;
+
 class Connection {
 public:
-    Connection(const std::filesystem::path &file, bool readOnly, bool create);
+    // Called with every error that says the file is damaged, before it is thrown.
+    using DamageHook = std::function<void(const StoreError &error)>;
+
+    // `immutable`: opens a read-only file as one that nobody writes, without the shared-memory
+    // file beside it (which a read-only folder or disk cannot hold).
+    Connection(const std::filesystem::path &file, bool readOnly, bool create, DamageHook damage = {},
+               bool immutable = false);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -26,8 +35,11 @@ public:
     [[noreturn]] void fail(const std::string &action, int rc) const;
 
 private:
+    [[noreturn]] void raise(const StoreError &error) const;
+
     sqlite3 *m_db = nullptr;
     std::filesystem::path m_file;
+    DamageHook m_damage;
     std::unordered_map<std::string, sqlite3_stmt *> m_statements;
 };
 

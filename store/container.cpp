@@ -7,9 +7,23 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <system_error>
 
 namespace tessaly::store {
+
+namespace {
+
+const char *const kHasImportStateSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'CasesImportState'";
+// One row per value: newestCasesDate, continuationPage, continuationDate, continuationAfter, and
+// keptInSettings while the state of a store of an earlier version is still in the settings.
+const char *const kCreateImportStateSql = "CREATE TABLE CasesImportState (\n"
+                                          "    key TEXT NOT NULL PRIMARY KEY,\n"
+                                          "    value TEXT NOT NULL\n"
+                                          ") WITHOUT ROWID";
+
+} // namespace
 
 std::filesystem::path Container::defaultLocation()
 {
@@ -34,7 +48,21 @@ std::shared_ptr<Container> Container::open(const std::filesystem::path &file, Op
     }
 
     std::shared_ptr<Container> container(new Container(file, mode));
-    auto first = container->openConnection();
+    std::unique_ptr<Connection> first;
+    try {
+        first = container->openConnection();
+        if (mode == OpenMode::ReadOnly)
+            first->exec("SELECT count(*) FROM sqlite_master");
+    } catch (const StoreError &error) {
+        // A store in WAL mode needs its shared-memory file, which a read-only folder or disk cannot
+        // hold; nobody can write the store there either, so it is read as an immutable file.
+        const int primary = error.code() & 0xff;
+        if (mode == OpenMode::ReadWrite || (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY))
+            throw;
+        first.reset();
+        container->m_immutable = true;
+        first = container->openConnection();
+    }
     if (mode == OpenMode::ReadWrite) {
         first->exec("PRAGMA journal_mode = WAL");
         container->migrate(*first);
@@ -61,6 +89,7 @@ void Container::migrate(Connection &connection)
             return value;
         };
         const long long version = single("PRAGMA user_version");
+        const bool hadImportState = single(kHasImportStateSql) != 0;
         if (version < schema::kLayoutVersion) {
             if (single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'AreaAgeDateCases'"))
                 connection.exec(schema::migrationFromLayout0());
@@ -73,11 +102,117 @@ void Container::migrate(Connection &connection)
         } else {
             connection.exec(schema::createStatements());
         }
+        if (!hadImportState) {
+            connection.exec(kCreateImportStateSql);
+            // Case rows without a state of their own were written by an earlier version, which kept
+            // the state in the settings; a store without case rows starts from the beginning.
+            if (single("SELECT EXISTS (SELECT 1 FROM AreaAgeDateCases)"))
+                connection.exec("INSERT INTO CasesImportState (key, value) VALUES ('keptInSettings', '1')");
+        }
         connection.exec("COMMIT");
     } catch (...) {
         sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+ImportState Container::importState() const
+{
+    auto connection = openConnection();
+    ImportState state;
+    sqlite3_stmt *exists = connection->prepare(kHasImportStateSql);
+    int rc = sqlite3_step(exists);
+    if (rc != SQLITE_ROW)
+        connection->fail("reading the import state", rc);
+    const bool hasTable = sqlite3_column_int(exists, 0) != 0;
+    sqlite3_reset(exists);
+    if (!hasTable) {
+        // A store of an earlier version opened for viewing only: its state is in the settings.
+        state.keptInSettings = true;
+        return state;
+    }
+    std::map<std::string, std::string> values;
+    sqlite3_stmt *select = connection->prepare("SELECT key, value FROM CasesImportState");
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(select, column));
+            return std::string(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(select, column)));
+        };
+        values[text(0)] = text(1);
+    }
+    sqlite3_reset(select);
+    if (rc != SQLITE_DONE)
+        connection->fail("reading the import state", rc);
+
+    const auto value = [&](const char *key) -> std::optional<std::string> {
+        const auto it = values.find(key);
+        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    state.keptInSettings = value("keptInSettings").has_value();
+    state.newestCasesDate = value("newestCasesDate");
+    if (const auto page = value("continuationPage")) {
+        Continuation c;
+        try {
+            c.nextPage = std::stoi(*page);
+        } catch (const std::exception &) {
+            c.nextPage = 0;
+        }
+        c.newestDate = value("continuationDate").value_or(std::string());
+        c.after = value("continuationAfter").value_or(std::string());
+        state.continuation = c;
+    }
+    return state;
+}
+
+void Container::setImportState(const ImportState &state)
+{
+    if (isReadOnly())
+        throw StoreError("The store is open read-only", "{path: " + m_path.string() + "}");
+    auto connection = openConnection();
+    const WriteTurn turn = takeWriteTurn();
+    connection->exec("BEGIN IMMEDIATE");
+    try {
+        connection->exec("DELETE FROM CasesImportState");
+        sqlite3_stmt *insert = connection->prepare("INSERT INTO CasesImportState (key, value) VALUES (?1, ?2)");
+        const auto put = [&](const char *key, const std::string &value) {
+            sqlite3_reset(insert);
+            sqlite3_bind_text(insert, 1, key, -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            if (rc != SQLITE_DONE)
+                connection->fail("saving the import state", rc);
+        };
+        if (state.newestCasesDate)
+            put("newestCasesDate", *state.newestCasesDate);
+        if (state.continuation) {
+            put("continuationPage", std::to_string(state.continuation->nextPage));
+            put("continuationDate", state.continuation->newestDate);
+            put("continuationAfter", state.continuation->after);
+        }
+        connection->exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::optional<std::string> Container::newestStoredCaseDate() const
+{
+    auto connection = openConnection();
+    // Well-formed dates are stored as integers, which sort before any other text.
+    sqlite3_stmt *statement =
+        connection->prepare("SELECT tessaly_date_text(max(date)) FROM AreaAgeDateCases WHERE typeof(date) = 'integer'");
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(statement);
+        connection->fail("reading the newest case date", rc);
+    }
+    std::optional<std::string> date;
+    if (sqlite3_column_type(statement, 0) != SQLITE_NULL)
+        date = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_reset(statement);
+    return date;
 }
 
 Container::Container(std::filesystem::path path, OpenMode mode) : m_path(std::move(path)), m_mode(mode) {}
@@ -86,7 +221,8 @@ Container::~Container() = default;
 
 std::unique_ptr<Connection> Container::openConnection() const
 {
-    auto connection = std::make_unique<Connection>(m_path, m_mode == OpenMode::ReadOnly, true);
+    auto connection =
+        std::make_unique<Connection>(m_path, m_mode == OpenMode::ReadOnly, true, damageHook(), m_immutable);
     if (m_mode == OpenMode::ReadWrite) {
         connection->exec("PRAGMA synchronous = NORMAL");
         // A log that a long import grew is cut back to this size whenever it starts over.
@@ -159,7 +295,40 @@ std::shared_ptr<Context> Container::newBackgroundContext()
 
 std::shared_ptr<Context> Container::newReadOnlyContext()
 {
-    return std::shared_ptr<Context>(new Context(*this, std::make_unique<Connection>(m_path, true, false)));
+    return std::shared_ptr<Context>(
+        new Context(*this, std::make_unique<Connection>(m_path, true, false, damageHook(), m_immutable)));
+}
+
+Connection::DamageHook Container::damageHook() const
+{
+    return [self = const_cast<Container *>(this)](const StoreError &error) { self->reportDamage(error); };
+}
+
+ObserverId Container::addDamageObserver(DamageObserver observer)
+{
+    std::lock_guard lock(m_observerMutex);
+    const ObserverId id = m_nextObserverId++;
+    m_damageObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void Container::removeDamageObserver(ObserverId id)
+{
+    std::lock_guard lock(m_observerMutex);
+    m_damageObservers.erase(id);
+}
+
+void Container::reportDamage(const StoreError &error)
+{
+    if (m_damaged.exchange(true))
+        return;
+    std::map<ObserverId, DamageObserver> observers;
+    {
+        std::lock_guard lock(m_observerMutex);
+        observers = m_damageObservers;
+    }
+    for (auto &[id, observer] : observers)
+        observer(error);
 }
 
 ObserverId Container::addChangeObserver(ChangeObserver observer)

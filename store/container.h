@@ -1,8 +1,10 @@
 #pragma once
 
 #include "context.h"
+#include "importstate.h"
 #include "notificationcenter.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +41,18 @@ public:
 
     const std::filesystem::path &path() const { return m_path; }
     bool isReadOnly() const { return m_mode == OpenMode::ReadOnly; }
+    // Why the store is open read-only, in words for the user ("its folder … cannot be written");
+    // empty when nobody said.
+    const std::string &readOnlyReason() const { return m_readOnlyReason; }
+    void setReadOnlyReason(std::string reason) { m_readOnlyReason = std::move(reason); }
+
+    // Called, on the failing thread, with the first error that finds the file damaged (not a
+    // database, or malformed pages), whenever and by whichever connection it is met.
+    using DamageObserver = std::function<void(const StoreError &error)>;
+    ObserverId addDamageObserver(DamageObserver observer);
+    void removeDamageObserver(ObserverId id);
+    // Whether an error has found the file damaged.
+    bool isDamaged() const { return m_damaged.load(); }
 
     // A context for command-line tools and tests, which read the store on their own thread. The
     // application's screens never use it: their reads go through the DatabaseWorker.
@@ -61,6 +75,15 @@ public:
     // over. Throws StoreError for any other failure.
     CheckpointResult checkpoint(std::chrono::milliseconds patience = std::chrono::milliseconds(250));
 
+    // How far the case-data updates have brought this store. A store written before the state was
+    // kept here, with case rows in it, reports keptInSettings until setImportState() is called.
+    ImportState importState() const;
+    // Replaces the stored import state in one transaction (keptInSettings is not stored). Throws
+    // StoreError, also for a read-only store.
+    void setImportState(const ImportState &state);
+    // The newest well-formed case date stored, if any; reads the whole case table.
+    std::optional<std::string> newestStoredCaseDate() const;
+
     using ChangeObserver = std::function<void(Entity entity, const Context *origin)>;
     ObserverId addChangeObserver(ChangeObserver observer);
     void removeChangeObserver(ObserverId id);
@@ -71,12 +94,20 @@ private:
     void releaseWriteTurn();
     Container(std::filesystem::path path, OpenMode mode);
     std::unique_ptr<Connection> openConnection() const;
+    std::function<void(const StoreError &)> damageHook() const;
     // Creates the tables, or brings a store written with an earlier layout to the current one.
     void migrate(Connection &connection);
     void announceChange(Entity entity, const Context *origin);
+    void reportDamage(const StoreError &error);
 
     std::filesystem::path m_path;
     OpenMode m_mode;
+    // A read-only store in a folder or on a disk that cannot hold SQLite's shared-memory file is
+    // read as a file nobody writes.
+    bool m_immutable = false;
+    std::string m_readOnlyReason;
+    std::atomic<bool> m_damaged{false};
+    std::map<ObserverId, DamageObserver> m_damageObservers;
     std::unique_ptr<Context> m_toolContext;
     NotificationCenter m_notifications;
     std::mutex m_observerMutex;

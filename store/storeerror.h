@@ -21,4 +21,11 @@ private:
     int m_code;
 };
 
+// Whether an SQLite result code says the file is damaged: not a database, or malformed pages.
+bool isDamage(int sqliteCode);
+inline bool isDamage(const StoreError &error)
+{
+    return isDamage(error.code());
+}
+
 } // namespace tessaly::store

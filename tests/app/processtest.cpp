@@ -3,6 +3,7 @@
 
 #include "import/dataupdater.h"
 #include "store/container.h"
+#include "support/storesupport.h"
 #include "tools/sampleservice/sampleservice.h"
 
 #include <QDir>
@@ -86,7 +87,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::newRow("data folder is a file") << "folder-is-file";
-        QTest::newRow("folder is not writable") << "read-only-folder";
     }
 
     void unusableStoreStopsTheProgram()
@@ -103,11 +103,6 @@ private Q_SLOTS:
             QFile file(folder + "/Tessaly.sqlite");
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(8192, 'z'));
-        } else {
-            if (geteuid() == 0)
-                QSKIP("root writes into read-only folders");
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
 
         const Run run = runToEnd(home.path());
@@ -118,18 +113,34 @@ private Q_SLOTS:
         QVERIFY2(line.contains(", {"), qPrintable(line)); // description, then its details
     }
 
+    void damagedStoreOffersToMoveItAside_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("not a database") << "not-a-database";
+        // Found by the first read of a table, once the window is open.
+        QTest::newRow("damaged pages") << "damaged-pages";
+    }
+
     // The program says what is wrong and offers, in a window, to move the file aside; asked to
     // quit instead, it leaves the file as it was.
-    void storeThatIsNotADatabaseOffersToMoveItAside()
+    void damagedStoreOffersToMoveItAside()
     {
+        QFETCH(QString, damage);
         QTemporaryDir home;
         const QString folder = storeFolder(home.path());
         QDir().mkpath(folder);
-        const QByteArray damage(8192, 'z');
-        {
+        if (damage == "not-a-database") {
             QFile file(folder + "/Tessaly.sqlite");
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(damage);
+            file.write(QByteArray(8192, 'z'));
+        } else {
+            QVERIFY(tessaly::test::writeStoreWithDamagedPages((folder + "/Tessaly.sqlite").toStdString()));
+        }
+        QByteArray bytes;
+        {
+            QFile file(folder + "/Tessaly.sqlite");
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
         }
         QProcess process;
         process.setProcessEnvironment(environmentFor(home.path()));
@@ -145,8 +156,38 @@ private Q_SLOTS:
         QVERIFY(process.exitCode() != 0);
         QFile file(folder + "/Tessaly.sqlite");
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), damage);
-        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        QVERIFY(file.readAll() == bytes);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Tessaly.sqlite"});
+    }
+
+    // A second start on the same store asks the running one to raise its window and ends without
+    // touching the store; the first one goes on.
+    void aSecondStartRaisesTheFirstWindow()
+    {
+        QTemporaryDir home;
+        const QProcessEnvironment env = environmentFor(home.path());
+        QProcess first;
+        QVERIFY2(startUntilOutput(first, env, "Requesting page 1- ", 30000), "the program never started an update");
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(TESSALY_APP_BINARY, {});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const QByteArray said = second.readAllStandardError();
+        QVERIFY2(said.contains("Tessaly is already running"), said.constData());
+        QVERIFY2(!second.readAllStandardOutput().contains("Requesting page"), "the second start updated the store");
+
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        // The lock goes with the first instance: a new start is the only one again.
+        QProcess third;
+        QVERIFY2(startUntilOutput(third, env, "Requesting page 1- ", 30000), "a start after the first ended failed");
+        third.terminate();
+        QVERIFY(third.waitForFinished(30000));
     }
 
     // Killed in the middle of an import, the program leaves a store that opens, and the next

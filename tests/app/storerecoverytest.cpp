@@ -1,8 +1,12 @@
-// A store file that is not a database is moved aside, never deleted, and a fresh store takes its
+// A store file that is damaged is moved aside, never deleted, and a fresh store takes its
 // place; a store that cannot be written opens for viewing.
 
 #include "app/storerecovery.h"
 #include "app/storeopening.h"
+#include "app/tessalyapp.h"
+#include "import/dataupdater.h"
+#include "support/exportrun.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -12,6 +16,8 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -101,27 +107,143 @@ TEST(StoreRecovery, DamagedFilesAreMovedAsideAndAFreshStoreOpens)
     }
 }
 
+// Makes a folder, or one file in it, read-only for the length of a test: by its permissions for a
+// user, and for root (who writes regardless of them) by a read-only bind mount over the folder.
+class ReadOnlyPlace {
+public:
+    enum class Kind { File, Folder, Disk };
+
+    // Whether this kind can be made here; root cannot be refused by permissions, a user cannot mount.
+    static bool possible(Kind kind) { return (kind == Kind::Disk) == (geteuid() == 0); }
+
+    ReadOnlyPlace(Kind kind, const std::filesystem::path &file) : m_kind(kind), m_file(file)
+    {
+        const std::string folder = file.parent_path().string();
+        switch (kind) {
+        case Kind::File:
+            std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+            break;
+        case Kind::Folder:
+            std::filesystem::permissions(folder,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            break;
+        case Kind::Disk:
+            m_mounted = std::system(("mount --bind '" + folder + "' '" + folder + "' && mount -o remount,ro,bind '" +
+                                     folder + "' '" + folder + "'")
+                                        .c_str()) == 0;
+            break;
+        }
+    }
+    ~ReadOnlyPlace()
+    {
+        const std::string folder = m_file.parent_path().string();
+        if (m_kind == Kind::Disk && m_mounted) [[maybe_unused]]
+            const int rc = std::system(("umount '" + folder + "'").c_str());
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(m_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    bool ready() const { return m_kind != Kind::Disk || m_mounted; }
+
+private:
+    Kind m_kind;
+    std::filesystem::path m_file;
+    bool m_mounted = false;
+};
+
+// A store that cannot be written, for whichever reason, opens for viewing; an update says why it
+// cannot write and changes nothing.
 TEST(StoreRecovery, AStoreThatCannotBeWrittenOpensForViewing)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only files";
+    struct Case {
+        const char *name;
+        ReadOnlyPlace::Kind kind;
+        const char *reason; // part of the reason the store gives
+    };
+    const Case cases[] = {
+        {"read-only file", ReadOnlyPlace::Kind::File, "is read-only"},
+        {"read-only folder", ReadOnlyPlace::Kind::Folder, "cannot be written"},
+        {"read-only disk", ReadOnlyPlace::Kind::Disk, "mounted read-only"},
+    };
+    int tried = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!ReadOnlyPlace::possible(c.kind))
+            continue;
+        test::TempStoreDir dir;
+        const auto file = dir.file();
+        {
+            auto container = store::Container::open(file);
+            auto context = container->newBackgroundContext();
+            bool done = false;
+            context->batchInsert<store::AreaCodeName>([&](store::AreaCodeName &r) {
+                r = {"E1", "Ay"};
+                return !std::exchange(done, true);
+            });
+        }
+        const QByteArray before = readFile(file);
+        ReadOnlyPlace place(c.kind, file);
+        if (!place.ready())
+            continue;
+        ++tried;
+        const OpenedStore opened = openStore(file);
+        ASSERT_TRUE(opened.container) << (opened.error ? opened.error->what() : "");
+        EXPECT_TRUE(opened.container->isReadOnly());
+        EXPECT_FALSE(opened.damaged);
+        EXPECT_NE(opened.container->readOnlyReason().find(c.reason), std::string::npos)
+            << opened.container->readOnlyReason();
+        EXPECT_EQ(opened.container->toolContext().fetch<store::AreaCodeName>().size(), 1u);
+
+        // Searches read it through their own read-only connection.
+        auto reader = opened.container->newReadOnlyContext();
+        EXPECT_EQ(reader->fetch<store::AreaCodeName>().size(), 1u);
+
+        importer::DataUpdater updater(store::PersistenceController(opened.container),
+                                      {QString::fromStdString((dir.path() / "settings.ini").string()), {}, nullptr});
+        const importer::UpdateOutcome outcome = updater.runUpdate();
+        ASSERT_TRUE(outcome.error);
+        EXPECT_NE(importer::describe(outcome.error).find(c.reason), std::string::npos)
+            << importer::describe(outcome.error);
+        EXPECT_EQ(readFile(file), before);
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no read-only place could be made here";
+}
+
+// Damage met while the window is open (here by the start-up's population import and the list's
+// first search) ends the event loop with the error, so that the program can offer to move the
+// store aside; nothing is written meanwhile.
+TEST(StoreRecovery, DamageFoundWhileRunningIsHandedOnForRecovery)
+{
     test::TempStoreDir dir;
     const auto file = dir.file();
-    {
-        auto container = store::Container::open(file);
-        auto context = container->newBackgroundContext();
-        bool done = false;
-        context->batchInsert<store::AreaCodeName>([&](store::AreaCodeName &r) {
-            r = {"E1", "Ay"};
-            return !std::exchange(done, true);
-        });
-    }
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    ASSERT_TRUE(test::writeStoreWithDamagedPages(file));
     const OpenedStore opened = openStore(file);
-    ASSERT_TRUE(opened.container);
-    EXPECT_TRUE(opened.container->isReadOnly());
-    EXPECT_FALSE(opened.damaged);
-    EXPECT_EQ(opened.container->toolContext().fetch<store::AreaCodeName>().size(), 1u);
+    ASSERT_TRUE(opened.container) << "the header and the schema are intact";
+    TessalyApp app(opened.container);
+    ASSERT_TRUE(app.load());
+    EXPECT_TRUE(test::waitFor([&] { return app.storeDamage().has_value(); }, 60000));
+    ASSERT_TRUE(app.storeDamage());
+    EXPECT_TRUE(store::isDamage(*app.storeDamage())) << app.storeDamage()->what();
+    EXPECT_TRUE(opened.container->isDamaged());
+}
+
+// tessaly-export says plainly that the store is damaged and fails with its own exit code.
+TEST(StoreRecovery, TheExportToolSaysTheStoreIsDamaged)
+{
+    test::TempStoreDir dir;
+    const auto file = dir.file();
+    ASSERT_TRUE(test::writeStoreWithDamagedPages(file));
+    const std::vector<QStringList> runs = {
+        {"--store", QString::fromStdString(file.string()), "--ages", "00_04"},
+        {"--store", QString::fromStdString(file.string()), "--ages", "00_04", "--area", "E100001"},
+    };
+    for (const QStringList &arguments : runs) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const test::ToolRun run = test::runExport(arguments);
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("move it aside"), std::string::npos) << run.err;
+    }
 }
 
 } // namespace

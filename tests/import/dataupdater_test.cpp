@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -233,7 +236,7 @@ TEST_F(Update, StopsAfterPage29AndLeavesTheDateForTheNextUpdate)
     EXPECT_EQ(outcome.pagesImported, 29);
     // The rows of pages 30 on are not stored yet, so the date does not move past them.
     EXPECT_FALSE(updater->newestCasesDate());
-    EXPECT_EQ(updater->settings().continuation(), (Continuation{30, "2021-08-04", ""}));
+    EXPECT_EQ(updater->continuation(), (Continuation{30, "2021-08-04", ""}));
 
     // The next update goes on at page 30 with the same filter and reaches the end.
     service->clearRequests();
@@ -248,7 +251,7 @@ TEST_F(Update, StopsAfterPage29AndLeavesTheDateForTheNextUpdate)
         EXPECT_EQ(r.param("filters"), "areaType=ltla");
     EXPECT_EQ(storedCases(), expectedCases());
     EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
-    EXPECT_FALSE(updater->settings().continuation());
+    EXPECT_FALSE(updater->continuation());
 }
 
 // 28, 29 and 30 pages of rows on a first update, and a gap of 40 pages after a stored date: after
@@ -332,12 +335,12 @@ TEST_F(Update, NewDaysDuringAContinuationAreNotSkipped)
 TEST_F(Update, AContinuationOfAnotherDateIsIgnored)
 {
     start(smallWorld(10));
-    updater->settings().setContinuation({30, "2021-08-04", "2021-07-01"});
+    updater->setContinuation(Continuation{30, "2021-08-04", "2021-07-01"});
     updater->setNewestCasesDate("2021-08-01");
     ASSERT_FALSE(runUpdate());
     EXPECT_EQ(requestedPages(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(updater->newestCasesDate(), "2021-08-04");
-    EXPECT_FALSE(updater->settings().continuation());
+    EXPECT_FALSE(updater->continuation());
 }
 
 TEST_F(Update, NothingNewerMakesOneRequestAndOneReset)
@@ -718,3 +721,97 @@ TEST(Settings, DefaultEndpointAndDate)
 }
 
 } // namespace
+
+// The state of the updates ("newestCasesDate", the continuation) belongs to the store it
+// describes. A store that is new, moved aside or replaced is filled from the start of the data,
+// whatever the settings say; a store written by an earlier version, which kept the state only in
+// the settings, takes the settings over when it holds the rows they describe.
+TEST_F(Update, TheStoreDecidesWhereTheNextUpdateStarts)
+{
+    struct Case {
+        const char *name;
+        // Prepares the store that the update then runs on (a fresh one unless it opens another).
+        std::function<void(const std::filesystem::path &store)> prepare;
+        // The date filter the first request must carry ("" for none) and where it starts.
+        std::string expectedFilter;
+        std::string expectedFirstPage;
+    };
+    // Makes `file` a store as an earlier version left it: its import state only in the settings.
+    const auto asEarlierVersion = [](const std::filesystem::path &file) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE CasesImportState", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    const std::vector<Case> cases = {
+        {"a new store beside settings of a full one", [](const std::filesystem::path &) {}, "areaType=ltla", "1"},
+        {"a new store beside settings of one that stopped at its page limit",
+         [this](const std::filesystem::path &) {
+             updater->settings().setImportState({std::nullopt, Continuation{3, "2021-08-04", ""}, false});
+         },
+         "areaType=ltla", "1"},
+        {"an earlier version's store with the rows its settings describe",
+         [&](const std::filesystem::path &file) {
+             asEarlierVersion(file);
+             updater->settings().setImportState({"2021-08-01", std::nullopt, false});
+         },
+         "areaType=ltla;date>2021-08-01", "1"},
+        {"an earlier version's store that stopped at its page limit",
+         [&](const std::filesystem::path &file) {
+             asEarlierVersion(file);
+             updater->settings().setImportState({"2021-08-01", Continuation{2, "2021-08-04", "2021-08-01"}, false});
+         },
+         "areaType=ltla;date>2021-08-01", "2"},
+        {"an earlier version's store older than its settings",
+         [&](const std::filesystem::path &file) {
+             asEarlierVersion(file);
+             updater->settings().setImportState({"2021-09-30", std::nullopt, false});
+         },
+         "areaType=ltla", "1"},
+        {"an earlier version's store whose settings hold a date far ahead",
+         [&](const std::filesystem::path &file) {
+             asEarlierVersion(file);
+             updater->settings().setImportState({"9999-12-31", std::nullopt, false});
+         },
+         "areaType=ltla", "1"},
+        {"an earlier version's store whose settings hold no date",
+         [&](const std::filesystem::path &file) {
+             asEarlierVersion(file);
+             updater->settings().setNewestCasesDate("2021-02-30");
+         },
+         "areaType=ltla", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStoreDir storeDir;
+        const auto file = storeDir.file();
+        // A first store fully imported: the settings now describe it.
+        start();
+        ASSERT_FALSE(runUpdate());
+        ASSERT_EQ(updater->settings().newestCasesDate(), "2021-08-04");
+        const bool earlierVersion = std::string(c.name).find("earlier version") != std::string::npos;
+        if (earlierVersion) {
+            // The earlier version's store holds every row up to 2021-08-04.
+            store::PersistenceController other{store::Container::open(file)};
+            auto filler = makeUpdater(other, "filler.ini");
+            filler->setCaseDataEndpoint(service->endpoint());
+            ASSERT_FALSE(runUpdate(*filler));
+        }
+        c.prepare(file);
+        store::PersistenceController next{store::Container::open(file)};
+        auto u = makeUpdater(next, "settings.ini");
+        service->setFaults({});
+        const std::size_t before = service->requests().size();
+        ASSERT_FALSE(runUpdate(*u)) << log.str();
+        const auto requests = service->requests();
+        ASSERT_GT(requests.size(), before);
+        EXPECT_EQ(requests[before].param("filters"), c.expectedFilter);
+        EXPECT_EQ(requests[before].param("page"), c.expectedFirstPage);
+        // Whatever it started from, the store now holds everything the service has.
+        EXPECT_EQ(storedCases(next), expectedCases());
+        EXPECT_EQ(u->newestCasesDate(), "2021-08-04");
+        // The settings keep a copy for outside tools.
+        EXPECT_EQ(u->settings().newestCasesDate(), "2021-08-04");
+        EXPECT_FALSE(u->settings().continuation());
+    }
+}

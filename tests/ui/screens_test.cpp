@@ -10,6 +10,7 @@
 #include "stats/searchusecase.h"
 #include "store/container.h"
 #include "support/exportrun.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/ageheatmapchart.h"
@@ -90,8 +91,9 @@ protected:
         QSettings settings;
         settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
                           QString::fromStdString(service->endpoint()));
-        settings.remove(tessaly::importer::DataUpdater::newestCasesDateKey);
         settings.sync();
+        // Each run starts from an empty store, which the first update fills from the beginning.
+        tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
 
         app = new tessaly::TessalyApp(tessaly::store::Container::open(tessaly::store::Container::defaultLocation()));
         QObject::connect(app, &tessaly::TessalyApp::startupTaskFinished, [] { populationImported = true; });

@@ -8,6 +8,7 @@
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
 #include "store/container.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/ageheatmapchart.h"
@@ -153,7 +154,8 @@ int main(int argc, char *argv[])
     service.start();
     QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
                          QString::fromStdString(service.endpoint()));
-    QSettings().remove(tessaly::importer::DataUpdater::newestCasesDateKey);
+    // An empty store, which the first update fills from the beginning.
+    tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
 
     tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
     bool populationDone = false;

@@ -38,12 +38,21 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A damaged store is said once, plainly, whichever read meets the damage first; the export then
+    // fails as for any other store error, and the exit code tells the two apart.
+    const std::string storePath = options.store.string();
+    container->addDamageObserver([storePath](const tessaly::store::StoreError &error) {
+        std::cerr << "tessaly-export: the store at " << storePath << " is damaged (" << error.what()
+                  << "). Start Tessaly to move it aside and start afresh." << std::endl;
+    });
+    const auto exitCode = [&](int code) { return container->isDamaged() ? 3 : code; };
+
     if (!options.area.empty() && options.byAge)
-        return tessaly::exporter::exportAgeHeatMap(*container, options, std::cout, std::cerr);
+        return exitCode(tessaly::exporter::exportAgeHeatMap(*container, options, std::cout, std::cerr));
     if (!options.area.empty())
-        return tessaly::exporter::exportSeries(*container, options, std::cout, std::cerr);
+        return exitCode(tessaly::exporter::exportSeries(*container, options, std::cout, std::cerr));
     if (!options.compare.empty())
-        return tessaly::exporter::exportComparison(*container, options, std::cout, std::cerr);
+        return exitCode(tessaly::exporter::exportComparison(*container, options, std::cout, std::cerr));
 
     tessaly::store::DatabaseWorker worker(container);
     tessaly::stats::SearchUseCase search(worker);
@@ -58,5 +67,5 @@ int main(int argc, char *argv[])
     QObject::connect(&search, &tessaly::stats::SearchUseCase::runFailed, &app, [&] { app.exit(1); });
     search.setAges(options.ages);
     search.setSearchString(options.search);
-    return app.exec();
+    return exitCode(app.exec());
 }
