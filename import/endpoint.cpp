@@ -53,8 +53,7 @@ bool hasControlCharacter(std::string_view text)
 
 [[noreturn]] void refuse(std::string_view text, const std::string &why, EndpointError::Problem problem)
 {
-    throw EndpointError("Refusing the case data endpoint " + printableExcerpt(text, endpointExcerptChars) + ": " +
-                            why,
+    throw EndpointError("Refusing the case data endpoint " + printableExcerpt(text, endpointExcerptChars) + ": " + why,
                         std::string(text), problem);
 }
 
@@ -75,8 +74,9 @@ Endpoint parseEndpoint(std::string_view text)
     using Problem = EndpointError::Problem;
     // Checked before the value is parsed, so that no step takes time in proportion to a long value.
     if (const std::size_t length = characterCount(text); length > maxEndpointLength)
-        refuse(text, "it is " + std::to_string(length) + " characters long, more than the " +
-                         std::to_string(maxEndpointLength) + " allowed",
+        refuse(text,
+               "it is " + std::to_string(length) + " characters long, more than the " +
+                   std::to_string(maxEndpointLength) + " allowed",
                Problem::TooLong);
     if (hasControlCharacter(text))
         refuse(text, "it holds a line break or another control character", Problem::ControlCharacters);
@@ -86,8 +86,9 @@ Endpoint parseEndpoint(std::string_view text)
     if (!schemeAndHost(url, endpoint.scheme, endpoint.host))
         refuse(text, "it is not a URL with a scheme and a host", Problem::NotAUrl);
     if (endpoint.scheme != "https" && endpoint.scheme != "http")
-        refuse(text, "the scheme \"" + printableExcerpt(endpoint.scheme, endpointExcerptChars) +
-                         "\" is not supported; use an https endpoint",
+        refuse(text,
+               "the scheme \"" + printableExcerpt(endpoint.scheme, endpointExcerptChars) +
+                   "\" is not supported; use an https endpoint",
                Problem::UnsupportedScheme);
     const QString path = url.path(QUrl::FullyEncoded);
     if (!url.userInfo().isEmpty() || (!path.isEmpty() && path != QLatin1String("/")) || url.hasQuery() ||
@@ -107,8 +108,7 @@ void checkEndpointAllowed(const std::string &url)
     using Problem = EndpointError::Problem;
     const auto shown = [&] { return printableExcerpt(url, describeMaxChars / 2); };
     std::string scheme, host;
-    if (hasControlCharacter(url) ||
-        !schemeAndHost(QUrl(QString::fromStdString(url), QUrl::StrictMode), scheme, host))
+    if (hasControlCharacter(url) || !schemeAndHost(QUrl(QString::fromStdString(url), QUrl::StrictMode), scheme, host))
         throw EndpointError("The case data endpoint URL " + shown() + " is not a valid URL", url, Problem::NotAUrl);
     if (scheme == "https")
         return;
