@@ -208,11 +208,31 @@ UpdateOutcome DataUpdater::runUpdate()
     postToMainThread([main] { main->publisher.setProgress(Progress{0, progressDenominator}); });
     m_codesScheduled.clear();
 
+    // This update's own stop, requested by cancel() or, through the link, by stop(). A cancel that
+    // came after startUpdate() but before this point has already requested it.
+    std::stop_source updateStop;
+    {
+        std::lock_guard lock(m_cancelMutex);
+        if (!m_updateStop.stop_possible())
+            m_updateStop = std::stop_source();
+        updateStop = m_updateStop;
+    }
+    const std::stop_callback linkToStop(m_stop.get_token(), [updateStop]() mutable { updateStop.request_stop(); });
+    m_updateToken = updateStop.get_token();
+
     UpdateOutcome outcome;
     try {
         importPages(outcome);
     } catch (...) {
-        outcome.error = std::current_exception();
+        // Whatever the cancel interrupted (a transfer, a batch, the next page) ends it as cancelled.
+        if (updateStop.stop_requested() && !m_stop.stop_requested())
+            outcome.cancelled = true;
+        else
+            outcome.error = std::current_exception();
+    }
+    {
+        std::lock_guard lock(m_cancelMutex);
+        m_updateStop = std::stop_source(std::nostopstate);
     }
     // On every way out the progress becomes absent.
     postToMainThread([main] { main->publisher.setProgress(std::nullopt); });
@@ -224,6 +244,15 @@ void DataUpdater::update()
     const UpdateOutcome outcome = runUpdate();
     if (outcome.error)
         std::rethrow_exception(outcome.error);
+    if (outcome.cancelled)
+        throw UpdateCancelled();
+}
+
+void DataUpdater::cancel()
+{
+    std::lock_guard lock(m_cancelMutex);
+    if (m_updateStop.stop_possible())
+        m_updateStop.request_stop();
 }
 
 // Pages are newest first, and new days push rows to later pages, never to earlier ones; so going on
@@ -237,7 +266,9 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
                                     (reason.empty() ? std::string() : " (" + reason + ")"),
                                 "{path: " + container->path().string() + "}");
     }
-    const std::string endpoint = m_settings.caseDataEndpoint();
+    // Refuse an endpoint that is not a plain https (or loopback http) address before anything is
+    // sent or logged.
+    const Endpoint endpoint = parseEndpoint(m_settings.caseDataEndpoint());
     store::ImportState state = importState();
     if (state.keptInSettings) {
         // From now on the store keeps its own state.
@@ -246,16 +277,11 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     }
     const std::optional<std::string> storedDate = state.newestCasesDate;
     const std::optional<Continuation> continuation = state.continuation;
-    // Refuse an insecure endpoint before anything is sent or logged.
-    try {
-        checkEndpointAllowed(makeRequestURL(endpoint, storedDate, 1));
-    } catch (const EndpointError &e) {
-        throw EndpointError(e.what(), endpoint);
-    }
     if (!m_http) {
         m_http = std::make_unique<HttpClient>();
-        m_http->setStopToken(m_stop.get_token());
+        m_http->setLimits({m_options.silenceLimit, m_options.slowWindow});
     }
+    m_http->setStopToken(m_updateToken);
 
     const auto main = m_main;
     std::optional<std::string> newestDate = continuation ? continuation->newestDate : storedDate;
@@ -268,17 +294,17 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     context->setAutoCheckpoint(pageAutoCheckpoint);
     context->setTemporaryFilesInMemory();
     for (;;) {
-        if (m_stop.stop_requested())
-            throw TransportError("The update was stopped");
-        const std::string url = makeRequestURL(endpoint, storedDate, page);
+        if (updateStopped())
+            throw TransportError("The update was stopped", TransportError::Cause::Stopped);
+        const std::string url = importer::makeRequestURL(endpoint, storedDate, page);
         logLine("Requesting page " + std::to_string(page) + "- " + url);
         outcome.failedPage = page;
         const PageContext pageContext{
             *context,
             [this](const std::string &line) {
-                // Between batches: a stopped update writes nothing more.
-                if (m_stop.stop_requested())
-                    throw TransportError("The update was stopped");
+                // Between batches: a stopped or cancelled update writes nothing more.
+                if (updateStopped())
+                    throw TransportError("The update was stopped", TransportError::Cause::Stopped);
                 logLine(line);
             },
             [this, main](const std::string &code) {
@@ -330,6 +356,11 @@ void DataUpdater::startUpdate(std::function<void(const UpdateOutcome &)> done)
         return;
     }
     m_main->updating = true;
+    {
+        // From here on cancel() reaches this update, even before its thread has started.
+        std::lock_guard lock(m_cancelMutex);
+        m_updateStop = std::stop_source();
+    }
     m_job.start([this, main = m_main, done = std::move(done)] {
         UpdateOutcome outcome = runUpdate();
         postToMainThread([main, done, outcome] {
@@ -360,7 +391,7 @@ void DataUpdater::startUpdate(std::function<void(std::exception_ptr)> done)
 {
     startUpdate([done = std::move(done)](const UpdateOutcome &outcome) {
         if (done)
-            done(outcome.error);
+            done(outcome.cancelled ? std::make_exception_ptr(UpdateCancelled()) : outcome.error);
     });
 }
 

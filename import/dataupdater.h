@@ -11,11 +11,13 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -34,6 +36,10 @@ struct DataUpdaterOptions {
     std::string populationFile;
     // Where log lines go; standard output when null.
     std::ostream *log = nullptr;
+    // A page that delivers no bytes for this long, or less than 1 KiB in any stretch of
+    // `slowWindow`, ends the update as "stopped sending".
+    std::chrono::milliseconds silenceLimit{30000};
+    std::chrono::milliseconds slowWindow{60000};
 };
 
 // Imports the population file and brings the stored case data up to date with the case-data web
@@ -77,16 +83,19 @@ public:
     // from where an update stopped at that limit) and stores them. Only an update that reaches the
     // end of the data moves "newestCasesDate". Blocking; call it off the main thread, and never
     // twice at once. The failure, if any, is in the outcome: DataUpdateError, TransportError or
-    // store::StoreError.
+    // store::StoreError; a cancelled update says so in the outcome.
     UpdateOutcome runUpdate();
-    // runUpdate(), throwing its failure.
+    // runUpdate(), throwing its failure (UpdateCancelled when it was cancelled).
     void update();
 
     // Runs runUpdate() on the importer's job thread and calls `done` on the main thread with how
     // it ended. Call on the main thread.
     void startUpdate(std::function<void(const UpdateOutcome &)> done);
-    // The same, with only the failure (nullptr on success).
+    // The same, with only the failure (nullptr on success, UpdateCancelled when cancelled).
     void startUpdate(std::function<void(std::exception_ptr)> done);
+    // Cancels the running update, if there is one, at once: its transfer is aborted and it ends as
+    // cancelled, keeping the pages and batches it committed. Later updates run as usual. Any thread.
+    void cancel();
     // True from startUpdate() until just before its `done` runs. Main thread only.
     bool isUpdating() const;
 
@@ -130,6 +139,7 @@ private:
     struct MainThreadState;
     void logLine(const std::string &line);
     void importPages(UpdateOutcome &outcome);
+    bool updateStopped() const { return m_updateToken.stop_requested(); }
 
     store::PersistenceController m_controller;
     Options m_options;
@@ -139,6 +149,11 @@ private:
     // Area codes already scheduled for the main thread in this update (used by the update's thread).
     std::set<std::string> m_codesScheduled;
     std::stop_source m_stop;
+    // The running update's own stop: cancel() or stop() requests it. Guarded by m_cancelMutex.
+    std::mutex m_cancelMutex;
+    std::stop_source m_updateStop{std::nostopstate};
+    // Its token, read by the update's thread only.
+    std::stop_token m_updateToken;
     UpdateJob m_job;
     UpdateJob m_populationJob;
 };

@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include "printable.h"
 #include "store/storeerror.h"
 
 namespace tessaly::importer {
@@ -24,9 +25,9 @@ std::string describe(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const store::StoreError &e) {
-        return e.what();
+        return printableExcerpt(e.what(), describeMaxChars);
     } catch (const std::exception &e) {
-        return e.what();
+        return printableExcerpt(e.what(), describeMaxChars);
     } catch (...) {
         return "Unknown error";
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -29,24 +30,59 @@ private:
 };
 
 // A failure to fetch a page: the endpoint is refused, the connection fails or breaks off, or the
-// body cannot be read. what() says what failed and names the URL.
+// body cannot be read. what() says what failed and names the URL; cause() says why in a word.
 class TransportError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Cause {
+        Other,                  // nothing more is known than what() says
+        Stopped,                // the update was stopped or cancelled
+        Endpoint,               // the endpoint setting is refused (EndpointError)
+        Status,                 // an answer other than 2xx (HttpStatusError)
+        CertificateNotTrusted,  // the service's certificate could not be verified
+        SecureConnectionFailed, // the TLS handshake failed for another reason
+        NameNotFound,           // the host name does not resolve
+        ConnectionRefused,      // nothing listens at the address
+        CouldNotConnect,        // no connection could be made (no route, unreachable)
+        TimedOut,               // no answer in time
+        StoppedSending,         // the answer began, then stopped coming or came too slowly
+        BrokeOff,               // the connection closed or failed in the middle of the answer
+    };
+
+    explicit TransportError(const std::string &message, Cause cause = Cause::Other)
+        : std::runtime_error(message), m_cause(cause)
+    {
+    }
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
 };
 
-// The case-data endpoint setting is refused before anything is sent: not a URL, or not https
-// (plain http only to a loopback host).
+// The case-data endpoint setting is refused before anything is sent: not a URL of a scheme, a host
+// and a port alone, too long, holding control characters, or not https (plain http only to a
+// loopback host). endpoint() is the setting as it was, which may be of any length: show it only
+// through printableExcerpt().
 class EndpointError : public TransportError {
 public:
-    EndpointError(const std::string &message, std::string endpoint)
-        : TransportError(message), m_endpoint(std::move(endpoint))
+    enum class Problem {
+        NotAUrl,           // not a URL, or no host
+        Insecure,          // plain http to a host that is not loopback
+        UnsupportedScheme, // neither https nor http
+        NotOnlyAHost,      // a path, query, fragment or user information
+        ControlCharacters, // CR, LF or another control character
+        TooLong,           // more than maxEndpointLength characters
+    };
+
+    EndpointError(const std::string &message, std::string endpoint, Problem problem = Problem::Insecure)
+        : TransportError(message, Cause::Endpoint), m_endpoint(std::move(endpoint)), m_problem(problem)
     {
     }
     const std::string &endpoint() const { return m_endpoint; }
+    Problem problem() const { return m_problem; }
 
 private:
     std::string m_endpoint;
+    Problem m_problem;
 };
 
 // The service answered with a status other than 2xx (redirects are not followed). Nothing of the
@@ -54,13 +90,21 @@ private:
 class HttpStatusError : public TransportError {
 public:
     HttpStatusError(long status, const std::string &url)
-        : TransportError("The case service answered " + std::to_string(status) + " for " + url), m_status(status)
+        : TransportError("The case service answered " + std::to_string(status) + " for " + url, Cause::Status),
+          m_status(status)
     {
     }
     long status() const { return m_status; }
 
 private:
     long m_status;
+};
+
+// An update cancelled from the window; thrown only by the calls that report a cancelled update as an
+// exception (DataUpdater::update(), and startUpdate() with an exception callback).
+class UpdateCancelled : public std::runtime_error {
+public:
+    UpdateCancelled() : std::runtime_error("The update was cancelled") {}
 };
 
 // A local file (the population resource) that is missing or cannot be read.
@@ -70,7 +114,10 @@ public:
 };
 
 // A user-facing description of any error the importer passes on (its own, the transport's, the
-// store's, or anything else thrown); "Unknown error" for a non-standard exception.
+// store's, or anything else thrown); "Unknown error" for a non-standard exception. It fits on one
+// line (control characters are escaped) and is at most describeMaxChars characters long, so that a
+// label or a log line can take it whatever the error holds.
+inline constexpr std::size_t describeMaxChars = 1000;
 std::string describe(std::exception_ptr error);
 
 } // namespace tessaly::importer

@@ -4,17 +4,17 @@
 
 #include <curl/curl.h>
 
-#include <arpa/inet.h>
-
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 namespace tessaly::importer {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 void initCurlOnce()
 {
@@ -22,54 +22,50 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string lowercase(std::string text)
+std::string durationText(std::chrono::milliseconds duration)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
+    if (duration.count() % 1000 == 0)
+        return std::to_string(duration.count() / 1000) + " s";
+    return std::to_string(duration.count()) + " ms";
 }
 
-bool isLoopbackHost(std::string host)
+TransportError::Cause causeOf(CURLcode code, long osErrno)
 {
-    host = lowercase(std::move(host));
-    if (host == "localhost")
-        return true;
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    in_addr v4{};
-    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, host.c_str(), &v6) == 1)
-        return std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0;
-    return false;
-}
-
-struct UrlParts {
-    std::string scheme;
-    std::string host;
-};
-
-UrlParts parseUrl(const std::string &url)
-{
-    CURLU *handle = curl_url();
-    if (!handle)
-        throw EndpointError("Cannot parse the URL " + url, url);
-    UrlParts parts;
-    char *scheme = nullptr;
-    char *host = nullptr;
-    const bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                    curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-                    curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
-    if (ok) {
-        parts.scheme = lowercase(scheme);
-        parts.host = host;
+    using Cause = TransportError::Cause;
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION: // also CURLE_SSL_CACERT
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return Cause::CertificateNotTrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return Cause::SecureConnectionFailed;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Cause::NameNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return osErrno == ECONNREFUSED ? Cause::ConnectionRefused : Cause::CouldNotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Cause::TimedOut;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return Cause::BrokeOff;
+    default:
+        return Cause::Other;
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(handle);
-    if (!ok)
-        throw EndpointError("The case data endpoint URL " + url + " is not a valid URL", url);
-    return parts;
 }
 
 } // namespace
@@ -94,26 +90,11 @@ std::string percentEncode(std::string_view text)
     return out;
 }
 
-void checkEndpointAllowed(const std::string &url)
-{
-    const UrlParts parts = parseUrl(url);
-    if (parts.scheme == "https")
-        return;
-    if (parts.scheme == "http" && isLoopbackHost(parts.host))
-        return;
-    if (parts.scheme == "http")
-        throw EndpointError("Refusing to fetch " + url +
-                                ": plain http is only allowed for a loopback host; use an https endpoint",
-                            url);
-    throw EndpointError("Refusing to fetch " + url + ": the scheme \"" + parts.scheme +
-                            "\" is not supported; use an https endpoint",
-                        url);
-}
-
 struct HttpClient::Impl {
     CURL *curl = nullptr;
     CURLM *multi = nullptr;
     std::stop_token stop;
+    TransferLimits limits;
     LineReader reader;
     const LineSink *sink = nullptr;
     std::exception_ptr sinkError;
@@ -121,10 +102,61 @@ struct HttpClient::Impl {
     bool statusChecked = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
+    // What the service has sent, on a clock that stands still while the sink works on the lines:
+    // only the service's own pauses count against the limits.
+    std::size_t received = 0;
+    Clock::duration sinkTime{};
+    Clock::time_point lastReceived;
+    // (time, bytes received by then), spaced at least a twentieth of the slow window apart; the
+    // first one is at or before the start of the window that ends now.
+    std::deque<std::pair<Clock::time_point, std::size_t>> samples;
+
+    Clock::time_point serviceNow() const { return Clock::now() - sinkTime; }
+
+    void startTransfer()
+    {
+        received = 0;
+        sinkTime = {};
+        lastReceived = serviceNow();
+        samples.assign(1, {lastReceived, 0});
+    }
+
+    void countReceived(std::size_t bytes)
+    {
+        received += bytes;
+        lastReceived = serviceNow();
+    }
+
+    // The reason to give the transfer up, or empty while it is within the limits.
+    std::string pastLimits()
+    {
+        const Clock::time_point now = serviceNow();
+        if (now - lastReceived >= limits.silence)
+            return received == 0 ? "no answer came for " + durationText(limits.silence)
+                                 : "no data came for " + durationText(limits.silence);
+        if (now - samples.back().first >= limits.slowWindow / 20)
+            samples.emplace_back(now, received);
+        const Clock::time_point windowStart = now - limits.slowWindow;
+        while (samples.size() > 1 && samples[1].first <= windowStart)
+            samples.pop_front();
+        if (samples.front().first <= windowStart && received - samples.front().second < limits.slowBytes)
+            return "less than " + std::to_string(limits.slowBytes) + " bytes came in " +
+                   durationText(limits.slowWindow);
+        return {};
+    }
+
+    static size_t header(char *, size_t size, size_t count, void *user)
+    {
+        static_cast<Impl *>(user)->countReceived(size * count);
+        return size * count;
+    }
+
     static size_t write(char *data, size_t size, size_t count, void *user)
     {
         auto *self = static_cast<Impl *>(user);
         const size_t bytes = size * count;
+        self->countReceived(bytes);
+        const Clock::time_point begin = Clock::now();
         try {
             if (!self->statusChecked) {
                 self->checkStatus();
@@ -135,6 +167,7 @@ struct HttpClient::Impl {
             self->sinkError = std::current_exception();
             return CURL_WRITEFUNC_ERROR;
         }
+        self->sinkTime += Clock::now() - begin;
         return bytes;
     }
 
@@ -165,8 +198,14 @@ void HttpClient::setStopToken(std::stop_token stop)
     m_impl->stop = std::move(stop);
 }
 
+void HttpClient::setLimits(const TransferLimits &limits)
+{
+    m_impl->limits = limits;
+}
+
 void HttpClient::getLines(const std::string &url, const LineSink &sink)
 {
+    using Cause = TransportError::Cause;
     checkEndpointAllowed(url);
     Impl &d = *m_impl;
     if (!d.curl) {
@@ -191,22 +230,24 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // A redirect is an answer like any other non-2xx one: an error, never followed.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    // No overall limit (a full page may take a while), but a server that never answers or stops
-    // sending does not keep the update, and the Update button, waiting for ever.
+    // No overall limit (a full page may take a while); a server that never answers, or stops
+    // sending, is given up by the limits checked below.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 120L);
     // A page runs to megabytes: reading it in larger pieces than curl's default 16 KiB takes fewer
     // calls into the system and fewer waits for the next piece.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &d);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, d.errorBuffer);
 
-    // Driven through a multi handle that is polled briefly, so that a stop is noticed within a
-    // fraction of a second even while the server sends nothing.
+    // Driven through a multi handle that is polled briefly, so that a stop, or a service gone
+    // silent or slow, is noticed within a fraction of a second even while nothing arrives.
     CURLcode rc = CURLE_OK;
     bool stopped = false;
+    std::string givenUp;
+    d.startTransfer();
     curl_multi_add_handle(d.multi, curl);
     for (int running = 1; running;) {
         if (d.stop.stop_requested()) {
@@ -214,8 +255,12 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
             break;
         }
         CURLMcode mc = curl_multi_perform(d.multi, &running);
-        if (mc == CURLM_OK && running)
+        if (mc == CURLM_OK && running) {
+            givenUp = d.pastLimits();
+            if (!givenUp.empty())
+                break;
             mc = curl_multi_poll(d.multi, nullptr, 0, 50, nullptr);
+        }
         if (mc != CURLM_OK) {
             rc = CURLE_RECV_ERROR;
             std::snprintf(d.errorBuffer, CURL_ERROR_SIZE, "%s", curl_multi_strerror(mc));
@@ -230,12 +275,17 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     curl_multi_remove_handle(d.multi, curl);
     d.sink = nullptr;
     if (stopped)
-        throw TransportError("The request for " + url + " was stopped");
+        throw TransportError("The request for " + url + " was stopped", Cause::Stopped);
     if (d.sinkError)
         std::rethrow_exception(d.sinkError);
+    if (!givenUp.empty())
+        throw TransportError("The request for " + url + " failed: " + givenUp,
+                             d.received == 0 ? Cause::TimedOut : Cause::StoppedSending);
     if (rc != CURLE_OK) {
+        long osErrno = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
         std::string message = d.errorBuffer[0] ? d.errorBuffer : curl_easy_strerror(rc);
-        throw TransportError("The request for " + url + " failed: " + message);
+        throw TransportError("The request for " + url + " failed: " + message, causeOf(rc, osErrno));
     }
     // An empty body reaches no write callback, so its status is checked here.
     if (!d.statusChecked)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/endpoint.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,10 @@ inline constexpr std::string_view casesStructure =
     R"({"date":"date","areaName":"areaName","areaCode":"areaCode","cases":"newCasesBySpecimenDateAgeDemographics"})";
 
 // The URL of page `page` (from 1) of the case rows newer than `newestDate` at `endpoint`: the path
-// "/v1/data" with the query "format", "structure", "filters" and "page", percent-encoded.
+// "/v1/data" with the query "format", "structure", "filters" and "page", percent-encoded. Built from
+// its parts, so nothing of the endpoint reaches the path or the query.
+std::string makeRequestURL(const Endpoint &endpoint, const std::optional<std::string> &newestDate, int page);
+// The same for the text of the "caseDataEndpoint" setting; throws EndpointError as parseEndpoint().
 std::string makeRequestURL(const std::string &endpoint, const std::optional<std::string> &newestDate, int page);
 
 } // namespace tessaly::importer

@@ -215,11 +215,20 @@ void AreaListController::startUpdate()
     });
 }
 
+void AreaListController::cancelUpdate()
+{
+    if (m_services && m_isLoading)
+        m_services->updater().cancel();
+}
+
 void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
 {
     setLoading(false);
     const QString message = ui::updateMessage(outcome);
-    const QString action = outcome.error ? tr("Retry") : outcome.moreDataWaiting ? tr("Continue") : QString();
+    const QString action = outcome.error             ? tr("Retry")
+                           : outcome.cancelled       ? tr("Update")
+                           : outcome.moreDataWaiting ? tr("Continue")
+                                                     : QString();
     const QString error = QString::fromStdString(importer::describe(outcome.error));
     if (message != m_updateMessage || action != m_updateMessageAction || bool(outcome.error) != m_updateFailed ||
         error != m_updateError) {
@@ -231,7 +240,7 @@ void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
         refreshEmptyListText();
     }
     m_search->setSearchString(m_search->searchString());
-    Q_EMIT updateFinished(!outcome.error);
+    Q_EMIT updateFinished(outcome.succeeded());
 }
 
 void AreaListController::setLoading(bool loading)

@@ -52,11 +52,12 @@ class AreaListController : public QObject, public QQmlParserStatus {
     // What the last update left to say: why it failed, or that more data is waiting; empty after
     // an update that reached the end of the data.
     Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY updateMessageChanged)
-    // The label of the message's action ("Retry" or "Continue"), which runs startUpdate().
+    // The label of the message's action ("Retry", "Continue", or "Update" after a cancelled
+    // update), which runs startUpdate().
     Q_PROPERTY(QString updateMessageAction READ updateMessageAction NOTIFY updateMessageChanged)
     Q_PROPERTY(bool updateFailed READ updateFailed NOTIFY updateMessageChanged)
-    // The description of the last update's failure, the line the log got for it; empty after an
-    // update that succeeded.
+    // The description of the last update's failure, the line the log got for it (the technical
+    // detail behind the message); empty after an update that succeeded or was cancelled.
     Q_PROPERTY(QString updateError READ updateError NOTIFY updateMessageChanged)
     // What stands in place of an empty list: that the first download is running, that it failed
     // and what to do, or that nothing matches the search; empty while the list has rows or the
@@ -136,6 +137,8 @@ public:
     Q_INVOKABLE QString copyRow(int row) const;
     // Runs the case-data update, then re-runs the search.
     Q_INVOKABLE void startUpdate();
+    // Cancels the running update at once; it ends as cancelled, keeping what it stored.
+    Q_INVOKABLE void cancelUpdate();
     // The listed area with this code (the navigation tag of its row), or an invalid value.
     Q_INVOKABLE tessaly::ui::AreaValue areaWithCode(const QString &code) const;
 
@@ -159,7 +162,8 @@ Q_SIGNALS:
     void emptyListTextChanged();
     void checkedCodesChanged();
     void checkNoteChanged();
-    // The update started by startUpdate() has ended (after the search was started again).
+    // The update started by startUpdate() has ended (after the search was started again);
+    // `succeeded` is false after a failure and after a cancel.
     void updateFinished(bool succeeded);
 
 private:

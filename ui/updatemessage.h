@@ -6,8 +6,9 @@
 
 namespace tessaly::ui {
 
-// A short text for the window saying what failed, or that more data is waiting; empty after an
-// update that reached the end of the data.
+// A short text for the window saying what failed and why, that the update was cancelled, or that
+// more data is waiting; empty after an update that reached the end of the data. Whatever of the
+// error it shows is cut short and kept on one line.
 QString updateMessage(const importer::UpdateOutcome &outcome);
 
 } // namespace tessaly::ui

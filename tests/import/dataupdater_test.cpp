@@ -2,6 +2,7 @@
 
 #include "import/dataupdater.h"
 #include "import/http.h"
+#include "import/printable.h"
 #include "store/container.h"
 #include "store/notificationcenter.h"
 #include "support/testsupport.h"
@@ -27,6 +28,11 @@ using sampleservice::ServiceOptions;
 using sampleservice::World;
 
 namespace {
+
+// The "structure" value as the request carries it.
+const std::string encodedStructure =
+    "%7B%22date%22%3A%22date%22%2C%22areaName%22%3A%22areaName%22%2C%22areaCode%22%3A%22"
+    "areaCode%22%2C%22cases%22%3A%22newCasesBySpecimenDateAgeDemographics%22%7D";
 
 // 6 areas over 16 days: 96 rows, in pages of 40 lines by default.
 ServiceOptions smallWorld(std::size_t pageSize = 40)
@@ -59,10 +65,14 @@ protected:
         updater->setCaseDataEndpoint(service->endpoint());
     }
 
-    std::unique_ptr<DataUpdater> makeUpdater(const store::PersistenceController &c, const char *settings)
+    std::unique_ptr<DataUpdater> makeUpdater(const store::PersistenceController &c, const char *settings,
+                                             std::chrono::milliseconds silenceLimit = std::chrono::seconds(30),
+                                             std::chrono::milliseconds slowWindow = std::chrono::seconds(60))
     {
-        return std::make_unique<DataUpdater>(
-            c, DataUpdaterOptions{QString::fromStdString((dir.path() / settings).string()), {}, &log});
+        DataUpdaterOptions options{QString::fromStdString((dir.path() / settings).string()), {}, &log};
+        options.silenceLimit = silenceLimit;
+        options.slowWindow = slowWindow;
+        return std::make_unique<DataUpdater>(c, options);
     }
 
     // Runs one update on the updater's worker while the main thread keeps serving the event loop.
@@ -621,6 +631,224 @@ TEST_F(Update, InsecureOrUnreachableEndpointFails)
     }
 }
 
+// The endpoint setting is a scheme, a host and a port. Anything else is refused before a request
+// is sent or a line is logged, with a message that shows the value cut short and on one line; an
+// endpoint that is accepted is asked at "/v1/data" with the four parameters, whatever it ends with.
+TEST_F(Update, EndpointIsOnlySchemeHostAndPort)
+{
+    using Problem = EndpointError::Problem;
+    start();
+    const std::string local = service->endpoint();
+    const std::string port = std::to_string(service->port());
+    // Dotted labels, so that only its length is wrong with it.
+    std::string longHost;
+    while (longHost.size() < 2040)
+        longHost += "abcdefghi.";
+    longHost.resize(2040);
+    const std::string tooLong = "https://" + longHost + "x";
+    ASSERT_EQ(tooLong.size(), 2049u);
+    const std::string target = "/v1/data?format=csv&structure=" + encodedStructure + "&filters=areaType%3Dltla&page=1";
+
+    struct Case {
+        const char *name;
+        std::string value;
+        std::optional<Problem> refused;
+        std::string url; // the first request's URL, when accepted
+    };
+    const std::vector<Case> cases = {
+        {"fragment", local + "#top", Problem::NotOnlyAHost, {}},
+        {"path", local + "/some/path", Problem::NotOnlyAHost, {}},
+        {"query", local + "?x=1", Problem::NotOnlyAHost, {}},
+        {"path and query", local + "/some/path?x=1", Problem::NotOnlyAHost, {}},
+        {"user info", "http://user:secret@127.0.0.1:" + port, Problem::NotOnlyAHost, {}},
+        {"CR LF", local + "\r\nX-Injected: 1", Problem::ControlCharacters, {}},
+        {"2,049 characters", tooLong, Problem::TooLong, {}},
+        {"a million characters", "https://" + std::string(1000000, 'a'), Problem::TooLong, {}},
+        {"ftp", "ftp://127.0.0.1:" + port, Problem::UnsupportedScheme, {}},
+        {"http to a host not loopback", "http://example.com", Problem::Insecure, {}},
+        {"https host", "https://api.example.org", {}, "https://api.example.org" + target},
+        {"https host and port", "https://api.example.org:8443", {}, "https://api.example.org:8443" + target},
+        {"loopback http with port", local, {}, local + target},
+        {"trailing slash", local + "/", {}, local + target},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        updater->setCaseDataEndpoint(c.value);
+        updater->setNewestCasesDate(std::nullopt);
+        service->clearRequests();
+        if (!c.refused) {
+            EXPECT_EQ(DataUpdater::makeRequestURL(c.value, std::nullopt, 1), c.url);
+            if (c.url.starts_with(local)) {
+                const UpdateOutcome outcome = runUpdateOutcome();
+                ASSERT_FALSE(outcome.error) << describe(outcome.error);
+                ASSERT_FALSE(service->requests().empty());
+                EXPECT_EQ(service->requests().front().target, target);
+            }
+            continue;
+        }
+        EXPECT_THROW(DataUpdater::makeRequestURL(c.value, std::nullopt, 1), EndpointError);
+        const UpdateOutcome outcome = runUpdateOutcome();
+        EXPECT_TRUE(service->requests().empty()) << "nothing is sent";
+        EXPECT_EQ(log.str(), "") << "nothing is logged";
+        EXPECT_FALSE(updater->newestCasesDate());
+        ASSERT_TRUE(outcome.error);
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const EndpointError &e) {
+            EXPECT_EQ(e.problem(), *c.refused);
+            EXPECT_EQ(e.endpoint(), c.value);
+        } catch (...) {
+            ADD_FAILURE() << "not an EndpointError: " << describe(outcome.error);
+        }
+        // The description is what the log and the window get: short, on one line, with the value's
+        // start (control characters written out) and "…" where it was cut.
+        const std::string message = describe(outcome.error);
+        EXPECT_LT(message.size(), 300u) << message;
+        EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.value.substr(0, 20)), std::string::npos) << message;
+        if (c.value.size() > endpointExcerptChars) {
+            EXPECT_NE(message.find(c.value.substr(0, endpointExcerptChars) + "…"), std::string::npos) << message;
+        }
+        if (c.value.find('\r') != std::string::npos) {
+            EXPECT_NE(message.find(local + "\\r\\nX-Injected: 1"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(PrintableExcerpt, KeepsATextOnOneLineAndCutsItShort)
+{
+    const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
+        {"plain", 10, "plain"},
+        {"exactly10!", 10, "exactly10!"},
+        {"eleven chars", 10, "eleven cha…"},
+        {"a\r\nb\tc", 20, "a\\r\\nb\\tc"},
+        {std::string("nul\0bell\x07"
+                     "del\x7F",
+                     13),
+         40, "nul\\x00bell\\x07del\\x7F"},
+        {"line\u2028para\u2029next\u0085", 40, "line\\u2028para\\u2029next\\u0085"},
+        {"caf\u00e9 cr\u00e8me", 6, "caf\u00e9 c…"}, // characters, not bytes, and never half of one
+        {"ab\ncd", 3, "ab…"},                        // an escape is not cut in two
+        {"", 5, ""},
+    };
+    for (const auto &[text, maxChars, expected] : cases)
+        EXPECT_EQ(printableExcerpt(text, maxChars), expected) << text;
+}
+
+// A page that goes silent after its header, or trickles, ends the update as "stopped sending" on
+// that page (with limits of 2 s of silence and 1 KiB in 4 s in place of 30 s and 60 s); the pages
+// before it stay, and the next update converges.
+TEST_F(Update, AServiceThatStopsSendingEndsTheUpdate)
+{
+    struct Case {
+        const char *name;
+        Fault::Kind fault;
+        const char *reason; // in the technical detail
+    };
+    const std::vector<Case> cases = {
+        {"stall", Fault::Kind::Stall, "no data came for 2 s"},
+        {"trickle", Fault::Kind::Trickle, "less than 1024 bytes came in 4 s"},
+    };
+    ServiceOptions options = smallWorld();
+    // A byte every 50 ms never leaves 2 s of silence: only the slow window can end it.
+    options.trickleBytesPerSecond = 20;
+    start(options);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStoreDir storeDir;
+        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        auto u = makeUpdater(store, (std::string(c.name) + ".ini").c_str(), std::chrono::seconds(2),
+                             std::chrono::seconds(4));
+        u->setCaseDataEndpoint(service->endpoint());
+        service->setFaults({{c.fault, 3}});
+
+        const UpdateOutcome outcome = runUpdateOutcome(*u);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_EQ(outcome.failedPage, 3);
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const TransportError &e) {
+            EXPECT_EQ(e.cause(), TransportError::Cause::StoppedSending) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "not a TransportError: " << describe(outcome.error);
+        }
+        EXPECT_EQ(storedCases(store), expectedCases({}, 80));
+        EXPECT_FALSE(u->newestCasesDate());
+        EXPECT_FALSE(u->progressPublisher().progress());
+
+        service->setFaults({});
+        const UpdateOutcome next = runUpdateOutcome(*u);
+        ASSERT_FALSE(next.error) << describe(next.error);
+        EXPECT_EQ(storedCases(store), expectedCases());
+        EXPECT_EQ(u->newestCasesDate(), "2021-08-04");
+    }
+}
+
+// Cancel ends the update at once, in the middle of a page that is not coming or between two pages,
+// as cancelled rather than failed: the page committed before stays, nothing moves in the settings,
+// and the next update runs as usual and converges. The limits are the real ones, so a cancel that
+// did not work would end as "stopped sending" 30 s later.
+TEST_F(Update, CancelKeepsWhatWasCommitted)
+{
+    enum class When { MidPage, BetweenPages };
+    struct Case {
+        const char *name;
+        When when;
+        std::vector<std::string> pagesAsked;
+    };
+    const std::vector<Case> cases = {
+        {"mid-page", When::MidPage, {"1", "2"}},
+        {"between pages", When::BetweenPages, {"1"}},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStoreDir storeDir;
+        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        auto u = makeUpdater(store, (std::string(c.name) + ".ini").c_str());
+        u->setCaseDataEndpoint(service->endpoint());
+        service->clearRequests();
+        service->setFaults(c.when == When::MidPage ? std::vector<Fault>{{Fault::Kind::Stall, 2}}
+                                                   : std::vector<Fault>{});
+        // Between pages: as page 1 commits, on the update's own thread.
+        std::optional<store::ObserverId> observer;
+        if (c.when == When::BetweenPages)
+            observer = store.container()->addChangeObserver([&u](store::Entity entity, const store::Context *) {
+                if (entity == store::Entity::AreaCodeName)
+                    u->cancel();
+            });
+
+        std::optional<UpdateOutcome> outcome;
+        u->startUpdate([&](const UpdateOutcome &o) { outcome = o; });
+        if (c.when == When::MidPage) {
+            ASSERT_TRUE(test::waitFor([&] { return service->requests().size() == 2; }));
+            u->cancel();
+        }
+        ASSERT_TRUE(test::waitFor([&] { return outcome.has_value(); }, 120000));
+        if (observer)
+            store.container()->removeChangeObserver(*observer);
+        EXPECT_TRUE(outcome->cancelled);
+        EXPECT_FALSE(outcome->error) << describe(outcome->error);
+        EXPECT_FALSE(outcome->succeeded());
+        EXPECT_EQ(requestedPages(), c.pagesAsked);
+        EXPECT_EQ(storedCases(store), expectedCases({}, 40));
+        EXPECT_FALSE(u->newestCasesDate());
+        EXPECT_FALSE(u->settings().continuation());
+        EXPECT_FALSE(u->progressPublisher().progress());
+
+        // A cancel with no update running does not reach the next one.
+        u->cancel();
+        service->setFaults({});
+        const UpdateOutcome next = runUpdateOutcome(*u);
+        ASSERT_FALSE(next.error) << describe(next.error);
+        EXPECT_FALSE(next.cancelled);
+        EXPECT_EQ(storedCases(store), expectedCases());
+        EXPECT_EQ(u->newestCasesDate(), "2021-08-04");
+    }
+}
+
 TEST(Endpoint, PlainHttpOnlyForLoopbackHosts)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
@@ -651,8 +879,7 @@ TEST(Endpoint, PlainHttpOnlyForLoopbackHosts)
 
 TEST(RequestUrl, EncodesTheQuery)
 {
-    const std::string structure = "%7B%22date%22%3A%22date%22%2C%22areaName%22%3A%22areaName%22%2C%22areaCode%22%3A%22"
-                                  "areaCode%22%2C%22cases%22%3A%22newCasesBySpecimenDateAgeDemographics%22%7D";
+    const std::string &structure = encodedStructure;
     EXPECT_EQ(DataUpdater::makeRequestURL("https://api.coronavirus.data.gov.uk", std::nullopt, 1),
               "https://api.coronavirus.data.gov.uk/v1/data?format=csv&structure=" + structure +
                   "&filters=areaType%3Dltla&page=1");

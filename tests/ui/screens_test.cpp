@@ -38,10 +38,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 using tessaly::test::waitFor;
 using tessaly::ui::AreaListController;
@@ -790,6 +792,78 @@ TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
     service->setPageSize(pageSize);
     EXPECT_TRUE(*succeeded);
     EXPECT_EQ(updater.newestCasesDate(), dates.back());
+    EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) == nullptr; }));
+}
+
+// A running update is cancelled at once by the button beside its progress and by Escape: it ends
+// as cancelled, not as a failure, and the list keeps what was stored. A connection that fails says
+// why, with the technical detail behind Details and in the message's tooltip.
+TEST_F(Screens, CancelEndsAnUpdateAndAFailureSaysWhy)
+{
+    using tessaly::sampleservice::Fault;
+    // Page 1 sends its header line and then nothing: the update runs until it is cancelled, or
+    // until the 30 s without data end it as a failure.
+    service->setFaults({Fault{Fault::Kind::Stall, 1}});
+    const auto finishUpdate = [](const std::function<void()> &during) {
+        std::optional<bool> succeeded;
+        QObject::connect(
+            controller, &AreaListController::updateFinished, controller, [&succeeded](bool ok) { succeeded = ok; },
+            Qt::SingleShotConnection);
+        controller->startUpdate();
+        during();
+        EXPECT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
+        return succeeded.value_or(true);
+    };
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Cancel button");
+        const std::size_t requests = service->requests().size();
+        const bool succeeded = finishUpdate([&] {
+            ASSERT_TRUE(waitFor([&] {
+                return service->requests().size() > requests && item(list, QStringLiteral("progressView")) != nullptr;
+            }));
+            if (byEscape)
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                click(item(list, QStringLiteral("cancelUpdateButton")));
+        });
+        EXPECT_FALSE(succeeded);
+        EXPECT_FALSE(controller->updateFailed()) << "a cancel is not a failure";
+        EXPECT_EQ(controller->updateError(), "");
+        ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) != nullptr; }));
+        EXPECT_EQ(item(list, QStringLiteral("updateMessageText"))->property("text").toString(),
+                  "Update cancelled. The case data stored before it was cancelled is kept.");
+        EXPECT_EQ(item(list, QStringLiteral("updateDetailsButton")), nullptr) << "a cancel has no details";
+        EXPECT_EQ(item(list, QStringLiteral("progressView")), nullptr);
+        EXPECT_TRUE(waitFor([] { return showsRatesForAllAreas(); })) << "the stored figures stay listed";
+    }
+    service->setFaults({});
+
+    auto &updater = app->services().updater();
+    const std::string endpoint = updater.caseDataEndpoint();
+    updater.setCaseDataEndpoint("http://127.0.0.1:1");
+    EXPECT_FALSE(finishUpdate([] {}));
+    updater.setCaseDataEndpoint(endpoint);
+    EXPECT_TRUE(controller->updateFailed());
+    ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) != nullptr; }));
+    QQuickItem *text = item(list, QStringLiteral("updateMessageText"));
+    EXPECT_EQ(text->property("text").toString(), "The case service could not be reached on page 1: the connection was "
+                                                 "refused. Nothing already stored was lost.");
+    const QString detail = controller->updateError();
+    EXPECT_TRUE(detail.contains("Failed to connect to 127.0.0.1 port 1")) << detail.toStdString();
+    // Folded away until asked for.
+    EXPECT_EQ(item(list, QStringLiteral("updateErrorText")), nullptr);
+    click(item(list, QStringLiteral("updateDetailsButton")));
+    ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateErrorText")) != nullptr; }));
+    EXPECT_EQ(item(list, QStringLiteral("updateErrorText"))->property("text").toString(), detail);
+    QString tooltip;
+    for (QObject *child : text->children()) {
+        if (QByteArray(child->metaObject()->className()) == "QQuickToolTipAttached")
+            tooltip = child->property("text").toString();
+    }
+    EXPECT_EQ(tooltip, detail);
+
+    // A clean update clears the message for the tests after this one.
+    EXPECT_TRUE(finishUpdate([] {}));
     EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) == nullptr; }));
 }
 

@@ -13,10 +13,13 @@ void usage()
 {
     std::cerr << "Usage: tessaly-sample-service [--port N] [--page-size LINES] [--first-date yyyy-MM-dd]\n"
                  "                              [--last-date yyyy-MM-dd] [--areas N] [--seed N]\n"
-                 "                              [--slow-pause-ms N] [--fault KIND[@PAGE]]...\n"
+                 "                              [--slow-pause-ms N] [--trickle-rate BYTES_PER_SECOND]\n"
+                 "                              [--fault KIND[@PAGE]]...\n"
                  "KIND is error-page, cut-off, slow, short-row, crlf, status-NNN (an empty answer with that\n"
-                 "status), redirect (301 to the same address) or not-csv (200 with an HTML page); without\n"
-                 "@PAGE it hits every page.\n"
+                 "status), redirect (301 to the same address), not-csv (200 with an HTML page), trickle (the\n"
+                 "header line, then the rest a byte at a time at --trickle-rate, 2 bytes a second by default)\n"
+                 "or stall (the header line, then nothing, with the connection kept open); without @PAGE it\n"
+                 "hits every page.\n"
                  "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n";
 }
 
@@ -54,6 +57,8 @@ int main(int argc, char **argv)
                 options.world.seed = std::stoull(value);
             else if (flag == "--slow-pause-ms")
                 options.slowPause = std::chrono::milliseconds(std::stoi(value));
+            else if (flag == "--trickle-rate")
+                options.trickleBytesPerSecond = std::stoul(value);
             else if (flag == "--fault") {
                 const auto fault = Fault::parse(value);
                 if (!fault) {
@@ -70,6 +75,8 @@ int main(int argc, char **argv)
         }
         if (options.pageSize == 0)
             throw std::invalid_argument("the page size must be at least 1");
+        if (options.trickleBytesPerSecond == 0)
+            throw std::invalid_argument("the trickle rate must be at least 1 byte a second");
 
         // Wait for the stop signals synchronously instead of in a handler.
         sigset_t signals;

@@ -123,6 +123,10 @@ std::optional<Fault> Fault::parse(const std::string &text)
         fault.kind = Kind::Redirect;
     else if (name == "not-csv")
         fault.kind = Kind::NotCsv;
+    else if (name == "trickle")
+        fault.kind = Kind::Trickle;
+    else if (name == "stall")
+        fault.kind = Kind::Stall;
     else if (name.starts_with("status-") && name.size() == 10 &&
              std::all_of(name.begin() + 7, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         fault.kind = Kind::Status;
@@ -161,7 +165,8 @@ SampleService::~SampleService()
 
 std::string SampleService::endpoint() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    const bool tls = !m_options.tlsCertificateFile.empty();
+    return (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port);
 }
 
 std::size_t SampleService::pageSize() const
@@ -214,7 +219,17 @@ void SampleService::start(int port)
 {
     if (m_server)
         throw std::runtime_error("The sample service is already running");
-    m_server = std::make_unique<httplib::Server>();
+    m_stopping = false;
+    if (m_options.tlsCertificateFile.empty()) {
+        m_server = std::make_unique<httplib::Server>();
+    } else {
+        auto server =
+            std::make_unique<httplib::SSLServer>(m_options.tlsCertificateFile.c_str(), m_options.tlsKeyFile.c_str());
+        if (!server->is_valid())
+            throw std::runtime_error("The sample service cannot use the certificate " + m_options.tlsCertificateFile +
+                                     " with the key " + m_options.tlsKeyFile);
+        m_server = std::move(server);
+    }
     m_server->set_keep_alive_max_count(1000);
     serve();
     if (port == 0) {
@@ -237,6 +252,7 @@ void SampleService::stop()
 {
     if (!m_server)
         return;
+    m_stopping = true;
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -250,12 +266,14 @@ void SampleService::serve()
         std::vector<Fault> faults;
         std::size_t pageSize;
         std::chrono::milliseconds pause;
+        std::size_t trickleRate;
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(received);
             faults = m_options.faults;
             pageSize = m_options.pageSize;
             pause = m_options.slowPause;
+            trickleRate = std::max<std::size_t>(1, m_options.trickleBytesPerSecond);
         }
 
         auto badRequest = [&](const std::string &why) {
@@ -283,7 +301,7 @@ void SampleService::serve()
             return badRequest("page must be a number from 1");
         }
 
-        bool crlf = false, slow = false, cutOff = false, shortened = false;
+        bool crlf = false, slow = false, cutOff = false, shortened = false, trickle = false, stall = false;
         for (const Fault &fault : faults) {
             if (appliesTo(fault, Fault::Kind::ErrorPage, page)) {
                 response.status = 500;
@@ -308,7 +326,12 @@ void SampleService::serve()
             slow |= appliesTo(fault, Fault::Kind::Slow, page);
             cutOff |= appliesTo(fault, Fault::Kind::CutOff, page);
             shortened |= appliesTo(fault, Fault::Kind::ShortRow, page);
+            trickle |= appliesTo(fault, Fault::Kind::Trickle, page);
+            stall |= appliesTo(fault, Fault::Kind::Stall, page);
         }
+
+        if (trickle || stall)
+            return serveSlowly(response, pageBody(after, page), stall ? 0 : trickleRate);
 
         const std::size_t total = m_world.rowCount(after);
         const std::size_t first = std::size_t(page - 1) * pageSize;
@@ -363,6 +386,43 @@ void SampleService::serve()
                 sink.done();
             return true;
         });
+    });
+}
+
+void SampleService::serveSlowly(httplib::Response &response, std::string body, std::size_t bytesPerSecond)
+{
+    struct Stream {
+        std::string body;
+        std::size_t sent = 0;
+    };
+    // A page past the last still begins with its header line here, so that it too can stall.
+    if (body.empty())
+        body = std::string(kHeader) + "\n";
+    auto stream = std::make_shared<Stream>(Stream{std::move(body)});
+    const auto interval = bytesPerSecond == 0
+                              ? std::chrono::milliseconds(20)
+                              : std::chrono::milliseconds(std::max<std::size_t>(1, 1000 / bytesPerSecond));
+    response.status = 200;
+    response.set_chunked_content_provider("text/csv; charset=utf-8", [this, stream, interval, bytesPerSecond](
+                                                                         std::size_t, httplib::DataSink &sink) {
+        if (stream->sent == 0) {
+            // The header line at once, as a service that has begun its answer sends it.
+            stream->sent = stream->body.find('\n') + 1;
+            return sink.write(stream->body.data(), stream->sent);
+        }
+        // Pauses in short steps, so that stop() does not wait for the next byte.
+        for (auto waited = std::chrono::milliseconds(0); waited < interval; waited += std::chrono::milliseconds(5)) {
+            if (m_stopping)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (bytesPerSecond == 0)
+            return !m_stopping.load(); // a stall sends nothing more, for as long as the service runs
+        if (stream->sent >= stream->body.size()) {
+            sink.done();
+            return true;
+        }
+        return sink.write(stream->body.data() + stream->sent++, 1);
     });
 }
 

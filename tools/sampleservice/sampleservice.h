@@ -2,6 +2,7 @@
 
 #include "tools/sampleservice/world.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -14,7 +15,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+} // namespace httplib
 
 namespace tessaly::sampleservice {
 
@@ -29,13 +31,15 @@ struct Fault {
         Status,    // the answer `status` with an empty body
         Redirect,  // 301 with an empty body and a Location naming the same request
         NotCsv,    // status 200 with an HTML page instead of the CSV
+        Trickle,   // the header line, then the rest of the page a byte at a time, trickleBytesPerSecond
+        Stall,     // the header line, then nothing, with the connection kept open
     };
     Kind kind;
     int page = 0;   // 0: every page
     int status = 0; // for Status
 
     // Parses "error-page", "cut-off", "slow", "short-row", "crlf", "status-NNN" (NNN from 100 to
-    // 599), "redirect" or "not-csv", optionally followed by "@page".
+    // 599), "redirect", "not-csv", "trickle" or "stall", optionally followed by "@page".
     static std::optional<Fault> parse(const std::string &text);
 };
 
@@ -44,6 +48,10 @@ struct ServiceOptions {
     std::size_t pageSize = 6000; // data lines per page
     std::vector<Fault> faults;
     std::chrono::milliseconds slowPause{20}; // pause between pieces of a slow body
+    std::size_t trickleBytesPerSecond = 2;   // how fast a trickling body comes
+    // A certificate and its private key (PEM files): the service speaks https with them.
+    std::string tlsCertificateFile;
+    std::string tlsKeyFile;
 };
 
 // One request the service received: its raw target and its decoded query parameters in order.
@@ -67,9 +75,10 @@ public:
 
     // Listens on 127.0.0.1:`port` (0: a free port). Throws std::runtime_error when it cannot.
     void start(int port = 0);
+    // Ends every answer still being sent (a stalled or trickling one too) and stops listening.
     void stop();
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>", or https with a certificate.
     std::string endpoint() const;
 
     const World &world() const { return m_world; }
@@ -85,6 +94,10 @@ public:
 
 private:
     void serve();
+    // Answers with `body` (or the header line alone when it is empty): its first line at once, then
+    // one byte at a time at `bytesPerSecond`, or nothing more at all when that is 0, until the
+    // client or the service goes away.
+    void serveSlowly(httplib::Response &response, std::string body, std::size_t bytesPerSecond);
 
     World m_world;
     mutable std::mutex m_mutex;
@@ -93,6 +106,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
+    std::atomic<bool> m_stopping{false};
 };
 
 } // namespace tessaly::sampleservice

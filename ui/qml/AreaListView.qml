@@ -84,21 +84,40 @@ Page {
         onActivated: controller.copyRow(list.currentIndex)
     }
 
+    // Escape cancels the update while its progress shows (on a page above the list, it goes back).
+    Shortcut {
+        sequence: "Escape"
+        enabled: controller.hasProgress && root.StackView.status === StackView.Active
+        onActivated: controller.cancelUpdate()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: Theme.spacing
 
-        // Shown only while an update reports progress.
-        ProgressView {
-            objectName: "progressView"
+        // Shown only while an update reports progress, with the button that cancels it.
+        RowLayout {
             visible: controller.hasProgress
-            numerator: controller.progressNumerator
-            denominator: controller.progressDenominator
+            spacing: Theme.spacing
             Layout.fillWidth: true
             Layout.margins: Theme.margin
+
+            ProgressView {
+                objectName: "progressView"
+                Layout.fillWidth: true
+                numerator: controller.progressNumerator
+                denominator: controller.progressDenominator
+            }
+            Button {
+                objectName: "cancelUpdateButton"
+                text: qsTr("Cancel")
+                Accessible.name: qsTr("Cancel the update")
+                onClicked: controller.cancelUpdate()
+            }
         }
 
-        // What the last update left to say (it failed, or more data is waiting), with its action.
+        // What the last update left to say (it failed and why, it was cancelled, or more data is
+        // waiting), with its action.
         Rectangle {
             id: updateMessage
             readonly property color tone: controller.updateFailed ? Theme.error : Theme.accent
@@ -112,31 +131,72 @@ Page {
             border.width: 1
             border.color: tone
             radius: 6
-            implicitHeight: messageRow.implicitHeight + 2 * Theme.spacing
+            implicitHeight: messageColumn.implicitHeight + 2 * Theme.spacing
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             Layout.topMargin: controller.hasProgress ? 0 : Theme.spacing
 
-            RowLayout {
-                id: messageRow
+            ColumnLayout {
+                id: messageColumn
                 anchors.fill: parent
                 anchors.margins: Theme.spacing
                 spacing: Theme.spacing
 
+                RowLayout {
+                    spacing: Theme.spacing
+                    Layout.fillWidth: true
+
+                    Label {
+                        objectName: "updateMessageText"
+                        text: controller.updateMessage
+                        // It may quote the settings or the service: shown as written, never as markup.
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        Accessible.ignored: true
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        // The technical detail of a failure on hover; the Details button shows it too.
+                        ToolTip.text: controller.updateError
+                        ToolTip.visible: messageHover.hovered && controller.updateError !== ""
+                        ToolTip.delay: 500
+
+                        HoverHandler {
+                            id: messageHover
+                        }
+                    }
+                    Button {
+                        id: detailsButton
+                        objectName: "updateDetailsButton"
+                        text: qsTr("Details")
+                        flat: true
+                        checkable: true
+                        visible: controller.updateError !== ""
+                        Accessible.name: checked ? qsTr("Hide the details of the failure")
+                                                 : qsTr("Show the details of the failure")
+                    }
+                    Button {
+                        objectName: "updateMessageButton"
+                        text: controller.updateMessageAction
+                        enabled: !controller.isLoading
+                        onClicked: controller.startUpdate()
+                    }
+                }
                 Label {
-                    objectName: "updateMessageText"
-                    text: controller.updateMessage
+                    objectName: "updateErrorText"
+                    visible: detailsButton.checked && controller.updateError !== ""
+                    text: controller.updateError
+                    textFormat: Text.PlainText
                     color: Theme.text
-                    Accessible.ignored: true
-                    wrapMode: Text.Wrap
+                    opacity: 0.8
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     Layout.fillWidth: true
                 }
-                Button {
-                    objectName: "updateMessageButton"
-                    text: controller.updateMessageAction
-                    enabled: !controller.isLoading
-                    onClicked: controller.startUpdate()
+            }
+            Connections {
+                target: controller
+                function onUpdateMessageChanged() {
+                    detailsButton.checked = false
                 }
             }
         }
