@@ -208,6 +208,7 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
                     postToMainThread([main, code]() mutable { main->insertAreaCode(std::move(code)); });
             },
             [this] { m_controller.reset(); },
+            m_options.today,
         };
         const PageResult result = importPage(*m_http, url, pageContext);
         ++outcome.pagesImported;

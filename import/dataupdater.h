@@ -9,6 +9,7 @@
 #include "import/updatesettings.h"
 #include "store/persistencecontroller.h"
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +35,9 @@ struct DataUpdaterOptions {
     std::string populationFile;
     // Where log lines go; standard output when null.
     std::ostream *log = nullptr;
+    // Today's date, which bounds the dates of case rows (tomorrow at the latest); the system
+    // clock's local date when null.
+    std::function<QDate()> today = {};
 };
 
 // Imports the population file and brings the stored case data up to date with the case-data web

@@ -15,8 +15,10 @@ void usage()
                  "                              [--last-date yyyy-MM-dd] [--areas N] [--seed N]\n"
                  "                              [--slow-pause-ms N] [--fault KIND[@PAGE]]...\n"
                  "KIND is error-page, cut-off, slow, short-row, crlf, status-NNN (an empty answer with that\n"
-                 "status), redirect (301 to the same address) or not-csv (200 with an HTML page); without\n"
-                 "@PAGE it hits every page.\n"
+                 "status), redirect (301 to the same address), not-csv (200 with an HTML page),\n"
+                 "bad-date=VALUE (the page's first row has the date VALUE) or bad-count=VALUE (the last\n"
+                 "count of the page's middle row is VALUE; VALUE may be empty); without @PAGE it hits\n"
+                 "every page.\n"
                  "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n";
 }
 

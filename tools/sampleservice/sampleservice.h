@@ -29,13 +29,18 @@ struct Fault {
         Status,    // the answer `status` with an empty body
         Redirect,  // 301 with an empty body and a Location naming the same request
         NotCsv,    // status 200 with an HTML page instead of the CSV
+        BadDate,   // the first data row of the page has the date `value`
+        BadCount,  // the last count of the page's middle row is `value`
     };
     Kind kind;
     int page = 0;   // 0: every page
     int status = 0; // for Status
+    // For BadDate and BadCount: the text written into the row as it stands.
+    std::string value = {};
 
     // Parses "error-page", "cut-off", "slow", "short-row", "crlf", "status-NNN" (NNN from 100 to
-    // 599), "redirect" or "not-csv", optionally followed by "@page".
+    // 599), "redirect", "not-csv", "bad-date=VALUE" or "bad-count=VALUE" (VALUE may be empty),
+    // optionally followed by "@page".
     static std::optional<Fault> parse(const std::string &text);
 };
 
