@@ -396,8 +396,9 @@ TEST_F(Update, PageOfExactly1024LinesMakesAFullAndAnEmptyBatch)
     EXPECT_EQ(storedCases(), expectedCases());
 }
 
-// A page is written in one transaction, yet a page that breaks off keeps its whole batches that
-// came before the break, as if each batch had been committed on its own, and screens hear of them.
+// A page is written in one transaction, yet a page that breaks off, or holds a bad value, keeps
+// its whole batches that came before the break, as if each batch had been committed on its own,
+// and screens hear of them. A bad value names its line of the whole page.
 TEST_F(Update, ABrokenPageKeepsItsEarlierBatches)
 {
     ServiceOptions options;
@@ -405,24 +406,35 @@ TEST_F(Update, ABrokenPageKeepsItsEarlierBatches)
     options.pageSize = 3072;
     start(options);
     ASSERT_EQ(service->world().rowCount(), 3072u);
-    service->setFaults({{Fault::Kind::CutOff, 1}}); // the body stops inside line 1537
-    std::atomic<int> caseCommits = 0;
-    const auto observer = controller.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
-        if (entity == store::Entity::AreaAgeDateCases)
-            ++caseCommits;
-    });
+    // Both faults hit the middle row, data line 1537 (line 1538 of the page): the second batch.
+    for (const Fault &fault : {Fault{Fault::Kind::CutOff, 1}, Fault{Fault::Kind::BadCount, 1, 0, "-5"}}) {
+        SCOPED_TRACE(fault.value.empty() ? "cut off" : "bad count");
+        test::TempStoreDir storeDir;
+        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        auto u = makeUpdater(store, fault.value.empty() ? "cut.ini" : "count.ini");
+        u->setCaseDataEndpoint(service->endpoint());
+        service->setFaults({fault});
+        std::atomic<int> caseCommits = 0;
+        const auto observer = store.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
+            if (entity == store::Entity::AreaAgeDateCases)
+                ++caseCommits;
+        });
 
-    const UpdateOutcome outcome = runUpdateOutcome();
-    controller.container()->removeChangeObserver(observer);
-    ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.failedPage, 1);
-    EXPECT_EQ(storedCases(), expectedCases({}, 1024));
-    EXPECT_EQ(caseCommits, 1);
-    EXPECT_FALSE(updater->newestCasesDate());
+        const UpdateOutcome outcome = runUpdateOutcome(*u);
+        store.container()->removeChangeObserver(observer);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.failedPage, 1);
+        EXPECT_EQ(storedCases(store), expectedCases({}, 1024));
+        EXPECT_EQ(caseCommits, 1);
+        EXPECT_FALSE(u->newestCasesDate());
+        if (!fault.value.empty()) {
+            EXPECT_EQ(describe(outcome.error).substr(0, 26), "Line 1538 of the page has ");
+        }
 
-    service->setFaults({});
-    ASSERT_FALSE(runUpdate());
-    EXPECT_EQ(storedCases(), expectedCases());
+        service->setFaults({});
+        ASSERT_FALSE(runUpdate(*u));
+        EXPECT_EQ(storedCases(store), expectedCases());
+    }
 }
 
 // A batch goes to the store in key order, yet it stores what list order gives: a key or an area
