@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace tessaly::importer {
 
@@ -26,23 +27,33 @@ std::string_view dropCharacters(std::string_view text, std::size_t count)
 constexpr std::size_t kSkipBeforeLabel = 8;  // "'age': '"
 constexpr std::size_t kSkipBeforeCount = 12; // "', 'cases': "
 
-// Reads the element [begin, end) into its label and count by the rules spelled out: skip
-// characters, find the apostrophe, skip again, read the count up to the comma. Returns false when
-// the element cannot be read.
-bool readElementExact(std::string_view element, std::string_view &label, std::int32_t &count)
+enum class Element {
+    Read,
+    Malformed, // no apostrophe after the label, or no comma after the count
+    BadCount,  // a count that is not a whole number from 0 to 2147483647
+};
+
+// Reads the element into its label and count by the rules spelled out: skip characters, find the
+// apostrophe, skip again, read the count up to the comma. `countText` is the count as written,
+// once it was found.
+Element readElementExact(std::string_view element, std::string_view &label, std::int32_t &count,
+                         std::string_view &countText)
 {
     const std::string_view rest = dropCharacters(element, kSkipBeforeLabel);
     const std::size_t apostrophe = rest.find('\'');
     if (apostrophe == std::string_view::npos)
-        return false;
+        return Element::Malformed;
     label = rest.substr(0, apostrophe);
     const std::string_view afterLabel = dropCharacters(rest.substr(apostrophe), kSkipBeforeCount);
     const std::size_t comma = afterLabel.find(',');
+    if (comma == std::string_view::npos)
+        return Element::Malformed;
+    countText = afterLabel.substr(0, comma);
     int value = 0;
-    if (comma == std::string_view::npos || !parseInt32(afterLabel.substr(0, comma), value))
-        return false;
+    if (!parseInt32(countText, value) || value < 0)
+        return Element::BadCount;
     count = value;
-    return true;
+    return Element::Read;
 }
 
 inline std::uint64_t load8(const char *p)
@@ -79,7 +90,8 @@ template <std::size_t Count> inline bool plainSkip(const char *at, const char *e
 // The same reading for the service's plain ASCII elements, without first finding where the element
 // ends: every scan stops at a "{", which would end the element. `at` is the element's first byte,
 // `end` the end of the cases column; on success `next` is where the search for the next "{" goes on.
-// Returns false when the element needs the exact reading (which also tells a malformed one).
+// Returns false when the element needs the exact reading (which also tells a malformed element or
+// a bad count).
 inline bool readElementFast(const char *at, const char *end, std::string_view &label, std::int32_t &count,
                             const char *&next)
 {
@@ -98,7 +110,8 @@ inline bool readElementFast(const char *at, const char *end, std::string_view &l
         negative = *p == '-';
         ++p;
     }
-    const std::int64_t limit = negative ? std::int64_t(INT32_MAX) + 1 : INT32_MAX;
+    // Counts are never negative; "-0" is the one negative text of a count that is let through.
+    const std::int64_t limit = negative ? 0 : INT32_MAX;
     std::int64_t magnitude = 0;
     const char *digits = p;
     while (p < end && unsigned(*p - '0') < 10) {
@@ -109,7 +122,7 @@ inline bool readElementFast(const char *at, const char *end, std::string_view &l
     }
     if (p == digits || p == end || *p != ',')
         return false;
-    count = std::int32_t(negative ? -magnitude : magnitude);
+    count = std::int32_t(magnitude);
     next = p;
     return true;
 }
@@ -152,6 +165,41 @@ std::string unquoteName(std::string_view field)
     return name;
 }
 
+bool isCalendarDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int digits[10];
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        digits[i] = text[i] - '0';
+        if (unsigned(digits[i]) > 9)
+            return false;
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[5] * 10 + digits[6];
+    const int day = digits[8] * 10 + digits[9];
+    if (year == 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+CaseDates::CaseDates(std::string_view latest) : m_latest(latest)
+{
+    if (!isCalendarDate(latest))
+        throw std::invalid_argument("Not a yyyy-MM-dd date: " + m_latest);
+}
+
+bool CaseDates::check(std::string_view date)
+{
+    // Both are yyyy-MM-dd, so text order is date order.
+    if (!isCalendarDate(date) || date > std::string_view(m_latest))
+        return false;
+    m_accepted.assign(date);
+    return true;
+}
+
 std::uint16_t BandLabels::find(std::string_view label, std::size_t position)
 {
     std::uint16_t found = 0;
@@ -169,15 +217,22 @@ store::AreaAgeDateCases parseCasesElement(std::string_view element, const store:
 {
     std::string_view label;
     std::int32_t count = 0;
-    if (!readElementExact(element, label, count))
+    std::string_view countText;
+    switch (readElementExact(element, label, count, countText)) {
+    case Element::Read:
+        break;
+    case Element::Malformed:
         throw DataUpdateError::unexpectedValueCount();
+    case Element::BadCount:
+        throw DataUpdateError::unexpectedCount(countText);
+    }
     store::AreaAgeDateCases value = row;
     value.age = std::string(label);
     value.cases = count;
     return value;
 }
 
-void parseCasesLine(std::string_view line, CaseRows &out)
+void parseCasesLine(std::string_view line, CaseRows &out, CaseDates &dates)
 {
     if (line.empty())
         throw DataUpdateError::unexpectedValueCount();
@@ -195,6 +250,9 @@ void parseCasesLine(std::string_view line, CaseRows &out)
         fields[i] = std::string_view(p, std::size_t(fieldStop - p));
         p = fieldStop;
     }
+
+    if (!dates.accepts(fields[0]))
+        throw DataUpdateError::unexpectedDate(fields[0]);
 
     CaseRow row{fields[0], fields[1], fields[2], std::uint32_t(out.values.size()), 0};
     // Cut the column at every "{", dropping empty pieces; the first piece is not an element.
@@ -221,8 +279,13 @@ void parseCasesLine(std::string_view line, CaseRows &out)
             if (!readElementFast(start, columnEnd, label, value.cases, next)) {
                 const auto *stop = static_cast<const char *>(std::memchr(start, '{', std::size_t(columnEnd - start)));
                 next = stop ? stop : columnEnd;
-                if (!readElementExact(std::string_view(start, std::size_t(next - start)), label, value.cases)) {
+                std::string_view countText;
+                const Element read =
+                    readElementExact(std::string_view(start, std::size_t(next - start)), label, value.cases, countText);
+                if (read != Element::Read) {
                     out.values.resize(row.firstValue);
+                    if (read == Element::BadCount)
+                        throw DataUpdateError::unexpectedCount(countText);
                     throw DataUpdateError::unexpectedValueCount();
                 }
             }
@@ -250,29 +313,30 @@ void parseCasesLine(std::string_view line, CaseRows &out)
 namespace {
 
 // Parses `line` into the calling thread's batch and returns its one row.
-const CaseRow &parseOne(std::string_view line, CaseRows &rows)
+const CaseRow &parseOne(std::string_view line, CaseRows &rows, std::string_view latestDate)
 {
+    CaseDates dates(latestDate);
     rows.clear();
-    parseCasesLine(line, rows);
+    parseCasesLine(line, rows, dates);
     return rows.rows.front();
 }
 
 } // namespace
 
-void parseCasesLine(std::string_view line, std::vector<store::AreaAgeDateCases> &out)
+void parseCasesLine(std::string_view line, std::vector<store::AreaAgeDateCases> &out, std::string_view latestDate)
 {
     thread_local CaseRows rows;
-    const CaseRow &row = parseOne(line, rows);
+    const CaseRow &row = parseOne(line, rows, latestDate);
     for (std::uint32_t i = 0; i < row.valueCount; ++i) {
         const CaseValue &value = rows.values[row.firstValue + i];
         out.push_back({rows.bands.label(value.band), std::string(row.areaCode), value.cases, std::string(row.date)});
     }
 }
 
-CasesLine parseCasesLine(std::string_view line)
+CasesLine parseCasesLine(std::string_view line, std::string_view latestDate)
 {
     thread_local CaseRows rows;
-    const CaseRow &row = parseOne(line, rows);
+    const CaseRow &row = parseOne(line, rows, latestDate);
     CasesLine out;
     out.area = {std::string(row.areaCode), std::string(row.areaName)};
     out.cases.reserve(row.valueCount);

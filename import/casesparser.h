@@ -54,6 +54,31 @@ struct CaseValue {
     std::int32_t cases = 0;
 };
 
+// Whether `text` is a calendar date in yyyy-MM-dd form (ASCII digits, years 0001 to 9999).
+bool isCalendarDate(std::string_view text);
+
+// The dates a case row may carry: calendar dates in yyyy-MM-dd form not later than `latest`
+// (tomorrow by the importer's clock). The rows of a page share few dates, so the date last
+// accepted is remembered and accepted again at the cost of one comparison.
+class CaseDates {
+public:
+    // Throws std::invalid_argument when `latest` is not a calendar date in yyyy-MM-dd form.
+    explicit CaseDates(std::string_view latest);
+    const std::string &latest() const { return m_latest; }
+    bool accepts(std::string_view date)
+    {
+        if (!m_accepted.empty() && date == m_accepted) [[likely]]
+            return true;
+        return check(date);
+    }
+
+private:
+    bool check(std::string_view date);
+
+    std::string m_latest;
+    std::string m_accepted; // empty until a date is accepted
+};
+
 // Parsed rows of one batch without copies of their texts, except the rare quoted area name that
 // holds a doubled quote. Clearing keeps the band ids.
 struct CaseRows {
@@ -73,13 +98,17 @@ struct CaseRows {
 // Parses one data row "date,areaName,areaCode,cases" into its area and one case record per element
 // of its quoted cases column, in column order. The area name is unquoted (unquoteName); the other
 // fields stay as they stand. Throws DataUpdateError::unexpectedValueCount for a row with fewer than
-// four fields or an element it cannot read; a cases column without "{" gives no case records.
-CasesLine parseCasesLine(std::string_view line);
+// four fields or an element it cannot read, DataUpdateError::unexpectedDate for a date that
+// `dates` does not accept (also in a row without values) and DataUpdateError::unexpectedCount
+// for a count that is not a whole number from 0 to 2147483647 (a leading "+" is accepted); the
+// errors of a bad value name the value but no line. A cases column without "{" gives no case
+// records.
+CasesLine parseCasesLine(std::string_view line, std::string_view latestDate);
 // The same, appending the row's case records to `out` (the area name is not kept).
-void parseCasesLine(std::string_view line, std::vector<store::AreaAgeDateCases> &out);
+void parseCasesLine(std::string_view line, std::vector<store::AreaAgeDateCases> &out, std::string_view latestDate);
 // The same, appending one row (also a row without values) to `out`, whose views point into `line`.
 // On failure `out` is left as it was.
-void parseCasesLine(std::string_view line, CaseRows &out);
+void parseCasesLine(std::string_view line, CaseRows &out, CaseDates &dates);
 
 // The area name as the service meant it: a field enclosed in double quotes (written so because
 // the name holds a comma) loses the enclosing quotes and reads each doubled quote inside as one.
@@ -88,8 +117,8 @@ std::string unquoteName(std::string_view field);
 
 // Reads one element of the cases column ("'age': '00_04', 'cases': 3, ...") into a copy of
 // `row` with `age` and `cases` filled in. Throws DataUpdateError::unexpectedValueCount when the
-// label's closing apostrophe, the count or the comma after it is missing or the count is not a
-// 32-bit integer.
+// label's closing apostrophe or the comma after the count is missing, and
+// DataUpdateError::unexpectedCount when the count is not a whole number from 0 to 2147483647.
 store::AreaAgeDateCases parseCasesElement(std::string_view element, const store::AreaAgeDateCases &row);
 
 } // namespace tessaly::importer

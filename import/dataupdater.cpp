@@ -106,16 +106,17 @@ namespace {
 
 // A newest date to filter by: a real date, not after tomorrow. Anything else (an edited setting, a
 // row of an earlier version that checked no dates) would hide every later row, so it counts as none.
-bool isUsableNewestDate(const std::string &date)
+bool isUsableNewestDate(const std::string &date, const QDate &today)
 {
     const QDate parsed = QDate::fromString(QString::fromStdString(date), QStringLiteral("yyyy-MM-dd"));
-    return parsed.isValid() && parsed <= QDate::currentDate().addDays(1);
+    return parsed.isValid() && parsed <= today.addDays(1);
 }
 
-std::optional<Continuation> validContinuation(const store::ImportState &state)
+std::optional<Continuation> validContinuation(const store::ImportState &state, const QDate &today)
 {
     const auto &c = state.continuation;
-    if (!c || c->nextPage < 2 || !isUsableNewestDate(c->newestDate) || c->after != state.newestCasesDate.value_or(""))
+    if (!c || c->nextPage < 2 || !isUsableNewestDate(c->newestDate, today) ||
+        c->after != state.newestCasesDate.value_or(""))
         return std::nullopt;
     return c;
 }
@@ -139,9 +140,10 @@ store::ImportState DataUpdater::importState() const
             state.continuation = kept.continuation;
         }
     }
-    if (state.newestCasesDate && !isUsableNewestDate(*state.newestCasesDate))
+    const QDate today = m_options.today ? m_options.today() : QDate::currentDate();
+    if (state.newestCasesDate && !isUsableNewestDate(*state.newestCasesDate, today))
         state.newestCasesDate.reset();
-    state.continuation = validContinuation(state);
+    state.continuation = validContinuation(state, today);
     return state;
 }
 
@@ -314,6 +316,7 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
                     postToMainThread([main, code]() mutable { main->insertAreaCode(std::move(code)); });
             },
             [this] { m_controller.reset(); },
+            m_options.today,
         };
         const PageResult result = importPage(*m_http, url, pageContext);
         ++outcome.pagesImported;

@@ -9,6 +9,7 @@
 #include "import/updatesettings.h"
 #include "store/persistencecontroller.h"
 
+#include <QDate>
 #include <QString>
 
 #include <chrono>
@@ -40,6 +41,9 @@ struct DataUpdaterOptions {
     // `slowWindow`, ends the update as "stopped sending".
     std::chrono::milliseconds silenceLimit{30000};
     std::chrono::milliseconds slowWindow{60000};
+    // Today's date, which bounds the dates of case rows (tomorrow at the latest); the system
+    // clock's local date when null.
+    std::function<QDate()> today = {};
 };
 
 // Imports the population file and brings the stored case data up to date with the case-data web

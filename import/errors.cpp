@@ -5,6 +5,64 @@
 
 namespace tessaly::importer {
 
+namespace {
+
+// A value as a message quotes it: at most this many characters, the rest elided.
+constexpr std::size_t kQuotedCharacters = 40;
+
+std::string quoted(std::string_view value)
+{
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < value.size() && characters < kQuotedCharacters; ++characters) {
+        ++end;
+        // Continuation bytes belong to the character just started.
+        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    std::string out = "\"";
+    out.append(value.substr(0, end));
+    if (end < value.size())
+        out += "\u2026";
+    out += '"';
+    return out;
+}
+
+} // namespace
+
+DataUpdateError::DataUpdateError(Kind kind, std::string_view value, std::size_t line)
+    : m_kind(kind), m_line(line), m_value(value)
+{
+    describeValue();
+}
+
+DataUpdateError DataUpdateError::unexpectedDate(std::string_view value, std::size_t line)
+{
+    return DataUpdateError(Kind::UnexpectedDate, value, line);
+}
+
+DataUpdateError DataUpdateError::unexpectedCount(std::string_view value, std::size_t line)
+{
+    return DataUpdateError(Kind::UnexpectedCount, value, line);
+}
+
+void DataUpdateError::setLine(std::size_t line)
+{
+    m_line = line;
+    describeValue();
+}
+
+void DataUpdateError::describeValue()
+{
+    const std::string where = m_line > 0 ? "Line " + std::to_string(m_line) + " of the page" : "A row of the page";
+    if (m_kind == Kind::UnexpectedDate)
+        m_message = where + " has the date " + quoted(m_value) +
+                    ", which is not a calendar date in the form yyyy-MM-dd up to tomorrow "
+                    "(DataUpdateError.unexpectedDate)";
+    else if (m_kind == Kind::UnexpectedCount)
+        m_message = where + " has the case count " + quoted(m_value) +
+                    ", which is not a whole number from 0 to 2147483647 (DataUpdateError.unexpectedCount)";
+}
+
 const char *DataUpdateError::what() const noexcept
 {
     switch (m_kind) {
@@ -14,6 +72,9 @@ const char *DataUpdateError::what() const noexcept
     case Kind::UnexpectedValueCount:
         return "A row of the imported data does not hold the expected values "
                "(DataUpdateError.unexpectedValueCount)";
+    case Kind::UnexpectedDate:
+    case Kind::UnexpectedCount:
+        return m_message.c_str();
     }
     return "DataUpdateError";
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tessaly::importer {
 
@@ -13,20 +14,37 @@ public:
     enum class Kind {
         UnexpectedColumnHeaders, // the first line is not the expected header
         UnexpectedValueCount,    // a data row does not hold the values it must
+        UnexpectedDate,          // a row's date is not a calendar date in yyyy-MM-dd form up to tomorrow
+        UnexpectedCount,         // a case count is not a whole number from 0 to 2147483647
     };
 
     explicit DataUpdateError(Kind kind) : m_kind(kind) {}
     static DataUpdateError unexpectedColumnHeaders() { return DataUpdateError(Kind::UnexpectedColumnHeaders); }
     static DataUpdateError unexpectedValueCount() { return DataUpdateError(Kind::UnexpectedValueCount); }
+    // A bad value `value` on line `line` of its page (the header being line 1; 0: not known yet).
+    static DataUpdateError unexpectedDate(std::string_view value, std::size_t line = 0);
+    static DataUpdateError unexpectedCount(std::string_view value, std::size_t line = 0);
 
     Kind kind() const { return m_kind; }
-    // A user-facing description naming the kind.
+    // The line of the page and the value at fault, for the kinds that name them (0 and empty for
+    // the others).
+    std::size_t line() const { return m_line; }
+    const std::string &value() const { return m_value; }
+    // Names the line of a bad value once the page knows it.
+    void setLine(std::size_t line);
+    // A user-facing description naming the kind, and for a bad value its line and the value.
     const char *what() const noexcept override;
 
     friend bool operator==(const DataUpdateError &a, const DataUpdateError &b) { return a.m_kind == b.m_kind; }
 
 private:
+    DataUpdateError(Kind kind, std::string_view value, std::size_t line);
+    void describeValue();
+
     Kind m_kind;
+    std::size_t m_line = 0;
+    std::string m_value;
+    std::string m_message; // for the kinds with a value
 };
 
 // A failure to fetch a page: the endpoint is refused, the connection fails or breaks off, or the

@@ -109,13 +109,31 @@ void insertBatch(const LineBatch &lines, const PageContext &page, PageState &sta
     writeBatch(lines, page, state);
 }
 
+std::string latestCaseDate(const std::function<QDate()> &today)
+{
+    const QDate date = today ? today() : QDate::currentDate();
+    return date.addDays(1).toString(Qt::ISODate).toStdString();
+}
+
 static void writeBatch(const LineBatch &lines, const PageContext &page, PageState &state)
 {
+    if (!state.dates)
+        state.dates.emplace(latestCaseDate(page.today));
     // The rows stay views into the lines, which outlive them.
     thread_local CaseRows rows;
     rows.clear();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        parseCasesLine(lines[i], rows);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        try {
+            parseCasesLine(lines[i], rows, *state.dates);
+        } catch (DataUpdateError &error) {
+            // Line 1 of the page is its header.
+            if (error.kind() == DataUpdateError::Kind::UnexpectedDate ||
+                error.kind() == DataUpdateError::Kind::UnexpectedCount)
+                error.setLine(state.linesInserted + i + 2);
+            throw;
+        }
+    }
+    state.linesInserted += lines.size();
     // Only rows with values count: they are the ones that reach the store.
     if (!state.newestDate) {
         for (const CaseRow &row : rows.rows) {

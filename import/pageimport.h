@@ -1,5 +1,9 @@
 #pragma once
 
+#include "import/casesparser.h"
+
+#include <QDate>
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -44,7 +48,13 @@ struct PageContext {
     std::function<void(const std::string &areaCode)> areaCodeInserted;
     // Makes every screen read the stored rows again; called once per page.
     std::function<void()> resetViews;
+    // Today's date; a row may be dated tomorrow at the latest. Null: the system clock's local date.
+    std::function<QDate()> today = {};
 };
+
+// The latest date a case row may carry: the day after `today` (null: the system clock's local
+// date), as yyyy-MM-dd.
+std::string latestCaseDate(const std::function<QDate()> &today);
 
 // What importPage() found: whether the page had data lines, and the date of its first record.
 struct PageResult {
@@ -57,6 +67,9 @@ struct PageResult {
 struct PageState {
     std::optional<std::string> newestDate;
     std::map<std::string, std::string> areaNames; // area code -> area name
+    std::size_t linesInserted = 0;                // data lines of the batches before the next one
+    // The dates the page's rows may carry, fixed by its first batch from PageContext::today.
+    std::optional<CaseDates> dates;
 };
 
 // Downloads the page at `url` with `http` and stores its rows and area names through
@@ -66,7 +79,8 @@ struct PageState {
 PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page);
 
 // Parses `lines` and batch-inserts their values through `page.context`, updating `state`. A batch
-// with a line that does not parse, or whose insert fails, writes nothing.
+// with a line that does not parse, or whose insert fails, writes nothing; the DataUpdateError of a
+// bad value names its line of the page, the header being line 1.
 void insertBatch(const LineBatch &lines, const PageContext &page, PageState &state);
 
 } // namespace tessaly::importer

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <limits>
 
 namespace tessaly::series {
 
@@ -49,12 +48,6 @@ std::string dateText(Day day)
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
                   unsigned(date.day()));
     return buffer;
-}
-
-std::int32_t clamp32(std::int64_t value)
-{
-    return std::int32_t(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -110,7 +103,7 @@ AgeHeatMap makeAgeHeatMap(const std::vector<store::AreaAgeDateCases> &rows, cons
         out.firstDate = dateText(std::max(ending - std::chrono::days(6), oldestDay));
         out.cells.reserve(ages.size());
         for (std::size_t band = 0; band < ages.size(); ++band) {
-            const std::int32_t cases = clamp32(sums[week * ages.size() + band]);
+            const std::int64_t cases = sums[week * ages.size() + band];
             out.cells.push_back({cases, stats::caseRate(cases, bandPopulations[band])});
         }
         map.weeks.push_back(std::move(out));

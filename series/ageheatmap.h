@@ -14,9 +14,9 @@ class Context;
 
 namespace tessaly::series {
 
-// The cases of one age band in one week.
+// The cases of one age band in one week, a 64-bit sum.
 struct AgeWeekCell {
-    std::int32_t cases = 0;
+    std::int64_t cases = 0;
     // Cases per 100,000 people of the band; absent when the band has no positive population.
     std::optional<double> rate;
 
@@ -46,7 +46,7 @@ struct AgeHeatMap {
 // row's date: week 0 is that date and the six days before it, week k the seven days before week
 // k - 1, back to the week that holds the oldest row. A day without a row counts 0. Rows of other
 // bands than `ages`, or whose date is not a valid yyyy-MM-dd date, are left out. Each cell's rate
-// divides by the band's entry in `populations`; sums stay in the 32-bit range, stopping at its ends.
+// divides by the band's entry in `populations`.
 AgeHeatMap makeAgeHeatMap(const std::vector<store::AreaAgeDateCases> &rows, const stats::PopulationMap &populations,
                           const std::vector<std::string> &ages);
 

@@ -124,7 +124,7 @@ QString AgeHeatMapUseCase::firstDate(int week) const
     return QString::fromStdString(m_heatMap.weeks[std::size_t(week)].firstDate);
 }
 
-int AgeHeatMapUseCase::cases(int week, int band) const
+qint64 AgeHeatMapUseCase::cases(int week, int band) const
 {
     const auto *found = cell(week, band);
     return found ? found->cases : 0;

@@ -55,7 +55,7 @@ public:
     QVariant maximumRate() const;
     Q_INVOKABLE QString weekEnding(int week) const;
     Q_INVOKABLE QString firstDate(int week) const;
-    Q_INVOKABLE int cases(int week, int band) const;
+    Q_INVOKABLE qint64 cases(int week, int band) const;
     // The rate per 100,000 of the band; null without a positive population of the band.
     Q_INVOKABLE QVariant rate(int week, int band) const;
 

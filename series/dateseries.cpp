@@ -1,23 +1,8 @@
 #include "dateseries.h"
 
 #include <deque>
-#include <limits>
 
 namespace tessaly::series {
-
-namespace {
-
-// Counts are 32-bit like the store's. Real totals stay far below the limit, but the parser takes
-// any 32-bit count, so a sum that would leave the range stops at its end instead of wrapping.
-std::int32_t add(std::int32_t a, std::int32_t b)
-{
-    std::int32_t sum;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
-    return sum;
-}
-
-} // namespace
 
 std::vector<DateCaseValue> makeDateCaseValues(const std::vector<store::AreaAgeDateCases> &records,
                                               std::int64_t population)
@@ -26,13 +11,13 @@ std::vector<DateCaseValue> makeDateCaseValues(const std::vector<store::AreaAgeDa
     std::vector<DateCaseValue> out;
     std::deque<DateCaseValue> window;
     const std::string *currentDate = nullptr;
-    std::int32_t currentSum = 0;
+    std::int64_t currentSum = 0;
 
     const auto close = [&] {
-        std::int32_t windowSum = 0;
+        std::int64_t windowSum = 0;
         for (const auto &row : window)
-            windowSum = add(windowSum, row.cases);
-        const std::int32_t lastWeekCases = add(windowSum, currentSum);
+            windowSum += row.cases;
+        const std::int64_t lastWeekCases = windowSum + currentSum;
         // The sum above may cover six earlier rows; only then is the oldest dropped, so the
         // next row again sees six.
         if (window.size() > 5)
@@ -50,7 +35,7 @@ std::vector<DateCaseValue> makeDateCaseValues(const std::vector<store::AreaAgeDa
             currentDate = &record.date;
             currentSum = record.cases;
         } else if (record.date == *currentDate) {
-            currentSum = add(currentSum, record.cases);
+            currentSum += record.cases;
         } else {
             close();
             currentDate = &record.date;
@@ -67,14 +52,14 @@ CasesSince makeCasesSince(const std::vector<DateCaseValue> &values, std::int64_t
     CasesSince since;
     // Dates are yyyy-MM-dd, so their text order is their order in time.
     for (const auto &row : values) {
-        since.casesMar2020 = add(since.casesMar2020, row.cases);
+        since.casesMar2020 += row.cases;
         if (row.date >= kJune2021Date)
-            since.casesJun2021 = add(since.casesJun2021, row.cases);
+            since.casesJun2021 += row.cases;
     }
     if (population > 0) {
         const double divisor = static_cast<double>(population);
-        since.proportionMar2020 = since.casesMar2020 / divisor;
-        since.proportionJun2021 = since.casesJun2021 / divisor;
+        since.proportionMar2020 = static_cast<double>(since.casesMar2020) / divisor;
+        since.proportionJun2021 = static_cast<double>(since.casesJun2021) / divisor;
     }
     return since;
 }

@@ -9,10 +9,11 @@
 
 namespace tessaly::series {
 
-// One row of the series: the total of one date and its rolling sum over up to seven rows.
+// One row of the series: the total of one date and its rolling sum over up to seven rows. Both
+// are 64-bit sums of the 32-bit counts, which no number of areas, bands or rows can overflow.
 struct DateCaseValue {
-    std::int32_t cases = 0;
-    std::int32_t lastWeekCases = 0;
+    std::int64_t cases = 0;
+    std::int64_t lastWeekCases = 0;
     // Per 100,000 of the selected population; absent when there is no positive population.
     std::optional<double> lastWeekCaseRate;
     std::string date;
@@ -22,9 +23,10 @@ struct DateCaseValue {
     friend bool operator==(const DateCaseValue &, const DateCaseValue &) = default;
 };
 
+// 64-bit sums, as the rows' totals.
 struct CasesSince {
-    std::int32_t casesMar2020 = 0;
-    std::int32_t casesJun2021 = 0;
+    std::int64_t casesMar2020 = 0;
+    std::int64_t casesJun2021 = 0;
     // Shares of the selected population; absent when there is no positive population.
     std::optional<double> proportionMar2020;
     std::optional<double> proportionJun2021;

@@ -85,9 +85,9 @@ struct Area {
     // of data, oldest first (see rateTrend()); empty until computed.
     std::vector<float> rateTrend;
 
-    // The summed population of `ages` (0 for none). Absent when a band has no entry in
-    // populationsForAges or the sum leaves the 32-bit range.
-    std::optional<std::int32_t> population(const std::vector<std::string> &ages) const;
+    // The summed population of `ages` (0 for none), a 64-bit sum. Absent when a band has no entry
+    // in populationsForAges.
+    std::optional<std::int64_t> population(const std::vector<std::string> &ages) const;
 
     friend bool operator==(const Area &, const Area &) = default;
 };

@@ -5,27 +5,24 @@
 
 namespace tessaly::stats {
 
-std::optional<std::int32_t> Area::population(const std::vector<std::string> &ages) const
+std::optional<std::int64_t> Area::population(const std::vector<std::string> &ages) const
 {
-    std::int32_t sum = 0;
+    std::int64_t sum = 0;
     for (const auto &age : ages) {
         const auto it = populationsForAges.find(age);
         if (it == populationsForAges.end())
             return std::nullopt;
-        if (__builtin_add_overflow(sum, it->second, &sum))
-            return std::nullopt;
+        sum += it->second;
     }
     return sum;
 }
 
 namespace {
-std::optional<std::int32_t> sum32(std::span<const std::int32_t>::iterator first,
-                                  std::span<const std::int32_t>::iterator last)
+std::int64_t sum64(std::span<const std::int32_t>::iterator first, std::span<const std::int32_t>::iterator last)
 {
-    std::int32_t sum = 0;
+    std::int64_t sum = 0;
     for (; first != last; ++first)
-        if (__builtin_add_overflow(sum, *first, &sum))
-            return std::nullopt;
+        sum += *first;
     return sum;
 }
 } // namespace
@@ -35,25 +32,17 @@ std::optional<WeekSums> weekSums(std::span<const std::int32_t> cases, std::size_
     if (cases.empty())
         return std::nullopt;
     const auto n = static_cast<std::ptrdiff_t>(std::min(rowsPerWeek, cases.size()));
-    const auto thisWeek = sum32(cases.begin(), cases.begin() + n);
-    const auto previousWeek = sum32(cases.end() - n, cases.end());
-    if (!thisWeek || !previousWeek)
-        return std::nullopt;
-    return WeekSums{*thisWeek, *previousWeek};
+    return WeekSums{sum64(cases.begin(), cases.begin() + n), sum64(cases.end() - n, cases.end())};
 }
 
-std::optional<double> weekGrowth(WeekSums sums)
+double weekGrowth(WeekSums sums)
 {
-    if (sums.previousWeek > 0) {
-        std::int32_t difference = 0;
-        if (__builtin_sub_overflow(sums.thisWeek, sums.previousWeek, &difference))
-            return std::nullopt;
-        return double(difference) / double(sums.previousWeek);
-    }
+    if (sums.previousWeek > 0)
+        return double(sums.thisWeek - sums.previousWeek) / double(sums.previousWeek);
     return sums.thisWeek > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-std::optional<double> caseRate(std::int32_t cases, std::optional<std::int32_t> population)
+std::optional<double> caseRate(std::int64_t cases, std::optional<std::int64_t> population)
 {
     if (!population || *population <= 0)
         return std::nullopt;
@@ -73,7 +62,7 @@ Area withWeeklyRates(Area area, std::span<const std::int32_t> cases, const std::
 }
 
 std::vector<float> rateTrend(std::span<const std::int32_t> cases, std::size_t rowsPerDay,
-                             std::optional<std::int32_t> population, std::size_t days)
+                             std::optional<std::int64_t> population, std::size_t days)
 {
     std::vector<float> trend;
     const std::size_t window = 7 * rowsPerDay;

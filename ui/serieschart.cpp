@@ -170,7 +170,7 @@ void SeriesChart::paint(QPainter *painter)
     painter->setBrush(m_barColor);
     const double gap = slot >= 4 ? std::max(1.0, slot * 0.2) : 0.0;
     for (int i = 0; i < shown; ++i) {
-        const double cases = std::max(0, days[std::size_t(first + i)].cases);
+        const double cases = double(days[std::size_t(first + i)].cases);
         if (cases <= 0)
             continue;
         const double top = h - cases / m_caseScale.top() * h;

@@ -110,6 +110,18 @@ QString whatFailed(const importer::UpdateOutcome &outcome)
         if (e.kind() == importer::DataUpdateError::Kind::UnexpectedColumnHeaders)
             return withPage("The case service sent something other than case data on page %1.",
                             "The case service sent something other than case data.");
+        if (e.kind() == importer::DataUpdateError::Kind::UnexpectedDate && e.line() > 0 && onPage)
+            return tr("The case service sent the date \"%1\" on line %2 of page %3, which is not a date up to "
+                      "tomorrow.")
+                .arg(shown(e.value()))
+                .arg(e.line())
+                .arg(page);
+        if (e.kind() == importer::DataUpdateError::Kind::UnexpectedCount && e.line() > 0 && onPage)
+            return tr("The case service sent the case count \"%1\" on line %2 of page %3, which is not a whole "
+                      "number from 0 to 2147483647.")
+                .arg(shown(e.value()))
+                .arg(e.line())
+                .arg(page);
         return withPage("The case service sent a row that could not be read on page %1.",
                         "The case service sent a row that could not be read.");
     } catch (const store::StoreError &e) {

@@ -5,6 +5,7 @@
 
 #include "import/casesparser.h"
 #include "import/linereader.h"
+#include "import/pageimport.h"
 #include "tools/sampleservice/world.h"
 
 #include <chrono>
@@ -61,12 +62,15 @@ int main()
         }
     });
     // The importer's form: views into the lines and band ids, one batch of 1,024 lines at a time.
+    // Rows may be dated up to tomorrow, as in an update.
+    const std::string latestDate = tessaly::importer::latestCaseDate({});
     tessaly::importer::CaseRows rows;
+    tessaly::importer::CaseDates dates(latestDate);
     const double parse = rate(page.size(), [&] {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i % 1024 == 0)
                 rows.clear();
-            tessaly::importer::parseCasesLine(lines[i], rows);
+            tessaly::importer::parseCasesLine(lines[i], rows, dates);
         }
         sink += rows.values.size();
     });
@@ -76,7 +80,7 @@ int main()
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i % 1024 == 0)
                 values.clear();
-            tessaly::importer::parseCasesLine(lines[i], values);
+            tessaly::importer::parseCasesLine(lines[i], values, latestDate);
         }
         sink += values.size();
     });

@@ -67,11 +67,13 @@ protected:
 
     std::unique_ptr<DataUpdater> makeUpdater(const store::PersistenceController &c, const char *settings,
                                              std::chrono::milliseconds silenceLimit = std::chrono::seconds(30),
-                                             std::chrono::milliseconds slowWindow = std::chrono::seconds(60))
+                                             std::chrono::milliseconds slowWindow = std::chrono::seconds(60),
+                                             std::function<QDate()> today = {})
     {
         DataUpdaterOptions options{QString::fromStdString((dir.path() / settings).string()), {}, &log};
         options.silenceLimit = silenceLimit;
         options.slowWindow = slowWindow;
+        options.today = std::move(today);
         return std::make_unique<DataUpdater>(c, options);
     }
 
@@ -408,8 +410,9 @@ TEST_F(Update, PageOfExactly1024LinesMakesAFullAndAnEmptyBatch)
     EXPECT_EQ(storedCases(), expectedCases());
 }
 
-// A page is written in one transaction, yet a page that breaks off keeps its whole batches that
-// came before the break, as if each batch had been committed on its own, and screens hear of them.
+// A page is written in one transaction, yet a page that breaks off, or holds a bad value, keeps
+// its whole batches that came before the break, as if each batch had been committed on its own,
+// and screens hear of them. A bad value names its line of the whole page.
 TEST_F(Update, ABrokenPageKeepsItsEarlierBatches)
 {
     ServiceOptions options;
@@ -417,24 +420,35 @@ TEST_F(Update, ABrokenPageKeepsItsEarlierBatches)
     options.pageSize = 3072;
     start(options);
     ASSERT_EQ(service->world().rowCount(), 3072u);
-    service->setFaults({{Fault::Kind::CutOff, 1}}); // the body stops inside line 1537
-    std::atomic<int> caseCommits = 0;
-    const auto observer = controller.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
-        if (entity == store::Entity::AreaAgeDateCases)
-            ++caseCommits;
-    });
+    // Both faults hit the middle row, data line 1537 (line 1538 of the page): the second batch.
+    for (const Fault &fault : {Fault{Fault::Kind::CutOff, 1}, Fault{Fault::Kind::BadCount, 1, 0, "-5"}}) {
+        SCOPED_TRACE(fault.value.empty() ? "cut off" : "bad count");
+        test::TempStoreDir storeDir;
+        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        auto u = makeUpdater(store, fault.value.empty() ? "cut.ini" : "count.ini");
+        u->setCaseDataEndpoint(service->endpoint());
+        service->setFaults({fault});
+        std::atomic<int> caseCommits = 0;
+        const auto observer = store.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
+            if (entity == store::Entity::AreaAgeDateCases)
+                ++caseCommits;
+        });
 
-    const UpdateOutcome outcome = runUpdateOutcome();
-    controller.container()->removeChangeObserver(observer);
-    ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.failedPage, 1);
-    EXPECT_EQ(storedCases(), expectedCases({}, 1024));
-    EXPECT_EQ(caseCommits, 1);
-    EXPECT_FALSE(updater->newestCasesDate());
+        const UpdateOutcome outcome = runUpdateOutcome(*u);
+        store.container()->removeChangeObserver(observer);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.failedPage, 1);
+        EXPECT_EQ(storedCases(store), expectedCases({}, 1024));
+        EXPECT_EQ(caseCommits, 1);
+        EXPECT_FALSE(u->newestCasesDate());
+        if (!fault.value.empty()) {
+            EXPECT_EQ(describe(outcome.error).substr(0, 26), "Line 1538 of the page has ");
+        }
 
-    service->setFaults({});
-    ASSERT_FALSE(runUpdate());
-    EXPECT_EQ(storedCases(), expectedCases());
+        service->setFaults({});
+        ASSERT_FALSE(runUpdate(*u));
+        EXPECT_EQ(storedCases(store), expectedCases());
+    }
 }
 
 // A batch goes to the store in key order, yet it stores what list order gives: a key or an area
@@ -607,6 +621,119 @@ TEST_F(Update, PageRepliesOnFirstAndLaterPages)
             }
         }
     }
+}
+
+// A row whose date is not a calendar date up to tomorrow, or whose count is not a whole number from
+// 0 to 2147483647, ends the update with an error naming its line of the page and the value: the
+// pages before it stay, the failing page writes nothing and "newestCasesDate" stays. Once the
+// service sends good rows again, the next update gives what an update that never failed gives.
+// Tomorrow and the largest count are taken as sent.
+TEST_F(Update, BadValuesEndTheUpdateAndTheNextCleanOneConverges)
+{
+    using Kind = DataUpdateError::Kind;
+    const auto today = [] { return QDate(2021, 8, 5); };
+    const std::string before = "2021-07-22"; // 78 newer rows: pages of 40 and 38, then an empty one
+    const std::size_t badCountLine = 21;     // the middle row of page 2, its 20th data line
+    struct Case {
+        const char *name;
+        Fault fault;
+        std::optional<Kind> error; // none: the row is taken
+        std::size_t line;
+    };
+    const std::vector<Case> cases = {
+        {"far future date on page 1", {Fault::Kind::BadDate, 1, 0, "9999-12-31"}, Kind::UnexpectedDate, 2},
+        {"the day after tomorrow", {Fault::Kind::BadDate, 2, 0, "2021-08-07"}, Kind::UnexpectedDate, 2},
+        {"30 February", {Fault::Kind::BadDate, 2, 0, "2021-02-30"}, Kind::UnexpectedDate, 2},
+        {"letter in the month", {Fault::Kind::BadDate, 2, 0, "2021-0x-01"}, Kind::UnexpectedDate, 2},
+        {"negative count", {Fault::Kind::BadCount, 2, 0, "-5"}, Kind::UnexpectedCount, badCountLine},
+        {"count past 32 bits", {Fault::Kind::BadCount, 2, 0, "2147483648"}, Kind::UnexpectedCount, badCountLine},
+        {"smallest 32-bit count", {Fault::Kind::BadCount, 2, 0, "-2147483648"}, Kind::UnexpectedCount, badCountLine},
+        {"empty count", {Fault::Kind::BadCount, 2, 0, ""}, Kind::UnexpectedCount, badCountLine},
+        {"tomorrow", {Fault::Kind::BadDate, 1, 0, "2021-08-06"}, std::nullopt, 0},
+        {"largest count", {Fault::Kind::BadCount, 2, 0, "2147483647"}, std::nullopt, 0},
+    };
+    start(smallWorld(40));
+    const World &world = service->world();
+    const std::size_t areas = world.areas().size();
+
+    // What an update that never met a bad row stores.
+    test::TempStoreDir cleanDir;
+    const store::PersistenceController clean(store::Container::open(cleanDir.file()));
+    auto cleanUpdater = makeUpdater(clean, "clean.ini", std::chrono::seconds(30), std::chrono::seconds(60), today);
+    cleanUpdater->setCaseDataEndpoint(service->endpoint());
+    cleanUpdater->setNewestCasesDate(before);
+    ASSERT_FALSE(runUpdate(*cleanUpdater));
+    ASSERT_EQ(storedCases(clean), expectedCases(before));
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStoreDir storeDir;
+        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        auto u = makeUpdater(store, (std::string(c.name) + ".ini").c_str(), std::chrono::seconds(30),
+                             std::chrono::seconds(60), today);
+        u->setCaseDataEndpoint(service->endpoint());
+        u->setNewestCasesDate(before);
+        service->setFaults({c.fault});
+        const UpdateOutcome outcome = runUpdateOutcome(*u);
+
+        if (!c.error) {
+            ASSERT_FALSE(outcome.error) << describe(outcome.error);
+            std::map<CaseKey, int> expected = expectedCases(before);
+            if (c.fault.kind == Fault::Kind::BadDate) {
+                // The first row, the newest date's first area, moved to tomorrow.
+                for (const std::string &label : World::caseLabels()) {
+                    const auto old = expected.extract({world.dates().back(), world.areas()[0].code, label});
+                    expected[{c.fault.value, world.areas()[0].code, label}] = old.mapped();
+                }
+            } else {
+                const std::size_t row = 40 + badCountLine - 2;
+                expected[{world.dates()[world.dates().size() - 1 - row / areas], world.areas()[row % areas].code,
+                          World::caseLabels().back()}] = 2147483647;
+            }
+            EXPECT_EQ(storedCases(store), expected);
+            EXPECT_EQ(u->newestCasesDate(), c.fault.kind == Fault::Kind::BadDate ? "2021-08-06" : "2021-08-04");
+            continue;
+        }
+
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.failedPage, c.fault.page);
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const DataUpdateError &e) {
+            EXPECT_EQ(e.kind(), *c.error);
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.value(), c.fault.value);
+            const std::string message = describe(outcome.error);
+            EXPECT_TRUE(message.starts_with("Line " + std::to_string(c.line) + " of the page has the ")) << message;
+            EXPECT_NE(message.find('"' + c.fault.value + '"'), std::string::npos) << message;
+        } catch (...) {
+            ADD_FAILURE() << "unexpected error: " << describe(outcome.error);
+        }
+        EXPECT_EQ(storedCases(store), expectedCases(before, std::size_t(c.fault.page - 1) * 40));
+        EXPECT_EQ(u->newestCasesDate(), before);
+        EXPECT_FALSE(u->progressPublisher().progress());
+
+        service->setFaults({});
+        const UpdateOutcome next = runUpdateOutcome(*u);
+        ASSERT_FALSE(next.error) << describe(next.error);
+        EXPECT_EQ(storedCases(store), storedCases(clean));
+        EXPECT_EQ(u->newestCasesDate(), cleanUpdater->newestCasesDate());
+    }
+}
+
+// The sample service's command line names the bad values to send.
+TEST(SampleServiceFault, ParsesBadValues)
+{
+    const auto parsed = [](const std::string &text) {
+        const auto fault = Fault::parse(text);
+        return fault ? std::optional(std::tuple(fault->kind, fault->page, fault->value)) : std::nullopt;
+    };
+    EXPECT_EQ(parsed("bad-date=9999-12-31@2"), std::tuple(Fault::Kind::BadDate, 2, std::string("9999-12-31")));
+    EXPECT_EQ(parsed("bad-count=-5"), std::tuple(Fault::Kind::BadCount, 0, std::string("-5")));
+    EXPECT_EQ(parsed("bad-count=@3"), std::tuple(Fault::Kind::BadCount, 3, std::string()));
+    EXPECT_EQ(parsed("bad-date=2021-01-01@0"), std::nullopt);
+    EXPECT_EQ(parsed("bad-date"), std::nullopt);
+    EXPECT_EQ(parsed("short-row@2"), std::tuple(Fault::Kind::ShortRow, 2, std::string()));
 }
 
 TEST_F(Update, CrLfAndSlowBodiesReadLikeNormalOnes)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <variant>
 #include <vector>
 
 using namespace tessaly::importer;
@@ -272,6 +274,9 @@ TEST(ParseInt32, Limits)
 
 // --- case rows ---
 
+// The latest date rows may carry in these tests ("tomorrow").
+constexpr std::string_view kLatest = "2021-08-02";
+
 std::string element(const std::string &age, const std::string &cases)
 {
     return "{'age': '" + age + "', 'cases': " + cases + ", 'rollingSum': 21, 'rollingRate': 37.7}";
@@ -283,21 +288,21 @@ TEST(ParseCasesLine, TwoElementsInOrder)
         "2021-08-01,Hartlepool,E06000001,\"[" + element("00_04", "3") + ", " + element("90+", "0") + "]\"";
     const CasesLine expected = {{"E06000001", "Hartlepool"},
                                 {{"00_04", "E06000001", 3, "2021-08-01"}, {"90+", "E06000001", 0, "2021-08-01"}}};
-    EXPECT_EQ(parseCasesLine(line), expected);
+    EXPECT_EQ(parseCasesLine(line, kLatest), expected);
 }
 
 TEST(ParseCasesLine, RowsWithoutValues)
 {
     for (const std::string line : {"2021-08-01,Hartlepool,E06000001,\"[]\"", "2021-08-01,Hartlepool,E06000001,x",
                                    "2021-08-01,Hartlepool,E06000001,{{{", "2021-08-01,Hartlepool,E06000001,x{"})
-        EXPECT_TRUE(parseCasesLine(line).cases.empty()) << line;
+        EXPECT_TRUE(parseCasesLine(line, kLatest).cases.empty()) << line;
 }
 
 TEST(ParseCasesLine, QuotedNameLosesItsQuotes)
 {
     const std::string line =
         "2021-08-01,\"Bristol, City of\",E06000023,\"[" + element("00_04", "3") + ", " + element("05_09", "+4") + "]\"";
-    const auto parsed = parseCasesLine(line);
+    const auto parsed = parseCasesLine(line, kLatest);
     ASSERT_EQ(parsed.cases.size(), 2u);
     EXPECT_EQ(parsed.area, (AreaCodeName{"E06000023", "Bristol, City of"}));
     EXPECT_EQ(parsed.cases[0].areaCode, "E06000023");
@@ -305,7 +310,7 @@ TEST(ParseCasesLine, QuotedNameLosesItsQuotes)
 
     // A doubled quote inside the name is one quote; the commas inside stay in the name.
     const std::string doubled = "2021-08-01,\"The \"\"Q\"\", Town\",E1,\"[" + element("00_04", "3") + "]\"";
-    const auto one = parseCasesLine(doubled);
+    const auto one = parseCasesLine(doubled, kLatest);
     EXPECT_EQ(one, (CasesLine{{"E1", "The \"Q\", Town"}, {{"00_04", "E1", 3, "2021-08-01"}}}));
 }
 
@@ -333,7 +338,7 @@ TEST(UnquoteName, Table)
 TEST(ParseCasesLine, FieldsAfterTheFourthAreIgnored)
 {
     const std::string line = "2021-08-01,A,E1,\"[" + element("00_04", "3") + "]\",extra,more";
-    EXPECT_EQ(parseCasesLine(line).cases.size(), 1u);
+    EXPECT_EQ(parseCasesLine(line, kLatest).cases.size(), 1u);
 }
 
 TEST(ParseCasesLine, MalformedRowsFailWithUnexpectedValueCount)
@@ -349,16 +354,13 @@ TEST(ParseCasesLine, MalformedRowsFailWithUnexpectedValueCount)
         {"nothing after the label", prefix + "{'age': '00_04'}]\""},
         {"nothing at all after the skip", prefix + "{'a'}]\""},
         {"no comma after the count", prefix + "{'age': '00_04', 'cases': 3}]\""},
-        {"empty count", prefix + element("00_04", "") + "]\""},
-        {"count with letters", prefix + element("00_04", "3x") + "]\""},
-        {"decimal count", prefix + element("00_04", "3.5") + "]\""},
-        {"count out of range", prefix + element("00_04", "2147483648") + "]\""},
         {"bad second element", prefix + element("00_04", "1") + ", {'age'}]\""},
+        {"three fields and a bad date", "2021-02-30,A,E1"},
         {"multi-byte characters in the skip", prefix + "{\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9}]\""},
     };
     for (const auto &[name, line] : cases) {
         try {
-            parseCasesLine(line);
+            parseCasesLine(line, kLatest);
             ADD_FAILURE() << name << ": no error";
         } catch (const DataUpdateError &error) {
             EXPECT_EQ(error, DataUpdateError::unexpectedValueCount()) << name;
@@ -369,8 +371,181 @@ TEST(ParseCasesLine, MalformedRowsFailWithUnexpectedValueCount)
 TEST(ParseCasesElement, NegativeAndExtremeCounts)
 {
     const AreaAgeDateCases row{"", "c", 0, "d"};
-    EXPECT_EQ(parseCasesElement("'age': 'x', 'cases': -2147483648, ", row).cases, INT_MIN);
+    EXPECT_EQ(parseCasesElement("'age': 'x', 'cases': 2147483647, ", row).cases, INT_MAX);
     EXPECT_EQ(parseCasesElement("'age': '', 'cases': 1, ", row).age, "");
+    for (const std::string count : {"-2147483648", "-1", "2147483648"}) {
+        try {
+            parseCasesElement("'age': 'x', 'cases': " + count + ", ", row);
+            ADD_FAILURE() << count << ": no error";
+        } catch (const DataUpdateError &error) {
+            EXPECT_EQ(error.kind(), DataUpdateError::Kind::UnexpectedCount) << count;
+            EXPECT_EQ(error.value(), count);
+        }
+    }
+}
+
+// A row is taken only with a calendar date up to the latest date and counts from 0 to 2^31 - 1;
+// any other date or count fails the row, naming the value. Rows are checked by the page's form
+// (views, one CaseDates for many rows), which leaves the rows before a failing one as they were,
+// and by the single-row form.
+TEST(ParseCasesLine, BadValuesFailNamingTheValue)
+{
+    using Kind = DataUpdateError::Kind;
+    struct Case {
+        const char *name;
+        std::string date;
+        std::string count;
+        std::optional<Kind> error; // none: the row is taken
+        std::string value;         // the value the error names
+    };
+    const std::vector<Case> cases = {
+        {"latest date", "2021-08-02", "3", {}, ""},
+        {"leap day", "2020-02-29", "3", {}, ""},
+        {"leap day of a 400th year", "2000-02-29", "3", {}, ""},
+        {"first year", "0001-01-01", "3", {}, ""},
+        {"far future", "9999-12-31", "3", Kind::UnexpectedDate, "9999-12-31"},
+        {"day after the latest", "2021-08-03", "3", Kind::UnexpectedDate, "2021-08-03"},
+        {"30 February", "2021-02-30", "3", Kind::UnexpectedDate, "2021-02-30"},
+        {"29 February of a common year", "2021-02-29", "3", Kind::UnexpectedDate, "2021-02-29"},
+        {"29 February of 1900", "1900-02-29", "3", Kind::UnexpectedDate, "1900-02-29"},
+        {"31 April", "2021-04-31", "3", Kind::UnexpectedDate, "2021-04-31"},
+        {"month 13", "2020-13-01", "3", Kind::UnexpectedDate, "2020-13-01"},
+        {"month 0", "2021-00-10", "3", Kind::UnexpectedDate, "2021-00-10"},
+        {"day 0", "2021-07-00", "3", Kind::UnexpectedDate, "2021-07-00"},
+        {"year 0", "0000-01-01", "3", Kind::UnexpectedDate, "0000-01-01"},
+        {"letter in the month", "2021-0x-01", "3", Kind::UnexpectedDate, "2021-0x-01"},
+        {"one-digit month", "2021-7-01", "3", Kind::UnexpectedDate, "2021-7-01"},
+        {"slashes", "2021/07/01", "3", Kind::UnexpectedDate, "2021/07/01"},
+        {"no separators", "20210701", "3", Kind::UnexpectedDate, "20210701"},
+        {"space before", " 2021-07-01", "3", Kind::UnexpectedDate, " 2021-07-01"},
+        {"time after", "2021-07-01T00:00", "3", Kind::UnexpectedDate, "2021-07-01T00:00"},
+        {"empty date", "", "3", Kind::UnexpectedDate, ""},
+        {"largest count", "2021-08-01", "2147483647", {}, ""},
+        {"zero", "2021-08-01", "0", {}, ""},
+        {"plus sign", "2021-08-01", "+7", {}, ""},
+        {"minus zero", "2021-08-01", "-0", {}, ""},
+        {"negative", "2021-08-01", "-5", Kind::UnexpectedCount, "-5"},
+        {"smallest 32-bit count", "2021-08-01", "-2147483648", Kind::UnexpectedCount, "-2147483648"},
+        {"one past the largest", "2021-08-01", "2147483648", Kind::UnexpectedCount, "2147483648"},
+        {"twenty digits", "2021-08-01", "99999999999999999999", Kind::UnexpectedCount, "99999999999999999999"},
+        {"empty count", "2021-08-01", "", Kind::UnexpectedCount, ""},
+        {"count with letters", "2021-08-01", "3x", Kind::UnexpectedCount, "3x"},
+        {"decimal count", "2021-08-01", "3.5", Kind::UnexpectedCount, "3.5"},
+        {"hexadecimal count", "2021-08-01", "0x10", Kind::UnexpectedCount, "0x10"},
+        {"bad date and bad count", "2021-02-30", "-5", Kind::UnexpectedDate, "2021-02-30"},
+    };
+    CaseRows rows;
+    CaseDates dates(kLatest);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bad count comes after a good element; a label with a non-ASCII letter is read the
+        // exact way rather than the fast way, and must check the count just the same.
+        for (const std::string label : {"05_09", "\xC3\xA9"}) {
+            const std::string line =
+                c.date + ",A,E1,\"[" + element("00_04", "1") + ", " + element(label, c.count) + "]\"";
+            const std::size_t rowsBefore = rows.rows.size(), valuesBefore = rows.values.size();
+            try {
+                const CasesLine parsed = parseCasesLine(line, kLatest);
+                EXPECT_FALSE(c.error) << "no error for " << line;
+                ASSERT_EQ(parsed.cases.size(), 2u);
+                int expected = 0;
+                ASSERT_TRUE(parseInt32(c.count, expected));
+                EXPECT_EQ(parsed.cases[1].cases, expected);
+                EXPECT_EQ(parsed.cases[1].date, c.date);
+            } catch (const DataUpdateError &error) {
+                ASSERT_TRUE(c.error) << "error for " << line << ": " << error.what();
+                EXPECT_EQ(error.kind(), *c.error);
+                EXPECT_EQ(error.value(), c.value);
+                EXPECT_NE(std::string(error.what()).find('"' + c.value + '"'), std::string::npos) << error.what();
+            }
+            try {
+                parseCasesLine(line, rows, dates);
+                EXPECT_FALSE(c.error);
+                EXPECT_EQ(rows.rows.size(), rowsBefore + 1);
+            } catch (const DataUpdateError &error) {
+                EXPECT_EQ(std::optional(error.kind()), c.error);
+                EXPECT_EQ(error.value(), c.value);
+                EXPECT_EQ(rows.rows.size(), rowsBefore);
+                EXPECT_EQ(rows.values.size(), valuesBefore);
+            }
+        }
+    }
+
+    // A row without values needs a good date too.
+    EXPECT_NO_THROW(parseCasesLine("2021-08-01,A,E1,\"[]\"", kLatest));
+    try {
+        parseCasesLine("9999-12-31,A,E1,\"[]\"", kLatest);
+        ADD_FAILURE() << "no error for a row without values";
+    } catch (const DataUpdateError &error) {
+        EXPECT_EQ(error.kind(), Kind::UnexpectedDate);
+    }
+}
+
+// The message of a bad value names its line once the page has set it, and shortens a long value.
+TEST(DataUpdateError, BadValueMessages)
+{
+    auto error = DataUpdateError::unexpectedDate("2021-02-30");
+    EXPECT_EQ(std::string(error.what()),
+              "A row of the page has the date \"2021-02-30\", which is not a calendar date in the form yyyy-MM-dd up "
+              "to tomorrow (DataUpdateError.unexpectedDate)");
+    error.setLine(1027);
+    EXPECT_EQ(error.line(), 1027u);
+    EXPECT_EQ(std::string(error.what()),
+              "Line 1027 of the page has the date \"2021-02-30\", which is not a calendar date in the form "
+              "yyyy-MM-dd up to tomorrow (DataUpdateError.unexpectedDate)");
+    EXPECT_EQ(std::string(DataUpdateError::unexpectedCount("-5", 3).what()),
+              "Line 3 of the page has the case count \"-5\", which is not a whole number from 0 to 2147483647 "
+              "(DataUpdateError.unexpectedCount)");
+    // Forty characters are quoted, the rest elided; a character is never cut in half.
+    const std::string long_ = std::string(39, '7') + "\xC3\xA9" + "tail";
+    const std::string message = DataUpdateError::unexpectedCount(long_, 2).what();
+    EXPECT_NE(message.find('"' + std::string(39, '7') + "\xC3\xA9\u2026\""), std::string::npos) << message;
+    EXPECT_EQ(message.find("tail"), std::string::npos);
+    // Equal by kind, as the other kinds.
+    EXPECT_EQ(DataUpdateError::unexpectedCount("1x"), DataUpdateError::unexpectedCount("2y", 5));
+    EXPECT_FALSE(DataUpdateError::unexpectedCount("1x") == DataUpdateError::unexpectedDate("1x"));
+}
+
+// The calendar check against the standard library's calendar, over every month and day number
+// around the edges of a few telling years.
+TEST(IsCalendarDate, AgreesWithTheStandardCalendar)
+{
+    for (const int year : {1, 4, 100, 1900, 1999, 2000, 2020, 2021, 2100, 2400, 9999}) {
+        for (unsigned month = 0; month <= 13; ++month) {
+            for (unsigned day = 0; day <= 32; ++day) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
+                const bool real = std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(month),
+                                                              std::chrono::day(day))
+                                      .ok();
+                EXPECT_EQ(isCalendarDate(text), real) << text;
+            }
+        }
+    }
+    for (const char *text :
+         {"0000-01-01", "2021-1-01", "2021-01-1", "2021-01-011", "+021-01-01", "2021_01-01", "2021-01-0\xC2\xB9",
+          "\xEF\xBC\x92"
+          "021-01-01",
+          ""})
+        EXPECT_FALSE(isCalendarDate(text)) << text;
+}
+
+TEST(CaseDates, AcceptsUpToTheLatestDateAndRemembersTheLastOne)
+{
+    EXPECT_THROW(CaseDates("2021-02-30"), std::invalid_argument);
+    EXPECT_THROW(CaseDates(""), std::invalid_argument);
+    CaseDates dates("2021-08-02");
+    EXPECT_EQ(dates.latest(), "2021-08-02");
+    EXPECT_FALSE(dates.accepts("")); // before any date was accepted
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(dates.accepts("2021-08-01"));
+        EXPECT_TRUE(dates.accepts("2021-08-01"));
+        EXPECT_TRUE(dates.accepts("2021-08-02"));
+        EXPECT_FALSE(dates.accepts("2021-08-03"));
+        EXPECT_FALSE(dates.accepts("2021-08-01x"));
+        EXPECT_FALSE(dates.accepts("2021-08-0"));
+        EXPECT_TRUE(dates.accepts("2020-12-31"));
+    }
 }
 
 // Every row the sample world writes parses back into the world's own numbers.
@@ -380,7 +555,7 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
     const World world({.seed = 11, .firstDate = "2020-12-25", .lastDate = "2021-01-05", .areaCount = 12});
     for (std::size_t area = 0; area < world.areas().size(); ++area) {
         for (std::size_t date = 0; date < world.dates().size(); ++date) {
-            const auto parsed = parseCasesLine(world.row(area, date));
+            const auto parsed = parseCasesLine(world.row(area, date), world.dates().back());
             EXPECT_EQ(parsed.area, (AreaCodeName{world.areas()[area].code, world.areas()[area].name}));
             const auto &values = parsed.cases;
             ASSERT_EQ(values.size(), World::caseLabels().size());
@@ -394,10 +569,12 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
     }
 }
 
-// The parser against a plain reading of the row rules (split the fields, cut the column at "{",
-// skip characters, find the apostrophe and the comma) on many generated rows, good and bad.
-std::optional<CasesLine> referenceParse(std::string_view line)
+// The parser against a plain reading of the row rules (split the fields, check the date, cut the
+// column at "{", skip characters, find the apostrophe and the comma, check the count) on many
+// generated rows, good and bad. The result is the row, or the kind of error it must fail with.
+std::variant<CasesLine, DataUpdateError::Kind> referenceParse(std::string_view line)
 {
+    using Kind = DataUpdateError::Kind;
     const auto drop = [](std::string_view text, std::size_t count) {
         std::size_t i = 0;
         while (count > 0 && i < text.size()) {
@@ -410,7 +587,16 @@ std::optional<CasesLine> referenceParse(std::string_view line)
     };
     const auto fields = splitFields(line);
     if (fields.size() < 4)
-        return std::nullopt;
+        return Kind::UnexpectedValueCount;
+    static const std::regex datePattern("([0-9]{4})-([0-9]{2})-([0-9]{2})");
+    const std::string date(fields[0]);
+    std::smatch parts;
+    if (!std::regex_match(date, parts, datePattern) || parts[1] == "0000" || date > kLatest ||
+        !std::chrono::year_month_day(std::chrono::year(std::stoi(parts[1])),
+                                     std::chrono::month(unsigned(std::stoi(parts[2]))),
+                                     std::chrono::day(unsigned(std::stoi(parts[3]))))
+             .ok())
+        return Kind::UnexpectedDate;
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     while (start <= fields[3].size()) {
@@ -424,12 +610,14 @@ std::optional<CasesLine> referenceParse(std::string_view line)
         const auto rest = drop(pieces[i], 8);
         const auto apostrophe = rest.find('\'');
         if (apostrophe == std::string_view::npos)
-            return std::nullopt;
+            return Kind::UnexpectedValueCount;
         const auto after = drop(rest.substr(apostrophe), 12);
         const auto comma = after.find(',');
+        if (comma == std::string_view::npos)
+            return Kind::UnexpectedValueCount;
         int count = 0;
-        if (comma == std::string_view::npos || !parseInt32(after.substr(0, comma), count))
-            return std::nullopt;
+        if (!parseInt32(after.substr(0, comma), count) || count < 0)
+            return Kind::UnexpectedCount;
         out.cases.push_back(
             {std::string(rest.substr(0, apostrophe)), std::string(fields[2]), count, std::string(fields[0])});
     }
@@ -441,34 +629,43 @@ TEST(ParseCasesLine, AgreesWithAPlainReadingOnGeneratedRows)
     const std::vector<std::string> atoms = {
         "{", "}", "'",        ",",        "\"",           "+",          "-", "0", "7", "9",
         " ", "a", "\xC3\xA9", "'age': '", "', 'cases': ", "2147483648", ", "};
-    const std::vector<std::string> prefixes = {"", "2021-08-01,A,E1,", "2021-08-01,\"B, C\",E2,\"[", "d,n,c,{",
-                                               "d,\"n\"\"x\",c,\"[{'age': '00_04', 'cases': 1, "};
+    const std::vector<std::string> prefixes = {"",
+                                               "2021-08-01,A,E1,",
+                                               "2021-08-01,\"B, C\",E2,\"[",
+                                               "2021-07-31,n,c,{",
+                                               "d,n,c,{",
+                                               "2021-08-02,\"n\"\"x\",c,\"[{'age': '00_04', 'cases': 1, ",
+                                               "2021-08-03,n,c,\"[{'age': '00_04', 'cases': 1, "};
     std::uint32_t seed = 12345;
     const auto random = [&](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
     CaseRows rows;
+    CaseDates dates(kLatest);
     for (int round = 0; round < 20000; ++round) {
         std::string line = prefixes[random(std::uint32_t(prefixes.size()))];
         const std::uint32_t length = random(24);
         for (std::uint32_t i = 0; i < length; ++i)
             line += atoms[random(std::uint32_t(atoms.size()))];
         const auto expected = referenceParse(line);
+        const auto *expectedRow = std::get_if<CasesLine>(&expected);
         try {
-            const auto values = parseCasesLine(line);
-            EXPECT_TRUE(expected.has_value()) << "no error for \"" << line << "\"";
-            if (expected) {
-                EXPECT_EQ(values, *expected) << line;
+            const auto values = parseCasesLine(line, kLatest);
+            EXPECT_TRUE(expectedRow) << "no error for \"" << line << "\"";
+            if (expectedRow) {
+                EXPECT_EQ(values, *expectedRow) << line;
             }
         } catch (const DataUpdateError &error) {
-            EXPECT_FALSE(expected.has_value()) << "error for \"" << line << "\"";
-            EXPECT_EQ(error, DataUpdateError::unexpectedValueCount()) << line;
+            EXPECT_FALSE(expectedRow) << "error for \"" << line << "\"";
+            if (!expectedRow) {
+                EXPECT_EQ(error.kind(), std::get<DataUpdateError::Kind>(expected)) << line;
+            }
         }
         // The batch form keeps the rows it had before a failing one.
         const std::size_t before = rows.values.size();
         try {
-            parseCasesLine(line, rows);
+            parseCasesLine(line, rows, dates);
         } catch (const DataUpdateError &) {
             EXPECT_EQ(rows.values.size(), before) << line;
         }

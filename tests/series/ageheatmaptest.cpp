@@ -44,7 +44,7 @@ std::vector<Week> weeksOf(const AgeHeatMap &map)
     return out;
 }
 
-std::string cell(std::int32_t cases, std::optional<double> rate)
+std::string cell(std::int64_t cases, std::optional<double> rate)
 {
     return cellText({cases, rate});
 }
@@ -127,14 +127,23 @@ INSTANTIATE_TEST_SUITE_P(
                      row("2021-6-1", "00_04", 50), row("", "00_04", 50), row("2021-05-01", "unassigned", 50)},
                     kPopulations,
                     {{"2021-06-02", "2021-06-02", {cell(1, 1.0), cell(0, 0.0), cell(0, 0.0)}}}},
-        // Negative corrections count like any other; a sum beyond 32 bits stops at the limit.
-        HeatMapCase{"SignedSumsStopAtTheLimits",
+        // Negative corrections stored by earlier versions count like any other; a sum beyond 32
+        // bits is exact: a week of the largest count is 7 x 2,147,483,647.
+        HeatMapCase{"SumsAreExactBeyond32Bits",
                     {row("2021-06-02", "00_04", 5), row("2021-06-01", "00_04", -2),
-                     row("2021-06-02", "90+", 2147483647), row("2021-06-01", "90+", 1)},
+                     row("2021-06-02", "90+", 2147483647), row("2021-06-01", "90+", 1),
+                     row("2021-05-31", "05_09", 2147483647), row("2021-05-30", "05_09", 2147483647),
+                     row("2021-05-29", "05_09", 2147483647), row("2021-05-28", "05_09", 2147483647),
+                     row("2021-05-27", "05_09", 2147483647), row("2021-05-26", "05_09", 2147483647),
+                     row("2021-05-25", "05_09", 2147483647)},
                     kPopulations,
                     {{"2021-06-02",
-                      "2021-06-01",
-                      {cell(3, 3.0), cell(0, 0.0), cell(2147483647, 2147483647.0 * 100000.0 / 20000.0)}}}}),
+                      "2021-05-27",
+                      {cell(3, 3.0), cell(10737418235, 10737418235.0 * 100000.0 / 50000.0),
+                       cell(2147483648, 2147483648.0 * 100000.0 / 20000.0)}},
+                     {"2021-05-26",
+                      "2021-05-25",
+                      {cell(0, 0.0), cell(4294967294, 4294967294.0 * 100000.0 / 50000.0), cell(0, 0.0)}}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AgeHeatMapRates, RateIsCasesPerHundredThousandOfTheBand)

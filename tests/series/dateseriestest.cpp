@@ -33,8 +33,8 @@ struct SeriesCase {
     const char *name;
     std::vector<AreaAgeDateCases> input;
     std::vector<std::string> dates;
-    std::vector<std::int32_t> cases;
-    std::vector<std::int32_t> lastWeekCases;
+    std::vector<std::int64_t> cases;
+    std::vector<std::int64_t> lastWeekCases;
 };
 
 class RollingSums : public ::testing::TestWithParam<SeriesCase> {};
@@ -44,7 +44,7 @@ TEST_P(RollingSums, RowsTotalsAndSevenRowSums)
     const SeriesCase &c = GetParam();
     const auto values = makeDateCaseValues(c.input, 100000);
     std::vector<std::string> dates;
-    std::vector<std::int32_t> cases, lastWeek;
+    std::vector<std::int64_t> cases, lastWeek;
     for (const auto &v : values) {
         dates.push_back(v.date);
         cases.push_back(v.cases);
@@ -215,15 +215,52 @@ INSTANTIATE_TEST_SUITE_P(
         SinceCase{"EmptySeries", {}, 1000, {0, 0, 0.0, 0.0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(RollingSums, SumsBeyondThirtyTwoBitsStopAtTheLimitInsteadOfWrapping)
+// The largest count a row may hold, in three bands on each of ten days: every total, seven-row sum,
+// rate and cases-since figure is exact, against sums worked out here in decimal digits.
+TEST(RollingSums, SumsOfTheLargestCountAreExactIn64Bits)
 {
-    constexpr int big = std::numeric_limits<std::int32_t>::max() - 5;
-    const auto values = makeDateCaseValues(
-        records({{"2021-06-01", big}, {"2021-06-01", 10}, {"2021-06-02", 10}, {"2021-06-03", -20}}), 1000);
-    ASSERT_EQ(values.size(), 3u);
-    EXPECT_EQ(values[0].cases, std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(values[1].lastWeekCases, std::numeric_limits<std::int32_t>::max());
-    EXPECT_GT(makeCasesSince(values, 1000).casesMar2020, 0);
+    constexpr int largest = std::numeric_limits<std::int32_t>::max();
+    // Decimal addition of non-negative numbers written as text, independent of any integer width.
+    const auto add = [](const std::string &a, const std::string &b) {
+        std::string sum;
+        int carry = 0;
+        for (std::size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+            const int digit =
+                (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) + (i < b.size() ? b[b.size() - 1 - i] - '0' : 0) + carry;
+            sum.insert(sum.begin(), char('0' + digit % 10));
+            carry = digit / 10;
+        }
+        return sum;
+    };
+    std::vector<AreaAgeDateCases> input;
+    std::vector<std::string> dates;
+    for (int day = 1; day <= 10; ++day) {
+        dates.push_back("2021-06-" + std::string(day < 10 ? "0" : "") + std::to_string(day));
+        for (const char *band : {"00_04", "05_09", "90+"})
+            input.push_back({band, "E1", largest, dates.back()});
+    }
+    const std::int64_t population = 3'000'000'000; // more than 32 bits too
+    const auto values = makeDateCaseValues(input, population);
+    ASSERT_EQ(values.size(), 10u);
+    std::vector<std::string> totals;
+    std::string all = "0";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        totals.push_back(add(add(std::to_string(largest), std::to_string(largest)), std::to_string(largest)));
+        all = add(all, totals.back());
+        std::string week = "0";
+        for (std::size_t j = i >= 6 ? i - 6 : 0; j <= i; ++j)
+            week = add(week, totals[j]);
+        EXPECT_EQ(values[i].date, dates[i]);
+        EXPECT_EQ(std::to_string(values[i].cases), totals.back()) << dates[i];
+        EXPECT_EQ(std::to_string(values[i].lastWeekCases), week) << dates[i];
+        EXPECT_EQ(*values[i].lastWeekCaseRate, std::stod(week) / 3e9 * 1e5) << dates[i];
+    }
+    EXPECT_EQ(std::to_string(values.back().lastWeekCases), "45097156587"); // 21 x 2,147,483,647
+    const CasesSince since = makeCasesSince(values, population);
+    EXPECT_EQ(std::to_string(since.casesMar2020), all);
+    EXPECT_EQ(all, "64424509410"); // 30 x 2,147,483,647
+    EXPECT_EQ(since.casesJun2021, since.casesMar2020);
+    EXPECT_EQ(*since.proportionMar2020, 64424509410.0 / 3e9);
 }
 
 // Without a population there is nothing to divide by: neither rates nor shares, only counts.

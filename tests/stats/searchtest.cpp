@@ -189,6 +189,32 @@ TEST(ComputeRates, AreasWithoutRowsOrPopulationKeepWhatCanBeComputed)
     EXPECT_EQ(tessaly::stats::growthValues(rated.areas).size(), 3u);
 }
 
+// Counts of the largest size a row may hold, in two bands, and a population over 32 bits: the
+// weekly sums, the rate and the growth are exact, and the area keeps its place in the statistics.
+TEST(ComputeRates, TheLargestCountsGiveExactWeeks)
+{
+    constexpr std::int32_t largest = 2147483647;
+    StatsStore store;
+    store.name("E1", "Avon");
+    store.name("E2", "Bath");
+    store.populations("E1", {{"05_09", largest}, {"10_14", 1000}});
+    store.populations("E2", {{"05_09", 1000}, {"10_14", 1000}});
+    std::vector<std::int32_t> young(14, largest);
+    young[0] = largest - 1; // the newest day: this week is one case short of the week before
+    store.cases("E1", "05_09", young);
+    store.cases("E1", "10_14", std::vector<std::int32_t>(14, largest));
+    store.cases("E2", "05_09", std::vector<std::int32_t>(14, 1));
+    store.cases("E2", "10_14", std::vector<std::int32_t>(14, 1));
+
+    const auto rated = rates(store, search(store, ""), {"05_09", "10_14"});
+    ASSERT_EQ(rated.areas.size(), 2u);
+    // 14 x 2,147,483,647 = 30,064,771,058 the week before, one less this week; 2,147,484,647 people.
+    EXPECT_EQ(byId(rated.areas, "E1").lastWeekCaseRate, 30064771057.0 * 100000.0 / 2147484647.0);
+    EXPECT_EQ(byId(rated.areas, "E1").lastWeekCaseGrowth, -1.0 / 30064771058.0);
+    EXPECT_EQ(byId(rated.areas, "E2").lastWeekCaseGrowth, 0.0);
+    EXPECT_EQ(tessaly::stats::growthValues(rated.areas).size(), 2u);
+}
+
 TEST(ComputeRates, LastDateIsTheNewestOverAllListedAreas)
 {
     struct Case {

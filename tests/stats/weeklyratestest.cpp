@@ -57,13 +57,24 @@ TEST(WeekSums, WindowsCountRowsNewestFirst)
     EXPECT_FALSE(tessaly::stats::weekSums({}, 7)) << "no rows, no weeks";
 }
 
-TEST(WeekSums, SumsOutsideThe32BitRangeGiveNoWeeks)
+// Counts of up to 2^31 - 1 on every row: the sums are exact, never stopped at the 32-bit limit.
+TEST(WeekSums, SumsAreExactBeyondThe32BitRange)
 {
-    EXPECT_FALSE(tessaly::stats::weekSums(std::vector<std::int32_t>{int32Max, 1}, 7));
-    EXPECT_FALSE(tessaly::stats::weekSums(std::vector<std::int32_t>{std::numeric_limits<std::int32_t>::min(), -1}, 7));
-    const auto atLimit = tessaly::stats::weekSums(std::vector<std::int32_t>{int32Max - 1, 1}, 7);
-    ASSERT_TRUE(atLimit);
-    EXPECT_EQ(atLimit->thisWeek, int32Max);
+    const auto justOver = tessaly::stats::weekSums(std::vector<std::int32_t>{int32Max, 1}, 7);
+    ASSERT_TRUE(justOver);
+    EXPECT_EQ(justOver->thisWeek, 2147483648);
+
+    // Two weeks of the largest count, and the same with the newest day one less.
+    std::vector<std::int32_t> rows(14, int32Max);
+    const auto full = tessaly::stats::weekSums(rows, 7);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(*full, (WeekSums{15032385529, 15032385529})); // 7 x 2,147,483,647
+    rows[0] -= 1;
+    const auto lessOne = tessaly::stats::weekSums(rows, 7);
+    ASSERT_TRUE(lessOne);
+    EXPECT_EQ(*lessOne, (WeekSums{15032385528, 15032385529}));
+    EXPECT_EQ(tessaly::stats::weekGrowth(*lessOne), -1.0 / 15032385529.0);
+    EXPECT_EQ(tessaly::stats::caseRate(full->thisWeek, 100000), 15032385529.0);
 }
 
 TEST(WeekGrowth, FractionOfThePreviousWeek)
@@ -71,7 +82,7 @@ TEST(WeekGrowth, FractionOfThePreviousWeek)
     struct Case {
         const char *name;
         WeekSums sums;
-        std::optional<double> expected;
+        double expected;
     };
     const Case cases[] = {
         {"rise by half", {30, 20}, 0.5},
@@ -81,7 +92,8 @@ TEST(WeekGrowth, FractionOfThePreviousWeek)
         {"negative previous week counts as nothing", {5, -3}, inf},
         {"nothing after a negative week", {0, -3}, 0.0},
         {"negative this week", {-4, 8}, -1.5},
-        {"difference outside the 32-bit range", {std::numeric_limits<std::int32_t>::min(), 1}, std::nullopt},
+        {"difference outside the 32-bit range", {std::numeric_limits<std::int32_t>::min(), 1}, -2147483649.0},
+        {"weeks beyond 32 bits", {15032385529, 7516192764}, 7516192765.0 / 7516192764.0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tessaly::stats::weekGrowth(c.sums), c.expected) << c.name;
@@ -91,14 +103,16 @@ TEST(CaseRate, PerHundredThousandPeople)
 {
     struct Case {
         const char *name;
-        std::int32_t cases;
-        std::optional<std::int32_t> population;
+        std::int64_t cases;
+        std::optional<std::int64_t> population;
         std::optional<double> expected;
     };
     const Case cases[] = {
         {"50 over 250,000", 50, 250000, 20.0},
         {"30,000 cases: the product leaves 32 bits", 30000, 1000, 3000000.0},
-        {"largest week", int32Max, 1, double(int32Max) * 100000.0},
+        {"largest count", int32Max, 1, double(int32Max) * 100000.0},
+        {"a week of the largest count", 15032385529, 1000000, 1503238552.9},
+        {"population beyond 32 bits", 50, 5000000000, 0.001},
         {"no cases", 0, 5000, 0.0},
         {"population 0", 50, 0, std::nullopt},
         {"negative population", 50, -10, std::nullopt},
@@ -115,14 +129,14 @@ TEST(Area, PopulationForAges)
     struct Case {
         const char *name;
         std::vector<std::string> ages;
-        std::optional<std::int32_t> expected;
+        std::optional<std::int64_t> expected;
     };
     const Case cases[] = {
         {"no ages", {}, 0},
         {"one band", {"10_14"}, 2500},
         {"two bands", {"05_09", "10_14"}, 3500},
         {"a band without a record", {"10_14", "15_19"}, std::nullopt},
-        {"sum outside the 32-bit range", {"05_09", "90+"}, std::nullopt},
+        {"sum beyond the 32-bit range", {"05_09", "90+"}, 2147484647},
     };
     for (const auto &c : cases)
         EXPECT_EQ(area.population(c.ages), c.expected) << c.name;

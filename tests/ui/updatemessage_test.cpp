@@ -85,6 +85,13 @@ TEST(UpdateMessage, SaysWhatFailedAndThatNothingWasLost)
          "The case service sent something other than case data on page 1." + kept},
         {{std::make_exception_ptr(DataUpdateError::unexpectedValueCount()), 4},
          "The case service sent a row that could not be read on page 4." + kept},
+        {{std::make_exception_ptr(DataUpdateError::unexpectedDate("9999-12-31", 2)), 1},
+         "The case service sent the date \"9999-12-31\" on line 2 of page 1, which is not a date up to tomorrow." +
+             kept},
+        {{std::make_exception_ptr(DataUpdateError::unexpectedCount("-5", 40213)), 3},
+         "The case service sent the case count \"-5\" on line 40213 of page 3, which is not a whole number from 0 "
+         "to 2147483647." +
+             kept},
         {{std::make_exception_ptr(tessaly::store::StoreError("The store is open read-only", "{}"))},
          "The update could not be written to the store: The store is open read-only." + kept},
         {{std::make_exception_ptr(tessaly::store::StoreError("disk full", "{}")), 7},

@@ -17,9 +17,10 @@ void usage()
                  "                              [--fault KIND[@PAGE]]...\n"
                  "KIND is error-page, cut-off, slow, short-row, crlf, status-NNN (an empty answer with that\n"
                  "status), redirect (301 to the same address), not-csv (200 with an HTML page), trickle (the\n"
-                 "header line, then the rest a byte at a time at --trickle-rate, 2 bytes a second by default)\n"
-                 "or stall (the header line, then nothing, with the connection kept open); without @PAGE it\n"
-                 "hits every page.\n"
+                 "header line, then the rest a byte at a time at --trickle-rate, 2 bytes a second by default),\n"
+                 "stall (the header line, then nothing, with the connection kept open), bad-date=VALUE (the\n"
+                 "page's first row has the date VALUE) or bad-count=VALUE (the last count of the page's\n"
+                 "middle row is VALUE; VALUE may be empty); without @PAGE it hits every page.\n"
                  "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n";
 }
 

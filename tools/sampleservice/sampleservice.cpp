@@ -92,6 +92,23 @@ std::string shortRow(const std::string &row)
     return row;
 }
 
+// The row with its first field (the date) replaced by `date`.
+std::string withDate(const std::string &row, const std::string &date)
+{
+    return date + row.substr(row.find(','));
+}
+
+// The row with the count of its last element replaced by `count`.
+std::string withLastCount(const std::string &row, const std::string &count)
+{
+    constexpr std::string_view key = "'cases': ";
+    const std::size_t at = row.rfind(key);
+    if (at == std::string::npos)
+        return row;
+    const std::size_t start = at + key.size();
+    return row.substr(0, start) + count + row.substr(row.find(',', start));
+}
+
 constexpr const char *kErrorPage = R"(<!DOCTYPE html>
 <html lang="en">
 <head><title>500 Internal Server Error</title></head>
@@ -106,10 +123,14 @@ constexpr const char *kErrorPage = R"(<!DOCTYPE html>
 
 std::optional<Fault> Fault::parse(const std::string &text)
 {
-    const std::size_t at = text.find('@');
+    const std::size_t at = text.rfind('@');
     const std::string name = text.substr(0, at);
     Fault fault{Kind::ErrorPage, 0};
-    if (name == "error-page")
+    if (name.starts_with("bad-date=") || name.starts_with("bad-count=")) {
+        const std::size_t equals = name.find('=');
+        fault.kind = name.starts_with("bad-date=") ? Kind::BadDate : Kind::BadCount;
+        fault.value = name.substr(equals + 1);
+    } else if (name == "error-page")
         fault.kind = Kind::ErrorPage;
     else if (name == "cut-off")
         fault.kind = Kind::CutOff;
@@ -302,6 +323,7 @@ void SampleService::serve()
         }
 
         bool crlf = false, slow = false, cutOff = false, shortened = false, trickle = false, stall = false;
+        std::optional<std::string> badDate, badCount;
         for (const Fault &fault : faults) {
             if (appliesTo(fault, Fault::Kind::ErrorPage, page)) {
                 response.status = 500;
@@ -328,6 +350,10 @@ void SampleService::serve()
             shortened |= appliesTo(fault, Fault::Kind::ShortRow, page);
             trickle |= appliesTo(fault, Fault::Kind::Trickle, page);
             stall |= appliesTo(fault, Fault::Kind::Stall, page);
+            if (appliesTo(fault, Fault::Kind::BadDate, page))
+                badDate = fault.value;
+            if (appliesTo(fault, Fault::Kind::BadCount, page))
+                badCount = fault.value;
         }
 
         if (trickle || stall)
@@ -341,15 +367,18 @@ void SampleService::serve()
         }
         const std::size_t end = std::min(total, first + pageSize);
         const std::string terminator = crlf ? "\r\n" : "\n";
-        // Where a cut-off body stops: halfway through the middle row of the page.
+        // Where a cut-off body stops: halfway through the middle row of the page. A bad count
+        // goes into that row too.
         const std::size_t cutRow = first + (end - first) / 2;
         const std::size_t shortIndex = std::min(first + 1, end - 1);
 
         struct Stream {
             std::size_t next;
             bool headerSent = false;
+            std::size_t first = 0; // the page's first row
+            std::optional<std::string> badDate = {}, badCount = {};
         };
-        auto stream = std::make_shared<Stream>(Stream{first});
+        auto stream = std::make_shared<Stream>(Stream{first, false, first, badDate, badCount});
         response.status = 200;
         response.set_chunked_content_provider("text/csv; charset=utf-8", [this, stream, after, end, terminator, cutRow,
                                                                           shortIndex, slow, cutOff, shortened,
@@ -364,6 +393,10 @@ void SampleService::serve()
                 std::string row = m_world.row(stream->next, after);
                 if (shortened && stream->next == shortIndex)
                     row = shortRow(row);
+                if (stream->badDate && stream->next == stream->first)
+                    row = withDate(row, *stream->badDate);
+                if (stream->badCount && stream->next == cutRow)
+                    row = withLastCount(row, *stream->badCount);
                 if (cutOff && stream->next == cutRow) {
                     piece.append(row, 0, row.size() / 2);
                     sink.write(piece.data(), piece.size());

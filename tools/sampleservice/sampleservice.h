@@ -33,13 +33,18 @@ struct Fault {
         NotCsv,    // status 200 with an HTML page instead of the CSV
         Trickle,   // the header line, then the rest of the page a byte at a time, trickleBytesPerSecond
         Stall,     // the header line, then nothing, with the connection kept open
+        BadDate,   // the first data row of the page has the date `value`
+        BadCount,  // the last count of the page's middle row is `value`
     };
     Kind kind;
     int page = 0;   // 0: every page
     int status = 0; // for Status
+    // For BadDate and BadCount: the text written into the row as it stands.
+    std::string value = {};
 
     // Parses "error-page", "cut-off", "slow", "short-row", "crlf", "status-NNN" (NNN from 100 to
-    // 599), "redirect", "not-csv", "trickle" or "stall", optionally followed by "@page".
+    // 599), "redirect", "not-csv", "trickle", "stall", "bad-date=VALUE" or "bad-count=VALUE" (VALUE
+    // may be empty), optionally followed by "@page".
     static std::optional<Fault> parse(const std::string &text);
 };
 
