@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/storeopening.h"
 #include "app/tessalyapp.h"
 
@@ -6,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <iostream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +47,8 @@ void quitOnTerminationSignals(QCoreApplication &app)
 int main(int argc, char *argv[])
 {
     tessaly::TessalyApp::setApplicationIdentity();
+    if (const auto exitCode = tessaly::answerInformationalOptions(argc, argv, std::cout))
+        return *exitCode;
     QGuiApplication app(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaly.Tessaly"));

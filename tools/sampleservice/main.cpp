@@ -1,5 +1,6 @@
 // tessaly-sample-service: serves the synthetic case data on 127.0.0.1 until SIGINT or SIGTERM.
 
+#include "about/versiontext.h"
 #include "tools/sampleservice/sampleservice.h"
 
 #include <csignal>
@@ -17,7 +18,8 @@ void usage()
                  "KIND is error-page, cut-off, slow, short-row, crlf, status-NNN (an empty answer with that\n"
                  "status), redirect (301 to the same address) or not-csv (200 with an HTML page); without\n"
                  "@PAGE it hits every page.\n"
-                 "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n";
+                 "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n"
+                 "--version shows the version and licence, --help this text.\n";
 }
 
 } // namespace
@@ -32,6 +34,10 @@ int main(int argc, char **argv)
             const std::string flag = argv[i];
             if (flag == "--help" || flag == "-h") {
                 usage();
+                return EXIT_SUCCESS;
+            }
+            if (flag == "--version") {
+                std::cout << tessaly::about::versionText("tessaly-sample-service");
                 return EXIT_SUCCESS;
             }
             if (i + 1 >= argc) {
