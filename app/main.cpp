@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/singleinstance.h"
 #include "app/storeopening.h"
 #include "app/tessalyapp.h"
@@ -49,6 +50,8 @@ void quitOnTerminationSignals(QCoreApplication &app)
 int main(int argc, char *argv[])
 {
     tessaly::TessalyApp::setApplicationIdentity();
+    if (const auto exitCode = tessaly::answerInformationalOptions(argc, argv, std::cout))
+        return *exitCode;
     QGuiApplication app(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaly.Tessaly"));

@@ -1,7 +1,11 @@
 # `cpack -G DEB` in the build folder: a Debian package of what `cmake --install` installs.
 set(CPACK_PACKAGE_NAME tessaly)
 set(CPACK_PACKAGE_VENDOR "Tessaly")
-set(CPACK_PACKAGE_CONTACT "Tessaly developers <tessaly@example.org>")
+set(CPACK_PACKAGE_CONTACT "${TESSALY_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESSALY_PACKAGE_MAINTAINER}")
+# The Debian revision of the package; packaging/changelog.Debian has an entry for every one.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Follow COVID-19 case rates in England by area and age band")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tessaly downloads daily COVID-19 case counts for England by local authority\n"

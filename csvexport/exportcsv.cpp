@@ -39,6 +39,7 @@ QList<QCommandLineOption> options()
         {QStringLiteral("store"), QStringLiteral("Read the store at PATH instead of the application's own."),
          QStringLiteral("PATH")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
+        {QStringLiteral("version"), QStringLiteral("Show the version and licence.")},
     };
 }
 
@@ -104,6 +105,7 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
 
     ExportOptions result;
     result.help = parser.isSet(QStringLiteral("help"));
+    result.version = parser.isSet(QStringLiteral("version"));
     result.search = parser.value(QStringLiteral("search")).toStdString();
     result.store = parser.value(QStringLiteral("store")).toStdString();
     if (parser.isSet(QStringLiteral("store")) && result.store.empty())

@@ -25,6 +25,7 @@ struct ExportOptions {
     bool byAge = false;                 // with `area`: its weekly cases and rates per age band instead
     std::vector<std::string> compare;   // set: the date series of these areas, in this order
     bool help = false;
+    bool version = false;
 };
 
 struct UsageError {

@@ -31,7 +31,10 @@ set(expected
   ${PREFIX}/bin/tessaly-export
   ${desktop}
   ${metainfo}
-  ${PREFIX}/share/icons/hicolor/scalable/apps/${id}.svg)
+  ${PREFIX}/share/icons/hicolor/scalable/apps/${id}.svg
+  ${PREFIX}/share/man/man1/tessaly.1.gz
+  ${PREFIX}/share/man/man1/tessaly-export.1.gz
+  ${PREFIX}/share/doc/tessaly/copyright)
 foreach(file ${expected})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")

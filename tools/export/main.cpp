@@ -1,3 +1,4 @@
+#include "about/versiontext.h"
 #include "csvexport/exportcsv.h"
 #include "csvexport/seriesexport.h"
 #include "stats/searchusecase.h"
@@ -24,6 +25,10 @@ int main(int argc, char *argv[])
     auto options = std::get<tessaly::exporter::ExportOptions>(parsed);
     if (options.help) {
         std::cout << tessaly::exporter::helpText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << tessaly::about::versionText("tessaly-export");
         return 0;
     }
     if (options.store.empty())

@@ -1,5 +1,6 @@
 // tessaly-sample-service: serves the synthetic case data on 127.0.0.1 until SIGINT or SIGTERM.
 
+#include "about/versiontext.h"
 #include "tools/sampleservice/sampleservice.h"
 
 #include <csignal>
@@ -21,7 +22,8 @@ void usage()
                  "stall (the header line, then nothing, with the connection kept open), bad-date=VALUE (the\n"
                  "page's first row has the date VALUE) or bad-count=VALUE (the last count of the page's\n"
                  "middle row is VALUE; VALUE may be empty); without @PAGE it hits every page.\n"
-                 "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n";
+                 "Pages hold --page-size lines, so a small size makes more pages than one update fetches.\n"
+                 "--version shows the version and licence, --help this text.\n";
 }
 
 } // namespace
@@ -36,6 +38,10 @@ int main(int argc, char **argv)
             const std::string flag = argv[i];
             if (flag == "--help" || flag == "-h") {
                 usage();
+                return EXIT_SUCCESS;
+            }
+            if (flag == "--version") {
+                std::cout << tessaly::about::versionText("tessaly-sample-service");
                 return EXIT_SUCCESS;
             }
             if (i + 1 >= argc) {

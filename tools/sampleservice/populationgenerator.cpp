@@ -1,5 +1,6 @@
 // tessaly-population-generator: writes the population file of the sample world.
 
+#include "about/versiontext.h"
 #include "tools/sampleservice/world.h"
 
 #include <cstdlib>
@@ -12,6 +13,10 @@ int main(int argc, char **argv)
     using namespace tessaly::sampleservice;
     WorldOptions options;
     std::string output;
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << tessaly::about::versionText("tessaly-population-generator");
+        return EXIT_SUCCESS;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         const std::string value = argv[i + 1];

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::about {
+
+// What `program --version` writes: the program's name and version on the first line, then its
+// copyright, licence and warranty, each line ending in a newline.
+std::string versionText(std::string_view program);
+
+} // namespace tessaly::about
