@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Hardening for optimised builds, the flags Debian builds its own packages with: fortified C library
 # calls, a strong stack protector, position-independent executables and relocations made read-only
 # and bound at start. _FORTIFY_SOURCE needs optimisation, so Debug builds go without it. Sanitizer

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # `cpack -G DEB` in the build folder: a Debian package of what `cmake --install` installs.
 set(CPACK_PACKAGE_NAME tessaly)
 set(CPACK_PACKAGE_VENDOR "Tessaly")

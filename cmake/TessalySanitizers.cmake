@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # TESSALY_SANITIZE: a comma-separated list of sanitizers ("address,undefined" or "thread") applied to
 # every target of the project. A sanitizer finding ends the program with an error, so it fails the
 # test that met it instead of scrolling past in the log.

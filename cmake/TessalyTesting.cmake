@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # tessaly_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QT] [TIMEOUT seconds])
 # Builds one test executable and registers it with CTest. Each test runs with its own data and
 # config folders under the build tree, so it never touches the user's store or settings, and with

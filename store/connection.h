@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Internal to the store: one SQLite connection with a cache of prepared statements.

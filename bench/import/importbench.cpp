@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Full import of the sample world (315 areas, 2020-03-01 to 2021-08-04, pages of 6,000 lines) from
 // the sample service on loopback into a fresh store. Prints records per second, the peak resident
 // memory above the idle process during the import, the store's bytes per record and the size of its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The case row parser alone over one page of 6,000 sample rows held in memory, and the line reader
 // over the same bytes. A memchr scan for "{" over the same page, measured in the same run, is the
 // baseline (the honest floor: the parser has to find every "{" too); a byte-by-byte count of "{" is

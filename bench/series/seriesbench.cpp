@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Date series over the full sample history of one area in all nineteen bands.
 //
 // 1. Runs a full import from the sample service while a DateUseCase is open on one area, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times full runs of the area search over all sample areas, on a store holding the whole sample
 // history and on one holding its last 90 days (a run reads at most the newest 62 days of an area,
 // so the short store holds all a run reads and the ratio shows whether the cost grows with the

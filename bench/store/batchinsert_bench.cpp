@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Batch-inserts a million case records through the store and, in the same run, through a plain
 // prepared-statement upsert loop over raw SQLite on the same schema; prints both rates and the ratio.
 

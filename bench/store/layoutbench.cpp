@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Candidate layouts of the case table, each written with the sample world's records in the order
 // the service sends them (newest date first, then by area), committing every 1,024 rows of 22
 // bands as the importer does. Prints bytes per record of each file after a truncating

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The baseline of bench_ui_startup: a program that opens an empty Qt Quick Controls window, linked
 // with nothing but Qt. Prints the steady-clock time of its first rendered frame, in nanoseconds.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How the list screen keeps up, in one run of the application offscreen on the sample service:
 //  - the longest stall of the UI thread during the first full import (every page resets the
 //    store and re-runs the search), against the longest stall over the same length of idle time,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time from starting the process to the first rendered frame of the area list, against the same
 // for a program that opens an empty Qt Quick Controls window (bench_ui_emptywindow), both started
 // the same way in the same run. The store holds the sample world's data from an earlier start, as

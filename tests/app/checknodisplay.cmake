@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # cmake -DVERSION=x.y.z -DTESSALY=... -DEXPORT=... -DSAMPLE_SERVICE=... -DPOPULATION_GENERATOR=...
 #       -P checknodisplay.cmake, run without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.
 # Each program answers --version (and the app --help) with exit status 0 and the expected first line.

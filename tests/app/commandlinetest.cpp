@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // --help and --version are answered before any GUI exists; every other argument is left for the
 // application and Qt.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs the real program binary: how it fails when the store cannot be opened, and that it starts
 // offscreen and quits cleanly when asked to.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A store file that is damaged is moved aside, never deleted, and a fresh store takes its
 // place; a store that cannot be written opens for viewing.
 

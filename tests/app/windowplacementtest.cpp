@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keeping the window's size and position between launches: fitting a stored geometry onto the
 // screens there are now, the stored values, and following a real window.
 

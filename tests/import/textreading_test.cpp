@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The line reader, the field splitter and the case row parser.
 
 #include "import/casesparser.h"

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # cmake -DBUILD_DIR=<build folder> -DOUT=<folder for the package> -P checkdeb.cmake
 # Builds the Debian package with cpack and checks it as a packager would: lintian reports no error
 # and no warning (the info tags it finds are printed), and the change log's newest entry is the

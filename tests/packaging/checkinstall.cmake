@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # cmake -DBUILD_DIR=<build folder> -DPREFIX=<empty folder to install into> -P checkinstall.cmake
 # Installs what `cmake --install` installs into PREFIX, checks that every file a desktop needs is
 # there, validates the menu entry and the metainfo with the desktop's own tools, and runs the

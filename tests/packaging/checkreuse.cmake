@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tessaly developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # cmake -DSOURCE_DIR=<repository> -P checkreuse.cmake
 # Every file of the repository says under which licence it is and whose it is (REUSE): `reuse lint`
 # passes. scripts/add-license-headers adds the tags a new file lacks.

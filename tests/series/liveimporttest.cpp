@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An open date series follows a case import from the sample service, page by page.
 
 #include "import/dataupdater.h"

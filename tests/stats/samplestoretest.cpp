@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The search over a store filled by the real import from the sample service, checked against the
 // sample world's own figures.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A read transaction gives every read of one run the same state of the store.
 
 #include "store/container.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chart computations and the chart items' windows, without a window on screen; the window
 // export's file handling.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The details screen's heat map over a real store: the controller hands the item the area's map as
 // the computation makes it from the stored rows, and a commit of new days reaches the item.
 

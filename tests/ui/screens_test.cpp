@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The whole application offscreen: its window, a real store in the test's own data folder, and
 // the sample case-data service on loopback.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starts the application offscreen on the sample service, walks through its screens and writes a
 // PNG of each to the folder given as argument (default "screenshots"). With "--dark" the
 // application runs under a dark colour scheme, as a desktop set to one would give it.

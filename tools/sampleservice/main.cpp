@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // tessaly-sample-service: serves the synthetic case data on 127.0.0.1 until SIGINT or SIGTERM.
 
 #include "about/versiontext.h"

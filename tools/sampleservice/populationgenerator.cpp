@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // tessaly-population-generator: writes the population file of the sample world.
 
 #include "about/versiontext.h"

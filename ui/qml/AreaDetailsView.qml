@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Not `pragma ComponentBehavior: Bound`: Qt 6.4's ListView makes its header again when the rows
 // go from some to none, and a bound header component is then not created, so the totals vanish.
 // Without it, qmllint counts the header's and rows' use of the page's ids as unqualified access.
