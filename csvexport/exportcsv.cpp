@@ -122,13 +122,13 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
         if (!result.area.empty())
             return UsageError{"--area and --order cannot be used together"};
         const QString column = parser.value(QStringLiteral("order"));
-        ui::SortOrder order;
+        stats::SortOrder order;
         if (column == QLatin1String("name"))
-            order.column = ui::SortColumn::Name;
+            order.column = stats::SortColumn::Name;
         else if (column == QLatin1String("rate"))
-            order.column = ui::SortColumn::Rate;
+            order.column = stats::SortColumn::Rate;
         else if (column == QLatin1String("growth"))
-            order.column = ui::SortColumn::Growth;
+            order.column = stats::SortColumn::Growth;
         else
             return UsageError{"unknown --order column \"" + column.toStdString() +
                               "\"; the columns are name, rate and growth"};

@@ -5,7 +5,7 @@
 
 #include "stats/area.h"
 #include "stats/distributionstats.h"
-#include "ui/sortorder.h"
+#include "stats/sortorder.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,10 +23,10 @@ struct ExportOptions {
     std::filesystem::path store;   // empty: the application's own store
     std::vector<std::string> ages; // in band order, no repeats
     std::string search;
-    std::string area;                   // set: the date series of this area instead of the area list
-    std::optional<ui::SortOrder> order; // absent: the areas in the order the search gives them
-    bool byAge = false;                 // with `area`: its weekly cases and rates per age band instead
-    std::vector<std::string> compare;   // set: the date series of these areas, in this order
+    std::string area;                      // set: the date series of this area instead of the area list
+    std::optional<stats::SortOrder> order; // absent: the areas in the order the search gives them
+    bool byAge = false;                    // with `area`: its weekly cases and rates per age band instead
+    std::vector<std::string> compare;      // set: the date series of these areas, in this order
     bool help = false;
     bool version = false;
 };

@@ -104,17 +104,12 @@ void writeComparison(std::ostream &out, const series::Comparison &comparison)
                 << optionalNumberText(row.lastWeekCaseRate) << '\n';
 }
 
-std::optional<stats::Area> loadArea(store::Context &context, const std::string &areaCode)
-{
-    return stats::fetchArea(context, areaCode);
-}
-
 int exportSeries(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err)
 {
     auto &context = container.toolContext();
     std::optional<stats::Area> area;
     try {
-        area = loadArea(context, options.area);
+        area = stats::fetchArea(context, options.area);
     } catch (const store::StoreError &error) {
         err << "tessaly-export: reading the store failed: " << error.what() << '\n';
         return 1;

@@ -32,10 +32,6 @@ void writeAgeHeatMap(std::ostream &out, const series::AgeHeatMap &map);
 // The header line and, for each area in order, one line per row of its series, oldest first.
 void writeComparison(std::ostream &out, const series::Comparison &comparison);
 
-// The area `areaCode` with its name and populations as stored; absent when the store knows
-// neither a name nor a population for it.
-std::optional<stats::Area> loadArea(store::Context &context, const std::string &areaCode);
-
 // Writes the date series of `options.area` in `options.ages`, then its cases-since figures, as
 // the details screen's DateUseCase computes them. Returns the exit status: 0 on success, 1 when
 // reading the store fails, 2 for an unknown area.

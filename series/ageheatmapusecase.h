@@ -7,8 +7,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +26,6 @@ namespace tessaly::series {
 // wins: a superseded one publishes nothing. Destroying it cuts it off from the worker.
 class AgeHeatMapUseCase : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString areaCode READ areaCodeText WRITE setAreaCodeText NOTIFY areaCodeChanged)
-    Q_PROPERTY(QStringList ages READ agesText NOTIFY heatMapChanged)
-    Q_PROPERTY(int weekCount READ weekCount NOTIFY heatMapChanged)
-    Q_PROPERTY(QVariant maximumRate READ maximumRate NOTIFY heatMapChanged)
 
 public:
     // Starts nothing.
@@ -48,20 +42,6 @@ public:
     // Asks the worker for the map of the current area again. Does nothing without an area.
     void refetch();
 
-    // For the view: the map's figures by week (0 = newest) and band index. Out of range gives
-    // an empty text, 0 cases and no rate.
-    QString areaCodeText() const { return QString::fromStdString(m_areaCode); }
-    void setAreaCodeText(const QString &areaCode) { setAreaCode(areaCode.toStdString()); }
-    QStringList agesText() const;
-    int weekCount() const { return int(m_heatMap.weeks.size()); }
-    // The highest rate of the map, for the top of a colour scale; null when no cell has one.
-    QVariant maximumRate() const;
-    Q_INVOKABLE QString weekEnding(int week) const;
-    Q_INVOKABLE QString firstDate(int week) const;
-    Q_INVOKABLE qint64 cases(int week, int band) const;
-    // The rate per 100,000 of the band; null without a positive population of the band.
-    Q_INVOKABLE QVariant rate(int week, int band) const;
-
 Q_SIGNALS:
     void areaCodeChanged();
     void heatMapChanged();
@@ -73,7 +53,6 @@ Q_SIGNALS:
 private:
     void publish(std::uint64_t request, AgeHeatMap map);
     void failFetch(std::uint64_t request, const QString &description);
-    const AgeWeekCell *cell(int week, int band) const;
 
     store::DatabaseWorker &m_worker;
     std::shared_ptr<store::RequestChannel> m_channel;

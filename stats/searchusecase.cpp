@@ -6,11 +6,11 @@
 #include "stats/search.h"
 #include "stats/weeklyrates.h"
 #include "store/databaseworker.h"
+#include "store/logging.h"
 #include "store/mainthread.h"
 
 #include <QMetaObject>
 
-#include <iostream>
 #include <utility>
 
 namespace tessaly::stats {
@@ -70,7 +70,7 @@ struct SearchRun {
     {
         if (!channel.isCurrent(generation))
             return;
-        std::cerr << "The area search failed: " << description << std::endl;
+        qCWarning(lcStats) << "The area search failed:" << description.c_str();
         channel.deliver(generation, [owner, generation, description] { owner->failRun(generation, description); });
     }
 };

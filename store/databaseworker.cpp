@@ -4,9 +4,8 @@
 #include "store/databaseworker.h"
 
 #include "store/container.h"
+#include "store/logging.h"
 #include "store/persistencecontroller.h"
-
-#include <iostream>
 
 namespace tessaly::store {
 
@@ -103,7 +102,7 @@ void DatabaseWorker::post(std::function<void(Context &)> job)
                     m_context = m_container->newReadOnlyContext();
                 job(*m_context);
             } catch (const std::exception &error) {
-                std::cerr << "A store read failed: " << error.what() << std::endl;
+                qCWarning(lcStore) << "A store read failed:" << error.what();
             }
         });
     }

@@ -3,7 +3,7 @@
 
 #include "ui/ageheatmapchart.h"
 
-#include "ui/arealistmodel.h"
+#include "ui/colorscale.h"
 #include "ui/numberformat.h"
 
 #include <QDate>
@@ -22,9 +22,6 @@ namespace {
 
 // Evenly spaced stops of the viridis scale: perceptually uniform and readable in grey and by
 // the common colour vision deficiencies.
-constexpr std::array<QRgb, 9> kScaleStops = {0x440154, 0x472d7b, 0x3b528b, 0x2c728e, 0x21918c,
-                                             0x28ae80, 0x5ec962, 0xaddc30, 0xfde725};
-
 const series::AgeHeatMap &emptyMap()
 {
     static const series::AgeHeatMap empty;
@@ -64,20 +61,6 @@ HeatMapValue::HeatMapValue(series::AgeHeatMap map) : m_map(std::make_shared<cons
 const series::AgeHeatMap &HeatMapValue::map() const
 {
     return m_map ? *m_map : emptyMap();
-}
-
-QColor sequentialColor(double fraction)
-{
-    if (!std::isfinite(fraction))
-        fraction = 0;
-    const double position = std::clamp(fraction, 0.0, 1.0) * double(kScaleStops.size() - 1);
-    const auto low = std::min(std::size_t(position), kScaleStops.size() - 2);
-    const double t = position - double(low);
-    const QColor a = QColor::fromRgb(kScaleStops[low]);
-    const QColor b = QColor::fromRgb(kScaleStops[low + 1]);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
 AgeHeatMapChart::AgeHeatMapChart(QQuickItem *parent) : DateWindowChart(52, parent)
@@ -325,21 +308,41 @@ QPointF AgeHeatMapChart::cellCentre(int week, int band) const
 
 void AgeHeatMapChart::paint(QPainter *painter)
 {
-    const auto &map = m_heatMap.map();
+    paintBandLabels(painter);
+    paintCells(painter);
+    paintCurrentCell(painter);
+    paintDateAxis(painter);
+    paintLegend(painter);
+}
+
+double AgeHeatMapChart::rowGap() const
+{
+    // A pixel between rows when they are tall enough to spare it.
+    return rowHeight() >= 8 ? 1 : 0;
+}
+
+QRectF AgeHeatMapChart::cellRect(int shownColumn, int band) const
+{
+    // Snapped to whole pixels so that neighbours meet without seams.
     const QRectF grid = plotArea();
-    const int first = firstShown();
-    const int shown = shownCount();
-    const int bands = bandCount();
     const double column = slotWidth();
     const double row = rowHeight();
-    const QFontMetricsF metrics(m_font);
-    const QFontMetricsF small(smallerFont(m_font));
-    const double top = m_maximumRate && *m_maximumRate > 0 ? *m_maximumRate : 1.0;
+    const double x0 = std::round(grid.left() + shownColumn * column);
+    const double x1 = std::round(grid.left() + (shownColumn + 1) * column);
+    const double y0 = std::round(grid.top() + band * row);
+    const double y1 = std::round(grid.top() + (band + 1) * row) - rowGap();
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
 
+void AgeHeatMapChart::paintBandLabels(QPainter *painter) const
+{
     // Band labels, the marked ones in bold behind a bar.
+    const auto &map = m_heatMap.map();
+    const QRectF grid = plotArea();
+    const double row = rowHeight();
     const QFont label = smallerFont(m_font);
     const QFont bold = boldFont(label);
-    for (int band = 0; band < bands; ++band) {
+    for (int band = 0; band < bandCount(); ++band) {
         const QString age = QString::fromStdString(map.ages[std::size_t(band)]);
         const bool marked = m_markedAges.contains(age);
         const QRectF line(0, grid.top() + band * row, grid.left() - 6, row);
@@ -349,51 +352,57 @@ void AgeHeatMapChart::paint(QPainter *painter)
         painter->setPen(m_textColor);
         painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, age);
     }
+}
 
-    // Cells of the shown weeks only, snapped to whole pixels so that neighbours meet without seams;
-    // a pixel between rows when they are tall enough to spare it.
+void AgeHeatMapChart::paintCells(QPainter *painter) const
+{
+    // Cells of the shown weeks only.
+    const auto &map = m_heatMap.map();
+    const int first = firstShown();
+    const double top = m_maximumRate && *m_maximumRate > 0 ? *m_maximumRate : 1.0;
     const QBrush hatch(m_emptyColor, Qt::BDiagPattern);
-    const double rowGap = row >= 8 ? 1 : 0;
-    for (int i = 0; i < shown; ++i) {
+    for (int i = 0; i < shownCount(); ++i) {
         const auto &week = map.weeks[std::size_t(count() - 1 - (first + i))];
-        const double x0 = std::round(grid.left() + i * column);
-        const double x1 = std::round(grid.left() + (i + 1) * column);
-        for (int band = 0; band < bands && std::size_t(band) < week.cells.size(); ++band) {
-            const double y0 = std::round(grid.top() + band * row);
-            const double y1 = std::round(grid.top() + (band + 1) * row) - rowGap;
-            const QRectF cell(QPointF(x0, y0), QPointF(x1, y1));
+        for (int band = 0; band < bandCount() && std::size_t(band) < week.cells.size(); ++band) {
             const auto &value = week.cells[std::size_t(band)];
             if (hasRate(value))
-                painter->fillRect(cell, sequentialColor(*value.rate / top));
+                painter->fillRect(cellRect(i, band), sequentialColor(*value.rate / top));
             else
-                painter->fillRect(cell, hatch);
+                painter->fillRect(cellRect(i, band), hatch);
         }
     }
+}
 
-    // The current cell, outlined.
+void AgeHeatMapChart::paintCurrentCell(QPainter *painter) const
+{
     const int current = currentColumn();
-    if (current >= first && current < first + shown && m_currentBand >= 0) {
-        const double x0 = std::round(grid.left() + (current - first) * column);
-        const double x1 = std::round(grid.left() + (current - first + 1) * column);
-        const double y0 = std::round(grid.top() + m_currentBand * row);
-        const double y1 = std::round(grid.top() + (m_currentBand + 1) * row) - rowGap;
-        // A white ring inside one of the cursor colour, seen on either end of the scale.
-        const QRectF cell(QPointF(x0, y0), QPointF(x1, y1));
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(m_cursorColor, 1));
-        painter->drawRect(cell.adjusted(-2.5, -2.5, 1.5, 1.5));
-        painter->setPen(QPen(Qt::white, 2));
-        painter->drawRect(cell.adjusted(-1, -1, 0, 0));
-    }
+    const int first = firstShown();
+    if (current < first || current >= first + shownCount() || m_currentBand < 0)
+        return;
+    // A white ring inside one of the cursor colour, seen on either end of the scale.
+    const QRectF cell = cellRect(current - first, m_currentBand);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(m_cursorColor, 1));
+    painter->drawRect(cell.adjusted(-2.5, -2.5, 1.5, 1.5));
+    painter->setPen(QPen(Qt::white, 2));
+    painter->drawRect(cell.adjusted(-1, -1, 0, 0));
+}
 
-    // Date axis: month starts under their week, every so many months that the labels do not meet.
+void AgeHeatMapChart::paintDateAxis(QPainter *painter) const
+{
+    // Month starts under their week, every so many months that the labels do not meet.
+    const auto &map = m_heatMap.map();
+    const QRectF grid = plotArea();
+    const int first = firstShown();
+    const double column = slotWidth();
+    const QFontMetricsF small(smallerFont(m_font));
     painter->setFont(smallerFont(m_font));
     const QLocale locale;
     const double spacing = small.horizontalAdvance(QStringLiteral("MMM 0000")) + 16;
     const int stride = monthStride(column * 4.35, spacing);
     QDate previous;
     double lastLabelEnd = -1e9;
-    for (int i = 0; i < shown; ++i) {
+    for (int i = 0; i < shownCount(); ++i) {
         const auto &week = map.weeks[std::size_t(count() - 1 - (first + i))];
         const QDate date = QDate::fromString(QString::fromStdString(week.weekEnding), Qt::ISODate);
         if (!date.isValid())
@@ -413,8 +422,15 @@ void AgeHeatMapChart::paint(QPainter *painter)
         painter->drawLine(QPointF(x, grid.bottom()), QPointF(x, grid.bottom() + 4));
         painter->drawText(QPointF(left, grid.bottom() + 5 + small.ascent()), label);
     }
+}
 
-    // Legend: the title, then the scale from 0 to the highest rate of the map.
+void AgeHeatMapChart::paintLegend(QPainter *painter) const
+{
+    // The title, then the scale from 0 to the highest rate of the map, then the sign of a cell
+    // without a rate.
+    const QRectF grid = plotArea();
+    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF small(smallerFont(m_font));
     const double legendTop = grid.bottom() + std::ceil(small.height() + 6) + 6;
     const double lineHeight = metrics.height();
     painter->setFont(m_font);
@@ -431,16 +447,14 @@ void AgeHeatMapChart::paint(QPainter *painter)
     const double barWidth =
         std::max(40.0, std::min(kLegendBarWidth, width() - x - metrics.horizontalAdvance(high) - 6));
     QLinearGradient gradient(QPointF(x, 0), QPointF(x + barWidth, 0));
-    for (std::size_t k = 0; k < kScaleStops.size(); ++k)
-        gradient.setColorAt(double(k) / double(kScaleStops.size() - 1), QColor::fromRgb(kScaleStops[k]));
+    gradient.setStops(sequentialStops());
     const QRectF bar(x, legendTop + 2, barWidth, std::max(4.0, lineHeight - 4));
     painter->fillRect(bar, gradient);
     x += barWidth + 6;
     painter->drawText(QPointF(x, legendTop + metrics.ascent()), high);
     x += metrics.horizontalAdvance(high) + 18;
-    // The sign of a cell without a rate.
     const QRectF sample(x, legendTop + 2, lineHeight - 4, std::max(4.0, lineHeight - 4));
-    painter->fillRect(sample, hatch);
+    painter->fillRect(sample, QBrush(m_emptyColor, Qt::BDiagPattern));
     painter->setPen(m_emptyColor);
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(sample);

@@ -39,10 +39,6 @@ private:
     std::shared_ptr<const series::AgeHeatMap> m_map;
 };
 
-// The colour of `fraction` (0 to 1, clamped) on a perceptual sequential scale, dark purple through
-// blue and green to yellow.
-QColor sequentialColor(double fraction);
-
 // The heat map of one area: a row per age band (band labels at the left, the marked bands in bold
 // with a bar before them), a column per week with the newest at the right, each cell coloured by
 // its rate per 100,000 from 0 to the map's highest rate; a cell without a rate is hatched, never
@@ -142,6 +138,14 @@ protected:
 private:
     double labelWidth() const;
     double rowHeight() const;
+    double rowGap() const;
+    // The cell of the `shownColumn`th shown week and `band`, on whole pixels.
+    QRectF cellRect(int shownColumn, int band) const;
+    void paintBandLabels(QPainter *painter) const;
+    void paintCells(QPainter *painter) const;
+    void paintCurrentCell(QPainter *painter) const;
+    void paintDateAxis(QPainter *painter) const;
+    void paintLegend(QPainter *painter) const;
     // The band that the keys start in: the first marked one, else the first.
     int startBand() const;
     const series::AgeWeekCell *currentCell() const;

@@ -9,7 +9,6 @@
 #include "store/databaseworker.h"
 #include "ui/agesummary.h"
 #include "ui/appservices.h"
-#include "ui/arealistmodel.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
 

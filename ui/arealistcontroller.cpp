@@ -175,7 +175,7 @@ void AreaListController::selectSortColumn(int column)
 {
     if (column < int(SortColumn::Name) || column > int(SortColumn::Growth))
         return;
-    const SortOrder next = ui::selectSortColumn(sortOrder(), SortColumn(column));
+    const SortOrder next = stats::selectSortColumn(sortOrder(), SortColumn(column));
     Q_EMIT sortAnimationStarted();
     m_model->setSortOrder(next);
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "ages/ageoptions.h"
+#include "stats/sortorder.h"
 #include "ui/arealistmodel.h"
 #include "ui/areavalue.h"
-#include "ui/sortorder.h"
 #include "ui/statstexts.h"
 
 #include <QObject>

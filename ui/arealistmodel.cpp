@@ -9,19 +9,6 @@
 
 namespace tessaly::ui {
 
-QString rateText(const std::optional<double> &rate)
-{
-    if (!rate)
-        return QStringLiteral("-");
-    return wholeNumberFormat().text(*rate);
-}
-
-QString growthText(const std::optional<double> &growth)
-{
-    const QString number = growth ? wholeNumberFormat().text(*growth * 100.0) : QStringLiteral("-");
-    return number + QLatin1Char('%');
-}
-
 AreaListModel::AreaListModel(QObject *parent) : KeyedListModel(parent) {}
 
 void AreaListModel::setAreas(std::vector<stats::Area> areas)
@@ -43,8 +30,8 @@ void AreaListModel::setSortOrder(SortOrder order)
 void AreaListModel::refresh(Reorder reorder)
 {
     replaceRows(
-        m_rows, sortedAreas(m_areas, m_order), [](const stats::Area &area) -> const std::string & { return area.id; },
-        reorder);
+        m_rows, stats::sortedAreas(m_areas, m_order),
+        [](const stats::Area &area) -> const std::string & { return area.id; }, reorder);
 }
 
 const stats::Area *AreaListModel::areaWithCode(const QString &code) const

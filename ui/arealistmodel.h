@@ -4,8 +4,8 @@
 #pragma once
 
 #include "stats/area.h"
+#include "stats/sortorder.h"
 #include "ui/keyedlistmodel.h"
-#include "ui/sortorder.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -17,10 +17,8 @@
 
 namespace tessaly::ui {
 
-// The rate column's text: the rate as a whole number, or "-" without one.
-QString rateText(const std::optional<double> &rate);
-// The growth column's text: the growth × 100 as a whole number, or "-", then "%".
-QString growthText(const std::optional<double> &growth);
+using stats::SortColumn;
+using stats::SortOrder;
 
 // The rows of the area list: the search's areas in the current sort order, one row per area
 // keyed by its code. A new list or a new order moves rows instead of resetting the model.

@@ -3,7 +3,7 @@
 
 #include "ui/comparechart.h"
 
-#include "ui/arealistmodel.h"
+#include "ui/numberformat.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -77,7 +77,7 @@ QColor compareColor(int index, bool dark)
     return dark ? darkShades[at] : light[at];
 }
 
-CompareChart::CompareChart(QQuickItem *parent) : DateWindowChart(90, parent)
+CompareChart::CompareChart(QQuickItem *parent) : DayChart(parent)
 {
     setAntialiasing(true);
 }
@@ -87,18 +87,7 @@ void CompareChart::setSeries(const CompareSeries &series)
     if (series == m_series)
         return;
     m_series = series;
-    takeColumns(m_series.count(), KeepCurrent::FromOldest);
-    Q_EMIT seriesChanged();
-    refreshView();
-    Q_EMIT currentChanged();
-}
-
-QString CompareChart::currentDate() const
-{
-    const int current = currentColumn();
-    if (current < 0 || current >= count())
-        return {};
-    return QString::fromStdString(m_series.data().axis[std::size_t(current)].date);
+    takeDays(m_series.count());
 }
 
 QString CompareChart::currentRate(int line) const
@@ -110,39 +99,11 @@ QString CompareChart::currentRate(int line) const
     return rateText(lines[std::size_t(line)].rates[std::size_t(current)]);
 }
 
-QVariantList CompareChart::dateTickList() const
-{
-    return tickList(m_dateTicks);
-}
-
-QVariantList CompareChart::rateTickList() const
-{
-    return m_rateScale ? tickList(valueTicks(*m_rateScale, height())) : QVariantList();
-}
-
 void CompareChart::setDark(bool dark)
 {
     if (dark == m_dark)
         return;
     m_dark = dark;
-    update();
-    Q_EMIT colorsChanged();
-}
-
-void CompareChart::setGridColor(const QColor &color)
-{
-    if (color == m_gridColor)
-        return;
-    m_gridColor = color;
-    update();
-    Q_EMIT colorsChanged();
-}
-
-void CompareChart::setCursorColor(const QColor &color)
-{
-    if (color == m_cursorColor)
-        return;
-    m_cursorColor = color;
     update();
     Q_EMIT colorsChanged();
 }
@@ -157,32 +118,30 @@ void CompareChart::updateScales()
         for (int i = first; i < first + shown; ++i)
             if (const auto &rate = line.rates[std::size_t(i)]; finite(rate))
                 maxRate = std::max(maxRate.value_or(0.0), *rate);
-    m_rateScale = maxRate ? std::optional(valueScale(*maxRate)) : std::nullopt;
-    m_dateTicks = dateTicks(data.axis, first, shown, slotWidth(), 90);
+    setDayScales(maxRate, data.axis);
 }
 
 void CompareChart::paint(QPainter *painter)
 {
     const auto &lines = m_series.data().lines;
 
-    paintLevels(painter, m_gridColor);
+    paintGrid(painter);
 
     // One line per area through the middle of each day, broken where a day has no rate; the
     // first area is drawn last, on top.
-    if (m_rateScale) {
+    if (const auto &rateScale = this->rateScale()) {
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setBrush(Qt::NoBrush);
         for (int l = int(lines.size()) - 1; l >= 0; --l) {
             const auto &rates = lines[std::size_t(l)].rates;
-            const QPainterPath path =
-                linePath([&rates](int column) { return rates[std::size_t(column)]; }, *m_rateScale);
+            const QPainterPath path = linePath([&rates](int column) { return rates[std::size_t(column)]; }, *rateScale);
             painter->setPen(QPen(compareColor(l, m_dark), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter->drawPath(path);
         }
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
 
-    paintCursor(painter, m_cursorColor);
+    paintCursor(painter);
 }
 
 } // namespace tessaly::ui

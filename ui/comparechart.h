@@ -4,7 +4,7 @@
 #pragma once
 
 #include "series/comparison.h"
-#include "ui/datewindowchart.h"
+#include "ui/daychart.h"
 
 #include <QColor>
 #include <QList>
@@ -75,21 +75,11 @@ QColor compareColor(int index, bool dark);
 // a current day (under the pointer, or moved with the arrow keys) that is marked and whose
 // figures are published. The item is the plot area only; the screen labels the axes from the
 // tick lists.
-class CompareChart : public tessaly::ui::DateWindowChart {
+class CompareChart : public tessaly::ui::DayChart {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tessaly::ui::CompareSeries series READ series WRITE setSeries NOTIFY seriesChanged)
-    // How many days are shown at once; 0 shows every day.
-    Q_PROPERTY(int windowDays READ windowSize WRITE setWindowSize NOTIFY viewChanged)
-    Q_PROPERTY(int count READ count NOTIFY seriesChanged)
-    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentChanged)
-    Q_PROPERTY(QString currentDate READ currentDate NOTIFY currentChanged)
-    Q_PROPERTY(QVariantList dateTicks READ dateTickList NOTIFY viewChanged)
-    Q_PROPERTY(QVariantList rateTicks READ rateTickList NOTIFY viewChanged)
-    Q_PROPERTY(bool hasRates READ hasRates NOTIFY viewChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY colorsChanged)
-    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY colorsChanged)
-    Q_PROPERTY(QColor cursorColor READ cursorColor WRITE setCursorColor NOTIFY colorsChanged)
 
 public:
     explicit CompareChart(QQuickItem *parent = nullptr);
@@ -97,47 +87,25 @@ public:
     CompareSeries series() const { return m_series; }
     // A longer series that was shown up to its last day stays at its last day (new days came in).
     void setSeries(const CompareSeries &series);
-    int windowDays() const { return windowSize(); }
-    void setWindowDays(int days) { setWindowSize(days); }
-    int currentIndex() const { return currentColumn(); }
-    // Moves the current day, scrolling the window so that it is shown; -1 for none.
-    void setCurrentIndex(int index) { setCurrentColumn(index); }
-    QString currentDate() const;
-    QVariantList dateTickList() const;
-    QVariantList rateTickList() const;
-    bool hasRates() const { return m_rateScale.has_value(); }
     bool dark() const { return m_dark; }
     void setDark(bool dark);
-    QColor gridColor() const { return m_gridColor; }
-    void setGridColor(const QColor &color);
-    QColor cursorColor() const { return m_cursorColor; }
-    void setCursorColor(const QColor &color);
 
     // The colour of line `line`.
     Q_INVOKABLE QColor lineColor(int line) const { return compareColor(line, m_dark); }
     // Line `line`'s rate on the current day as the list writes rates ("-" without one), or an
     // empty text without a current day.
     Q_INVOKABLE QString currentRate(int line) const;
-    // The day drawn at `x`, or -1 outside the drawn days.
-    Q_INVOKABLE int indexAt(double x) const { return columnAt(x); }
 
     void paint(QPainter *painter) override;
 
-Q_SIGNALS:
-    void seriesChanged();
-    void colorsChanged();
-
 protected:
+    const std::string &dayDate(int column) const override { return m_series.data().axis[std::size_t(column)].date; }
     // The scale and ticks of the shown days.
     void updateScales() override;
 
 private:
     CompareSeries m_series;
-    std::optional<ValueScale> m_rateScale;
-    QList<ChartTick> m_dateTicks;
     bool m_dark = false;
-    QColor m_gridColor = QColor(0xe0, 0xe0, 0xe4);
-    QColor m_cursorColor = QColor(0x1a, 0x66, 0xcc);
 };
 
 } // namespace tessaly::ui

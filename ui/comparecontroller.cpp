@@ -8,7 +8,6 @@
 #include "store/databaseworker.h"
 #include "ui/agesummary.h"
 #include "ui/appservices.h"
-#include "ui/arealistmodel.h"
 #include "ui/numberformat.h"
 
 #include <QQmlEngine>

@@ -112,4 +112,17 @@ QString countText(long long value)
     return QString::number(value);
 }
 
+QString rateText(const std::optional<double> &rate)
+{
+    if (!rate)
+        return QStringLiteral("-");
+    return wholeNumberFormat().text(*rate);
+}
+
+QString growthText(const std::optional<double> &growth)
+{
+    const QString number = growth ? wholeNumberFormat().text(*growth * 100.0) : QStringLiteral("-");
+    return number + QLatin1Char('%');
+}
+
 } // namespace tessaly::ui

@@ -49,6 +49,11 @@ const NumberFormat &percentFormat();
 // The progress bar's count format: whole numbers, ties to even, no grouping.
 const NumberFormat &progressCountFormat();
 
+// A weekly rate per 100,000 as the app shows it: a whole number, or "-" without one.
+QString rateText(const std::optional<double> &rate);
+// A growth as the app shows it: the growth × 100 as a whole number, or "-", then "%".
+QString growthText(const std::optional<double> &growth);
+
 // The plain decimal text of a 32-bit count: no grouping, a leading minus when negative.
 QString countText(long long value);
 

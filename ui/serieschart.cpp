@@ -3,7 +3,6 @@
 
 #include "ui/serieschart.h"
 
-#include "ui/arealistmodel.h"
 #include "ui/numberformat.h"
 
 #include <QPainter>
@@ -39,17 +38,14 @@ const std::vector<series::DateCaseValue> &ChartSeries::days() const
     return m_days ? *m_days : emptyDays();
 }
 
-SeriesChart::SeriesChart(QQuickItem *parent) : DateWindowChart(90, parent) {}
+SeriesChart::SeriesChart(QQuickItem *parent) : DayChart(parent) {}
 
 void SeriesChart::setSeries(const ChartSeries &series)
 {
     if (series == m_series)
         return;
     m_series = series;
-    takeColumns(m_series.count(), KeepCurrent::FromOldest);
-    Q_EMIT seriesChanged();
-    refreshView();
-    Q_EMIT currentChanged();
+    takeDays(m_series.count());
 }
 
 const series::DateCaseValue *SeriesChart::currentDay() const
@@ -63,12 +59,6 @@ const series::DateCaseValue *SeriesChart::currentDay() const
 double SeriesChart::currentX() const
 {
     return currentColumn() < 0 ? -1 : columnCentre(currentColumn());
-}
-
-QString SeriesChart::currentDate() const
-{
-    const auto *day = currentDay();
-    return day ? QString::fromStdString(day->date) : QString();
 }
 
 QString SeriesChart::currentCases() const
@@ -89,55 +79,9 @@ QString SeriesChart::currentRate() const
     return day ? rateText(day->lastWeekCaseRate) : QString();
 }
 
-QVariantList SeriesChart::dateTickList() const
-{
-    return tickList(m_dateTicks);
-}
-
 QVariantList SeriesChart::caseTickList() const
 {
     return tickList(valueTicks(m_caseScale, height()));
-}
-
-QVariantList SeriesChart::rateTickList() const
-{
-    return m_rateScale ? tickList(valueTicks(*m_rateScale, height())) : QVariantList();
-}
-
-void SeriesChart::setBarColor(const QColor &color)
-{
-    if (color == m_barColor)
-        return;
-    m_barColor = color;
-    update();
-    Q_EMIT colorsChanged();
-}
-
-void SeriesChart::setLineColor(const QColor &color)
-{
-    if (color == m_lineColor)
-        return;
-    m_lineColor = color;
-    update();
-    Q_EMIT colorsChanged();
-}
-
-void SeriesChart::setGridColor(const QColor &color)
-{
-    if (color == m_gridColor)
-        return;
-    m_gridColor = color;
-    update();
-    Q_EMIT colorsChanged();
-}
-
-void SeriesChart::setCursorColor(const QColor &color)
-{
-    if (color == m_cursorColor)
-        return;
-    m_cursorColor = color;
-    update();
-    Q_EMIT colorsChanged();
 }
 
 void SeriesChart::updateScales()
@@ -154,8 +98,7 @@ void SeriesChart::updateScales()
             maxRate = std::max(maxRate.value_or(0.0), *day.lastWeekCaseRate);
     }
     m_caseScale = valueScale(maxCases);
-    m_rateScale = maxRate ? std::optional(valueScale(*maxRate)) : std::nullopt;
-    m_dateTicks = dateTicks(days, first, shown, slotWidth(), 90);
+    setDayScales(maxRate, days);
 }
 
 void SeriesChart::paint(QPainter *painter)
@@ -166,7 +109,7 @@ void SeriesChart::paint(QPainter *painter)
     const double h = height();
     const double slot = slotWidth();
 
-    paintLevels(painter, m_gridColor);
+    paintGrid(painter);
 
     // Bars: the daily cases, a gap between bars when there is room for one.
     painter->setPen(Qt::NoPen);
@@ -181,9 +124,9 @@ void SeriesChart::paint(QPainter *painter)
     }
 
     // Line: the seven-day rate through the middle of each day, broken where a day has no rate.
-    if (m_rateScale) {
+    if (const auto &rateScale = this->rateScale()) {
         const QPainterPath path =
-            linePath([&days](int column) { return days[std::size_t(column)].lastWeekCaseRate; }, *m_rateScale);
+            linePath([&days](int column) { return days[std::size_t(column)].lastWeekCaseRate; }, *rateScale);
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(m_lineColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -191,7 +134,7 @@ void SeriesChart::paint(QPainter *painter)
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
 
-    paintCursor(painter, m_cursorColor);
+    paintCursor(painter);
 }
 
 } // namespace tessaly::ui

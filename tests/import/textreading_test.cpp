@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QString>
+
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <clocale>
@@ -578,15 +582,13 @@ TEST(ParseCasesLine, AgreesWithTheSampleWorld)
 std::variant<CasesLine, DataUpdateError::Kind> referenceParse(std::string_view line)
 {
     using Kind = DataUpdateError::Kind;
+    // Skipping characters, read through Qt's decoder: the text as code points, the first `count`
+    // of them left out, the rest written back as UTF-8.
     const auto drop = [](std::string_view text, std::size_t count) {
-        std::size_t i = 0;
-        while (count > 0 && i < text.size()) {
-            ++i;
-            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-                ++i;
-            --count;
-        }
-        return text.substr(i);
+        const QList<uint> points = QString::fromUtf8(text.data(), qsizetype(text.size())).toUcs4();
+        const qsizetype from = std::min(qsizetype(count), points.size());
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + from, points.size() - from)
+            .toStdString();
     };
     const auto fields = splitFields(line);
     if (fields.size() < 4)

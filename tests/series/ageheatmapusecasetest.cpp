@@ -57,16 +57,13 @@ TEST_F(AgeHeatMapUseCaseTest, PublishesTheMapOfTheAreaWithEveryBand)
     ASSERT_TRUE(test::waitFor([&] { return updated.count() == 1; }));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(weekEndings(useCase.heatMap()), (std::vector<std::string>{"2021-06-02", "2021-05-26"}));
-    // The view's accessors: 00_04 is band 0.
-    EXPECT_EQ(useCase.weekCount(), 2);
-    EXPECT_EQ(useCase.agesText().size(), 19);
-    EXPECT_EQ(useCase.cases(0, 0), 5);
-    EXPECT_EQ(useCase.rate(1, 0), QVariant(20.0));
-    EXPECT_FALSE(useCase.rate(0, 1).isValid()) << "no population for 05_09";
-    EXPECT_FALSE(useCase.rate(2, 0).isValid());
-    EXPECT_EQ(useCase.cases(-1, 0), 0);
-    EXPECT_EQ(useCase.weekEnding(1), QStringLiteral("2021-05-26"));
-    EXPECT_EQ(useCase.maximumRate(), QVariant(50.0));
+    // 00_04 is band 0.
+    const auto &map = useCase.heatMap();
+    ASSERT_EQ(map.weeks.size(), 2u);
+    EXPECT_EQ(map.ages.size(), 19u);
+    EXPECT_EQ(map.weeks[0].cells[0].cases, 5);
+    EXPECT_EQ(map.weeks[1].cells[0].rate, std::optional(20.0));
+    EXPECT_EQ(map.weeks[0].cells[1].rate, std::nullopt) << "no population for 05_09";
 
     // Reading the same area again publishes a result but changes nothing.
     useCase.setAreaCode("E1");
@@ -78,10 +75,9 @@ TEST_F(AgeHeatMapUseCaseTest, PublishesTheMapOfTheAreaWithEveryBand)
     ASSERT_TRUE(test::waitFor([&] { return updated.count() == 3; }));
     EXPECT_TRUE(useCase.heatMap().weeks.empty());
     useCase.setAreaCode("E1");
-    ASSERT_TRUE(test::waitFor([&] { return useCase.weekCount() == 2; }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.heatMap().weeks.size() == 2; }));
     useCase.setAreaCode("");
-    EXPECT_EQ(useCase.weekCount(), 0);
-    EXPECT_FALSE(useCase.maximumRate().isValid());
+    EXPECT_TRUE(useCase.heatMap().weeks.empty());
 }
 
 TEST_F(AgeHeatMapUseCaseTest, TheNewestAreaWins)
@@ -105,7 +101,7 @@ TEST_F(AgeHeatMapUseCaseTest, TheNewestAreaWins)
     useCase.setAreaCode("");
     ASSERT_TRUE(test::waitFor([&] { return worker->queuedJobs() == 0; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(useCase.weekCount(), 0);
+    EXPECT_TRUE(useCase.heatMap().weeks.empty());
     EXPECT_EQ(updated.count(), 1);
 }
 
@@ -113,13 +109,14 @@ TEST_F(AgeHeatMapUseCaseTest, FollowsCommittedCaseRows)
 {
     AgeHeatMapUseCase useCase(*worker);
     useCase.setAreaCode("E1");
-    ASSERT_TRUE(test::waitFor([&] { return useCase.weekCount() == 2; }));
+    ASSERT_TRUE(test::waitFor([&] { return useCase.heatMap().weeks.size() == 2; }));
     // A newer day moves every week's end: 2021-05-26 now falls in the week ending 2021-05-27.
     insertCases({{"00_04", "E1", 1, "2021-06-03"}});
-    ASSERT_TRUE(test::waitFor([&] { return useCase.weekEnding(0) == QStringLiteral("2021-06-03"); }));
+    ASSERT_TRUE(test::waitFor(
+        [&] { return !useCase.heatMap().weeks.empty() && useCase.heatMap().weeks[0].weekEnding == "2021-06-03"; }));
     EXPECT_EQ(weekEndings(useCase.heatMap()), (std::vector<std::string>{"2021-06-03", "2021-05-27"}));
-    EXPECT_EQ(useCase.cases(0, 0), 6);
-    EXPECT_EQ(useCase.cases(1, 0), 2);
+    EXPECT_EQ(useCase.heatMap().weeks[0].cells[0].cases, 6);
+    EXPECT_EQ(useCase.heatMap().weeks[1].cells[0].cases, 2);
 }
 
 TEST_F(AgeHeatMapUseCaseTest, DestroyedWhileAReadIsOnItsWay)

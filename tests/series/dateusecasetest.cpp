@@ -304,7 +304,8 @@ TEST_F(DateUseCaseTest, ABurstOfCommitsEndsOnTheNewestState)
     });
     import.get();
     ASSERT_TRUE(test::waitFor([&] { return useCase.casesSince() && useCase.casesSince()->casesMar2020 == 13 + 210; }));
-    EXPECT_LE(useCase.recomputeCount() - before, 20u);
+    // The main thread was busy for the whole burst, so its twenty announcements are read as one.
+    EXPECT_LE(useCase.recomputeCount() - before, 2u);
     EXPECT_EQ(useCase.dateSeries().cases.back().date, "2021-07-20");
 }
 

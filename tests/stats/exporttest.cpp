@@ -99,8 +99,8 @@ TEST(ExportCsv, Arguments)
     EXPECT_TRUE(std::get<ExportOptions>(parse({"--store", "/tmp/x.sqlite"})).store == "/tmp/x.sqlite");
 
     // The list's sort order: a column, optionally reversed; without --order the search's order.
-    using tessaly::ui::SortColumn;
-    using tessaly::ui::SortOrder;
+    using tessaly::stats::SortColumn;
+    using tessaly::stats::SortOrder;
     struct Order {
         QStringList args;
         std::optional<SortOrder> order;

@@ -8,6 +8,7 @@
 #include "series/comparison.h"
 #include "stats/distributionstats.h"
 #include "ui/ageheatmapchart.h"
+#include "ui/colorscale.h"
 #include "ui/comparechart.h"
 #include "ui/exportfile.h"
 #include "ui/serieschart.h"

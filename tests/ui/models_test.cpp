@@ -3,8 +3,10 @@
 
 #include "ui/agesummary.h"
 #include "ui/arealistmodel.h"
+#include "ui/comparecontroller.h"
 #include "ui/daterowsmodel.h"
 #include "ui/formats.h"
+#include "ui/numberformat.h"
 #include "ui/statstexts.h"
 
 #include <QAbstractItemModelTester>
@@ -17,9 +19,9 @@
 #include <random>
 
 using tessaly::stats::Area;
+using tessaly::stats::SortColumn;
+using tessaly::stats::SortOrder;
 using tessaly::ui::AreaListModel;
-using tessaly::ui::SortColumn;
-using tessaly::ui::SortOrder;
 
 namespace {
 
@@ -149,7 +151,7 @@ TEST(AreaListModel, AnyNewListEndsInTheSortedOrder)
         const SortOrder order = orders[random() % 3];
         model.setSortOrder(order);
         model.setAreas(areas);
-        ASSERT_EQ(shownIds(model), ids(tessaly::ui::sortedAreas(areas, order))) << "round " << round;
+        ASSERT_EQ(shownIds(model), ids(tessaly::stats::sortedAreas(areas, order))) << "round " << round;
     }
 }
 
@@ -299,4 +301,37 @@ TEST(ProgressLabel, CountsWithoutFractionsOrGrouping)
     };
     for (const auto &c : cases)
         EXPECT_EQ(tessaly::ui::progressLabel(c.numerator, c.denominator), QString::fromUtf8(c.text)) << c.numerator;
+}
+
+// The compared areas follow the order chosen: areas added, dropped and moved in any mix leave the
+// model consistent for the views (checked by the model tester at every step) and showing exactly
+// the areas given, in their order, each row on its own chart line.
+TEST(ComparedAreasModel, FollowsEveryChangeOfTheChosenAreas)
+{
+    using tessaly::series::ComparedArea;
+    using tessaly::ui::ComparedAreasModel;
+    ComparedAreasModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto compared = [](const std::vector<std::string> &ids) {
+        std::vector<ComparedArea> areas;
+        for (const std::string &id : ids)
+            areas.push_back({area(id, double(id.front())), {}, std::nullopt});
+        return areas;
+    };
+    const std::vector<std::vector<std::string>> steps = {
+        {"A", "B", "C"}, {"C", "A", "B"}, {"C", "B"}, {"D", "C", "B", "E", "A"}, {"E"}, {}, {"B", "A"}, {"A", "B"},
+    };
+    for (const auto &ids : steps) {
+        SCOPED_TRACE(testing::PrintToString(ids));
+        model.setAreas(compared(ids));
+        ASSERT_EQ(model.rowCount(), int(ids.size()));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row);
+            EXPECT_EQ(model.data(index, ComparedAreasModel::AreaIdRole).toString().toStdString(),
+                      ids[std::size_t(row)]);
+            EXPECT_EQ(model.data(index, ComparedAreasModel::LineRole).toInt(), row);
+            EXPECT_EQ(model.data(index, ComparedAreasModel::RateTextRole).toString(),
+                      tessaly::ui::rateText(double(ids[std::size_t(row)].front())));
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "series/ageheatmap.h"
 #include "series/comparison.h"
 #include "stats/searchusecase.h"
+#include "stats/sortorder.h"
 #include "store/container.h"
 #include "support/exportrun.h"
 #include "support/storesupport.h"
@@ -26,7 +27,6 @@
 #include "ui/daterowsmodel.h"
 #include "ui/numberformat.h"
 #include "ui/serieschart.h"
-#include "ui/sortorder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,9 +48,9 @@
 #include <memory>
 #include <optional>
 
+using tessaly::stats::SortColumn;
 using tessaly::test::waitFor;
 using tessaly::ui::AreaListController;
-using tessaly::ui::SortColumn;
 
 namespace {
 
@@ -150,7 +150,7 @@ protected:
         controller->ageOptions()->setOptions(tessaly::ages::defaultOptions());
         controller->setShowAges(false);
         controller->clearChecked();
-        if (controller->areas()->sortOrder() != tessaly::ui::SortOrder{})
+        if (controller->areas()->sortOrder() != tessaly::stats::SortOrder{})
             resetSortOrder();
         // A fresh search, waited for, so no earlier run is still going when the next test starts.
         const int finished = runsFinished;
@@ -344,7 +344,7 @@ TEST_F(Screens, ColumnHeadersFollowTheSortTable)
 
     struct Step {
         const char *header;
-        tessaly::ui::SortOrder order;
+        tessaly::stats::SortOrder order;
     };
     const Step steps[] = {
         {"rateHeader", {SortColumn::Rate, true}},      {"nameHeader", {SortColumn::Name, false}},
@@ -359,7 +359,8 @@ TEST_F(Screens, ColumnHeadersFollowTheSortTable)
         switch (step.order.column) {
         case SortColumn::Name:
             EXPECT_TRUE(isSorted([reverse](auto &x, auto &y) {
-                return reverse ? tessaly::ui::nameLessThan(y.name, x.name) : tessaly::ui::nameLessThan(x.name, y.name);
+                return reverse ? tessaly::stats::nameLessThan(y.name, x.name)
+                               : tessaly::stats::nameLessThan(x.name, y.name);
             }));
             break;
         case SortColumn::Rate:
@@ -401,11 +402,11 @@ TEST_F(Screens, AgeSummaryAndMissingRatesOrderedByName)
                std::none_of(rows.begin(), rows.end(), [](auto &a) { return a.lastWeekCaseRate.has_value(); });
     }));
     auto names = shownNames();
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), tessaly::ui::nameLessThan));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), tessaly::stats::nameLessThan));
     EXPECT_EQ(controller->growthStats().count, "0");
     click(item(list, QStringLiteral("rateHeader")));
     names = shownNames();
-    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend(), tessaly::ui::nameLessThan));
+    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend(), tessaly::stats::nameLessThan));
 
     ages->setEnabled(1, true); // "05_09"
     ages->setEnabled(2, true);
@@ -883,7 +884,7 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
     ASSERT_TRUE(waitFor([&] { return runsFinished > finished && controller->searchUseCase()->runsInFlight() == 0; }));
     controller->selectSortColumn(AreaListController::GrowthColumn);
     controller->selectSortColumn(AreaListController::GrowthColumn);
-    ASSERT_EQ(controller->areas()->sortOrder(), (tessaly::ui::SortOrder{SortColumn::Growth, true}));
+    ASSERT_EQ(controller->areas()->sortOrder(), (tessaly::stats::SortOrder{SortColumn::Growth, true}));
 
     QTemporaryDir folder;
     const QString listFile = folder.filePath(QStringLiteral("list.csv"));

@@ -66,8 +66,9 @@ int main(int argc, char *argv[])
     tessaly::stats::SearchUseCase search(worker);
     QObject::connect(&search, &tessaly::stats::SearchUseCase::runFinished, &app, [&] {
         const auto &areas = search.areas();
-        tessaly::exporter::writeAreaList(
-            std::cout, options.order ? tessaly::ui::sortedAreas(areas, *options.order) : areas, search.growthStats());
+        tessaly::exporter::writeAreaList(std::cout,
+                                         options.order ? tessaly::stats::sortedAreas(areas, *options.order) : areas,
+                                         search.growthStats());
         std::cout.flush();
         app.exit(std::cout ? 0 : 1);
     });

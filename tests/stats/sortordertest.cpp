@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tessaly developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/sortorder.h"
+#include "stats/sortorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <vector>
 
 using tessaly::stats::Area;
-using tessaly::ui::SortColumn;
-using tessaly::ui::sortedAreas;
-using tessaly::ui::SortOrder;
+using tessaly::stats::SortColumn;
+using tessaly::stats::sortedAreas;
+using tessaly::stats::SortOrder;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(SelectSortColumn, FollowsTheHeaderTable)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(tessaly::ui::selectSortColumn(c.from, c.tapped), c.to);
+        EXPECT_EQ(tessaly::stats::selectSortColumn(c.from, c.tapped), c.to);
     }
     EXPECT_EQ(SortOrder{}, (SortOrder{SortColumn::Rate, false})) << "the list starts with the highest rate first";
 }
@@ -150,7 +150,7 @@ TEST(SortedAreas, NamesCompareByCodePointAfterComposition)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(tessaly::ui::nameLessThan(c.x, c.y), c.less);
+        EXPECT_EQ(tessaly::stats::nameLessThan(c.x, c.y), c.less);
     }
     // Equal names after composition keep their order in both directions.
     const std::vector<Area> areas = {area("e\xCC\x81", 1.0, 1.0, "first"), area("\xC3\xA9", 1.0, 1.0, "second")};
@@ -205,12 +205,12 @@ TEST(StableMergeSort, MatchesTheStandardStableSortAndSurvivesArbitraryAnswers)
         auto expected = items;
         std::stable_sort(expected.begin(), expected.end(), [](auto &a, auto &b) { return a.first < b.first; });
         auto merged = items;
-        tessaly::ui::stableMergeSort(merged, [](auto &a, auto &b) { return a.first < b.first; });
+        tessaly::stats::stableMergeSort(merged, [](auto &a, auto &b) { return a.first < b.first; });
         EXPECT_EQ(merged, expected);
 
         // A comparator that answers at random: the result is still a permutation of the input.
         auto shuffled = items;
-        tessaly::ui::stableMergeSort(shuffled, [&random](auto &, auto &) { return random() % 2 == 0; });
+        tessaly::stats::stableMergeSort(shuffled, [&random](auto &, auto &) { return random() % 2 == 0; });
         std::sort(shuffled.begin(), shuffled.end());
         auto all = items;
         std::sort(all.begin(), all.end());

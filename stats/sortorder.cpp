@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tessaly developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/sortorder.h"
+#include "stats/sortorder.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace tessaly::ui {
+namespace tessaly::stats {
 
 namespace {
 
@@ -40,14 +40,13 @@ bool bytesLess(const std::string &x, const std::string &y)
     });
 }
 
-const std::optional<double> &sortValue(const stats::Area &area, SortColumn column)
+const std::optional<double> &sortValue(const Area &area, SortColumn column)
 {
     return column == SortColumn::Rate ? area.lastWeekCaseRate : area.lastWeekCaseGrowth;
 }
 
 // The comparator over areas whose names are already composed.
-bool comesBefore(const stats::Area &x, const stats::Area &y, const std::string &xName, const std::string &yName,
-                 SortOrder order)
+bool comesBefore(const Area &x, const Area &y, const std::string &xName, const std::string &yName, SortOrder order)
 {
     if (order.reverse)
         return comesBefore(y, x, yName, xName, SortOrder{order.column, false});
@@ -79,16 +78,16 @@ bool nameLessThan(const std::string &x, const std::string &y)
     return bytesLess(composed(x), composed(y));
 }
 
-bool areaComesBefore(const stats::Area &x, const stats::Area &y, SortOrder order)
+bool areaComesBefore(const Area &x, const Area &y, SortOrder order)
 {
     return comesBefore(x, y, composed(x.name), composed(y.name), order);
 }
 
-std::vector<stats::Area> sortedAreas(const std::vector<stats::Area> &areas, SortOrder order)
+std::vector<Area> sortedAreas(const std::vector<Area> &areas, SortOrder order)
 {
     // Compose each name once, then sort positions so the records are copied only once.
     struct Entry {
-        const stats::Area *area = nullptr;
+        const Area *area = nullptr;
         std::string name;
     };
     std::vector<Entry> entries;
@@ -98,11 +97,11 @@ std::vector<stats::Area> sortedAreas(const std::vector<stats::Area> &areas, Sort
     stableMergeSort(entries, [order](const Entry &x, const Entry &y) {
         return comesBefore(*x.area, *y.area, x.name, y.name, order);
     });
-    std::vector<stats::Area> out;
+    std::vector<Area> out;
     out.reserve(areas.size());
     for (const auto &entry : entries)
         out.push_back(*entry.area);
     return out;
 }
 
-} // namespace tessaly::ui
+} // namespace tessaly::stats

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaly::ui {
+namespace tessaly::stats {
 
 // The columns the area list can be sorted by, in header order.
 enum class SortColumn { Name, Rate, Growth };
@@ -31,7 +31,7 @@ bool nameLessThan(const std::string &x, const std::string &y);
 
 // Whether x comes before y in `order`. For rate and growth, two present values compare as
 // numbers (NaN never comes first); when either is absent the names decide, inverted with `reverse`.
-bool areaComesBefore(const stats::Area &x, const stats::Area &y, SortOrder order);
+bool areaComesBefore(const Area &x, const Area &y, SortOrder order);
 
 // A stable merge sort that relies on nothing but the answers of `before`: it finishes and keeps
 // every element for any answers, and keeps the given order of elements it does not separate.
@@ -64,6 +64,6 @@ template <typename T, typename Before> void stableMergeSort(std::vector<T> &item
 }
 
 // The areas in `order`, stably sorted; the input is left as it is.
-std::vector<stats::Area> sortedAreas(const std::vector<stats::Area> &areas, SortOrder order);
+std::vector<Area> sortedAreas(const std::vector<Area> &areas, SortOrder order);
 
-} // namespace tessaly::ui
+} // namespace tessaly::stats
