@@ -10,6 +10,7 @@
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
+#include "store/connection.h"
 #include "store/container.h"
 #include "support/storesupport.h"
 #include "support/testsupport.h"
@@ -19,7 +20,9 @@
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
+#include "ui/casefileimport.h"
 #include "ui/comparecontroller.h"
+#include "ui/preferencescontroller.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -27,9 +30,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 using tessaly::test::waitFor;
@@ -78,6 +83,78 @@ bool stackSettled(int depth)
 }
 
 QDir g_folder;
+// The window's size, when given with --size WIDTHxHEIGHT.
+QSize g_size;
+
+void useWindow(QQuickWindow *window)
+{
+    g_window = window;
+    QObject::connect(g_window, &QQuickWindow::frameSwapped, [] { ++g_frames; });
+    if (g_size.isValid())
+        g_window->resize(g_size);
+}
+
+// A fresh store whose download fails, as a first start without the retired service: the ways on
+// that the empty list offers, a file import caught half-way, and the Preferences.
+void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::SampleService &service)
+{
+    QTemporaryDir files;
+    const std::string storePath = files.filePath(QStringLiteral("store/Tessaly.sqlite")).toStdString();
+    QDir().mkpath(files.filePath(QStringLiteral("store")));
+    // Nothing listens on port 1 of the loopback address.
+    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QStringLiteral("http://127.0.0.1:1"));
+
+    tessaly::TessalyApp tessaly(tessaly::store::Container::open(storePath));
+    tessaly.setKeepsWindowPlacement(false);
+    if (!tessaly.load())
+        std::exit(EXIT_FAILURE);
+    useWindow(tessaly.window());
+    QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
+    auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
+    auto *fileImport = list ? list->property("fileImport").value<tessaly::ui::CaseFileImport *>() : nullptr;
+    require(controller && fileImport, "the area list");
+    require(waitFor([&] { return controller->firstStartFailed(); }, 60000), "the failed first start");
+    shoot(folder, QStringLiteral("11-first-start-actions.png"));
+
+    // Three saved files of several pages each, the first caught half-way.
+    QList<QUrl> urls;
+    for (int file = 0; file < 3; ++file) {
+        const QString path = files.filePath(QStringLiteral("cases-2021-0%1.csv").arg(file + 6));
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        for (int page = 1 + 6 * file; page <= 6 + 6 * file; ++page) {
+            std::string body = service.pageBody("", page);
+            if (page != 1 + 6 * file)
+                body.erase(0, body.find('\n') + 1);
+            out << body;
+        }
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    fileImport->importFiles(urls);
+    require(waitFor([&] { return fileImport->bytesRead() > 0 || !fileImport->running(); }, 120000) &&
+                fileImport->running(),
+            "the file import under way");
+    // Another writer takes the store once the import has committed a block, and holds it for the
+    // shot: the import waits for its turn where it is.
+    tessaly::store::Connection writer(storePath, false, false);
+    writer.exec("BEGIN IMMEDIATE");
+    settle();
+    shoot(folder, QStringLiteral("12-import-progress.png"));
+    writer.exec("ROLLBACK");
+    fileImport->cancel();
+    require(waitFor([&] { return !fileImport->running(); }, 60000), "the cancelled import");
+
+    // The Preferences with the sample service's address tested.
+    QMetaObject::invokeMethod(list, "openPreferences");
+    QObject *dialog = list->findChild<QObject *>(QStringLiteral("preferencesDialog"));
+    auto *preferences = dialog ? dialog->property("controller").value<tessaly::ui::PreferencesController *>() : nullptr;
+    require(preferences && waitFor([&] { return dialog->property("opened").toBool(); }), "the Preferences");
+    preferences->setEndpoint(QString::fromStdString(service.endpoint()));
+    preferences->test();
+    require(waitFor([&] { return !preferences->testing(); }, 60000), "the service test");
+    shoot(folder, QStringLiteral("13-preferences.png"));
+    QMetaObject::invokeMethod(dialog, "close");
+    g_window = nullptr;
+}
 
 // The window offered for a damaged store: shot, then left with Quit.
 void shootRecoveryWindow(QQuickWindow *window)
@@ -135,9 +212,13 @@ int main(int argc, char *argv[])
     QString folderName = QStringLiteral("screenshots");
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("--dark"))
+        if (argument == QLatin1String("--dark")) {
             QGuiApplication::setPalette(darkPalette());
-        else
+        } else if (argument == QLatin1String("--size") && i + 1 < argc) {
+            const QStringList size = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char('x'));
+            if (size.size() == 2)
+                g_size = QSize(size[0].toInt(), size[1].toInt());
+        } else
             folderName = argument;
     }
     const QDir folder(folderName);
@@ -160,13 +241,13 @@ int main(int argc, char *argv[])
     // An empty store, which the first update fills from the beginning.
     tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
 
+    {
     tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
     bool populationDone = false;
     QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
     if (!tessaly.load())
         return EXIT_FAILURE;
-    g_window = tessaly.window();
-    QObject::connect(g_window, &QQuickWindow::frameSwapped, [] { ++g_frames; });
+    useWindow(tessaly.window());
 
     QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
     auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
@@ -284,5 +365,7 @@ int main(int argc, char *argv[])
     require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
             "the more-data message");
     shoot(folder, QStringLiteral("09-more-data-waiting.png"));
+    }
+    shootFileImportScreens(folder, service);
     return EXIT_SUCCESS;
 }
