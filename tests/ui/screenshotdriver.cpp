@@ -105,7 +105,8 @@ void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::Sa
     QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QStringLiteral("http://127.0.0.1:1"));
 
     tessaly::TessalyApp tessaly(tessaly::store::Container::open(storePath));
-    tessaly.setKeepsWindowPlacement(false);
+    bool populationDone = false;
+    QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
     if (!tessaly.load())
         std::exit(EXIT_FAILURE);
     useWindow(tessaly.window());
@@ -113,8 +114,18 @@ void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::Sa
     auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
     auto *fileImport = list ? list->property("fileImport").value<tessaly::ui::CaseFileImport *>() : nullptr;
     require(controller && fileImport, "the area list");
-    require(waitFor([&] { return controller->firstStartFailed(); }, 60000), "the failed first start");
+    require(waitFor([&] { return controller->firstStartFailed() && populationDone; }, 60000),
+            "the failed first start");
     shoot(folder, QStringLiteral("11-first-start-actions.png"));
+
+    // The list's menu, open.
+    QObject *menu = list->findChild<QObject *>(QStringLiteral("mainMenu"));
+    require(menu, "the list's menu");
+    QMetaObject::invokeMethod(menu, "open");
+    require(waitFor([&] { return menu->property("opened").toBool(); }), "the open menu");
+    shoot(folder, QStringLiteral("14-list-menu.png"));
+    QMetaObject::invokeMethod(menu, "close");
+    require(waitFor([&] { return !menu->property("visible").toBool(); }), "the closed menu");
 
     // Three saved files of several pages each, the first caught half-way.
     QList<QUrl> urls;
@@ -137,11 +148,36 @@ void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::Sa
     // shot: the import waits for its turn where it is.
     tessaly::store::Connection writer(storePath, false, false);
     writer.exec("BEGIN IMMEDIATE");
-    settle();
+    // The list as it follows the blocks committed so far: the search that the last commit started
+    // may be announced only after the writer has taken the store, so the list must stay settled
+    // over a few frames.
+    const auto listSettled = [&] {
+        const auto &rows = controller->areas()->rows();
+        return controller->searchUseCase()->runsInFlight() == 0 && !controller->title().isEmpty() && !rows.empty() &&
+               rows.front().lastWeekCaseRate.has_value();
+    };
+    bool settledList = false;
+    for (int attempt = 0; attempt < 20 && !settledList; ++attempt) {
+        if (waitFor(listSettled, 60000)) {
+            settle();
+            settle();
+            settledList = listSettled();
+        }
+    }
+    require(settledList, "the list during the import");
     shoot(folder, QStringLiteral("12-import-progress.png"));
     writer.exec("ROLLBACK");
     fileImport->cancel();
     require(waitFor([&] { return !fileImport->running(); }, 60000), "the cancelled import");
+    // The search that follows the import, over the rows it kept.
+    require(waitFor(
+                [&] {
+                    const auto &rows = controller->areas()->rows();
+                    return !controller->title().isEmpty() && controller->searchUseCase()->runsInFlight() == 0 &&
+                           !rows.empty() && rows.front().lastWeekCaseRate.has_value();
+                },
+                60000),
+            "the list after the import");
 
     // The Preferences with the sample service's address tested.
     QMetaObject::invokeMethod(list, "openPreferences");

@@ -38,22 +38,25 @@ ColumnLayout {
         Layout.preferredWidth: Math.min(importButton.implicitWidth + addressButton.implicitWidth
                                         + retryButton.implicitWidth + 2 * spacing, root.width)
 
-        Button {
+        // The way on that works without any service.
+        ProminentButton {
             id: importButton
             objectName: "firstStartImportButton"
             text: qsTr("Import case data…")
-            highlighted: true
             enabled: root.actionsEnabled
+            opacity: enabled ? 1 : 0.5
             onClicked: root.importRequested()
         }
         Button {
             id: addressButton
+            implicitHeight: importButton.implicitHeight
             objectName: "firstStartAddressButton"
             text: qsTr("Change the service address…")
             onClicked: root.addressRequested()
         }
         Button {
             id: retryButton
+            implicitHeight: importButton.implicitHeight
             objectName: "firstStartRetryButton"
             text: qsTr("Retry")
             enabled: root.actionsEnabled

@@ -54,6 +54,20 @@ ToolButton {
         objectName: "mainMenu"
         y: root.height
         x: root.width - width
+        // A popup takes the application's palette rather than the window's: the desktop's colours,
+        // dark schemes included, as the window has them.
+        palette.window: Theme.palette.window
+        palette.base: Theme.palette.base
+        palette.text: Theme.text
+        palette.windowText: Theme.text
+        palette.buttonText: Theme.text
+        palette.highlight: Theme.accent
+        palette.highlightedText: Theme.accentText
+        palette.mid: Theme.palette.mid
+        palette.light: Theme.palette.light
+        palette.dark: Theme.palette.dark
+        // Wide enough for the longest entry with its shortcut (Qt 6.4 does not size a menu to them).
+        width: Math.max(280, 2 * Theme.margin + bundledEntry.implicitWidth)
 
         Entry {
             objectName: "importCaseDataItem"
@@ -70,6 +84,7 @@ ToolButton {
             onTriggered: root.loadPopulation()
         }
         Entry {
+            id: bundledEntry
             objectName: "bundledPopulationItem"
             text: qsTr("Use the bundled population")
             enabled: root.populationEnabled

@@ -22,6 +22,17 @@ Dialog {
     // Within the window, scrolling when it is too low for everything.
     height: Math.min(implicitHeight, (parent ? parent.height : implicitHeight) - 2 * Theme.margin)
     closePolicy: Popup.CloseOnEscape
+    padding: Theme.margin
+    topPadding: Theme.spacing
+
+    header: Label {
+        text: root.title
+        font.bold: true
+        font.pointSize: Theme.subheadingSize
+        padding: Theme.margin
+        bottomPadding: 0
+        Accessible.role: Accessible.TitleBar
+    }
 
     PreferencesController {
         id: controller
