@@ -4,8 +4,8 @@
 #include "ui/casefileimport.h"
 
 #include "import/dataupdater.h"
-#include "import/fileimport.h"
 #include "import/errors.h"
+#include "import/fileimport.h"
 #include "import/printable.h"
 #include "ui/appservices.h"
 

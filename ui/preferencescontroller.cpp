@@ -129,8 +129,7 @@ QString askService(const std::string &url, std::stop_token stop, std::chrono::mi
     if (page.rows == 0)
         return PreferencesController::tr("The service answered with no rows: it has no case data to offer.");
     if (page.rows == 1)
-        return PreferencesController::tr("The service answered with 1 row, dated %1.")
-            .arg(shown(page.newestDate));
+        return PreferencesController::tr("The service answered with 1 row, dated %1.").arg(shown(page.newestDate));
     return PreferencesController::tr("The service answered with %1 rows, newest date %2.")
         .arg(rows, shown(page.newestDate));
 }
@@ -268,9 +267,9 @@ void PreferencesController::test()
         m_test->thread.request_stop();
         const int seconds = (m_testTimeLimit + 999) / 1000;
         finishTest(run,
-                   seconds == 1 ? tr("The service could not be reached: it did not answer within 1 second.")
-                                : tr("The service could not be reached: it did not answer within %1 seconds.")
-                                      .arg(seconds),
+                   seconds == 1
+                       ? tr("The service could not be reached: it did not answer within 1 second.")
+                       : tr("The service could not be reached: it did not answer within %1 seconds.").arg(seconds),
                    true);
     });
     m_test->timeLimit.start();

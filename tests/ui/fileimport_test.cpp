@@ -230,7 +230,8 @@ TEST_F(FileImportScreens, AFirstStartWithoutDataLeadsToImportAndAddress)
 {
     // The failed first download leaves an empty list that says why and offers the ways on.
     ASSERT_TRUE(waitFor([] { return controller->firstStartFailed(); }));
-    EXPECT_TRUE(controller->emptyListText().contains("retired at the end of 2023")) << controller->emptyListText().toStdString();
+    EXPECT_TRUE(controller->emptyListText().contains("retired at the end of 2023"))
+        << controller->emptyListText().toStdString();
     ASSERT_NE(shown(QStringLiteral("firstStartActions")), nullptr);
     const std::vector<std::pair<QString, QString>> buttons = {
         {"firstStartImportButton", "Import case data…"},
@@ -277,8 +278,9 @@ TEST_F(FileImportScreens, AFirstStartWithoutDataLeadsToImportAndAddress)
     EXPECT_FALSE(shown(QStringLiteral("updateButton"))->isEnabled()) << "no update during a file import";
     ASSERT_TRUE(waitFor([] { return !fileImport->running(); }, 120000));
     EXPECT_FALSE(fileImport->failed());
-    EXPECT_EQ(importMessage(), QStringLiteral("Imported %1 rows from areas-page-1.csv.")
-                                   .arg(QLocale().toString(qulonglong(dataLines(text)))));
+    EXPECT_EQ(
+        importMessage(),
+        QStringLiteral("Imported %1 rows from areas-page-1.csv.").arg(QLocale().toString(qulonglong(dataLines(text)))));
     EXPECT_TRUE(waitFor([] { return controller->areas()->rowCount() > 0 && !controller->title().isEmpty(); }));
     EXPECT_FALSE(controller->firstStartFailed());
     EXPECT_EQ(controller->emptyListText(), "");
@@ -307,7 +309,8 @@ TEST_F(FileImportScreens, DroppedFilesShowTheirProgressAndEscapeCancels)
     // waits for its turn on the first file.
     const QUrl first = writeFile(QStringLiteral("areas-big-1.csv"), pages(1, 6));
     const QUrl second = writeFile(QStringLiteral("areas-big-2.csv"), pages(7, 9));
-    auto writer = std::make_unique<tessaly::store::Connection>(tessaly::store::Container::defaultLocation(), false, false);
+    auto writer =
+        std::make_unique<tessaly::store::Connection>(tessaly::store::Container::defaultLocation(), false, false);
     writer->exec("BEGIN IMMEDIATE");
     ASSERT_TRUE(drop({first, second}));
     ASSERT_TRUE(fileImport->running());
@@ -381,7 +384,7 @@ TEST_F(FileImportScreens, AFileThatIsNotCaseDataOrHasABadLineShowsTheFailure)
         // In the colour of failures, which the update's failures use too.
         EXPECT_EQ(banner->property("border").value<QObject *>()->property("color").value<QColor>(),
                   list->findChild<QObject *>(QStringLiteral("updateMessage")) ? banner->property("tone").value<QColor>()
-                                                                                 : QColor());
+                                                                              : QColor());
         click(shown(QStringLiteral("importMessageClose")));
         EXPECT_EQ(shown(QStringLiteral("importMessage")), nullptr);
     }
@@ -566,15 +569,18 @@ TEST_F(FileImportScreens, APopulationFileFromTheMenuIsUsedAndShownInThePreferenc
         const stats::Area *area = controller->areas()->areaWithCode(QString::fromStdString(before.id));
         return area && area->lastWeekCaseRate ? *area->lastWeekCaseRate : -1.0;
     };
-    EXPECT_TRUE(waitFor([&] { return std::abs(rateNow() * 10 - *before.lastWeekCaseRate) < 1e-6 * *before.lastWeekCaseRate; }))
-        << rateNow() << " against " << *before.lastWeekCaseRate;
+    EXPECT_TRUE(waitFor([&] {
+        return std::abs(rateNow() * 10 - *before.lastWeekCaseRate) < 1e-6 * *before.lastWeekCaseRate;
+    })) << rateNow()
+        << " against " << *before.lastWeekCaseRate;
     prefs.load();
     EXPECT_TRUE(prefs.populationInUse().contains("population-tenfold.csv")) << prefs.populationInUse().toStdString();
 
     ASSERT_TRUE(fileImport->useBundledPopulation());
     ASSERT_TRUE(waitFor([] { return !fileImport->populationBusy(); }, 60000));
     EXPECT_EQ(importMessage(), "The bundled population is now in use.");
-    EXPECT_TRUE(waitFor([&] { return std::abs(rateNow() - *before.lastWeekCaseRate) < 1e-6 * *before.lastWeekCaseRate; }));
+    EXPECT_TRUE(
+        waitFor([&] { return std::abs(rateNow() - *before.lastWeekCaseRate) < 1e-6 * *before.lastWeekCaseRate; }));
     prefs.load();
     EXPECT_TRUE(prefs.populationInUse().contains("bundled"));
 }
@@ -582,12 +588,8 @@ TEST_F(FileImportScreens, APopulationFileFromTheMenuIsUsedAndShownInThePreferenc
 TEST(ByteSizeText, WritesSizesInDecimalUnits)
 {
     const std::vector<std::pair<qint64, QString>> cases = {
-        {0, "0 bytes"},
-        {999, "999 bytes"},
-        {1000, "1.0 kB"},
-        {12345678, "12.3 MB"},
-        {40100000, "40.1 MB"},
-        {2500000000, "2.5 GB"},
+        {0, "0 bytes"},        {999, "999 bytes"},    {1000, "1.0 kB"},
+        {12345678, "12.3 MB"}, {40100000, "40.1 MB"}, {2500000000, "2.5 GB"},
     };
     for (const auto &[bytes, text] : cases)
         EXPECT_EQ(tessaly::ui::byteSizeText(bytes), text) << bytes;

@@ -114,8 +114,7 @@ void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::Sa
     auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
     auto *fileImport = list ? list->property("fileImport").value<tessaly::ui::CaseFileImport *>() : nullptr;
     require(controller && fileImport, "the area list");
-    require(waitFor([&] { return controller->firstStartFailed() && populationDone; }, 60000),
-            "the failed first start");
+    require(waitFor([&] { return controller->firstStartFailed() && populationDone; }, 60000), "the failed first start");
     shoot(folder, QStringLiteral("11-first-start-actions.png"));
 
     // The list's menu, open.
@@ -278,129 +277,130 @@ int main(int argc, char *argv[])
     tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
 
     {
-    tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
-    bool populationDone = false;
-    QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
-    if (!tessaly.load())
-        return EXIT_FAILURE;
-    useWindow(tessaly.window());
+        tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
+        bool populationDone = false;
+        QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
+        if (!tessaly.load())
+            return EXIT_FAILURE;
+        useWindow(tessaly.window());
 
-    QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
-    auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
-    require(controller, "the area list");
+        QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
+        auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
+        require(controller, "the area list");
 
-    // The first start: no data yet, the list says that the download runs, with its progress.
-    require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); }, 120000),
-            "the first start's message");
-    shoot(folder, QStringLiteral("08-first-start.png"));
-    service.setFaults({});
+        // The first start: no data yet, the list says that the download runs, with its progress.
+        require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); }, 120000),
+                "the first start's message");
+        shoot(folder, QStringLiteral("08-first-start.png"));
+        service.setFaults({});
 
-    // The list after the first import, with rates for the default band.
-    require(waitFor([&] { return populationDone; }, 120000), "the population import");
-    require(waitFor(
-                [&] {
-                    return !controller->isLoading() && !controller->title().isEmpty() &&
-                           controller->growthStats().count != QStringLiteral("0");
-                },
-                600000),
-            "the first import");
-    shoot(folder, QStringLiteral("01-list-after-first-import.png"));
+        // The list after the first import, with rates for the default band.
+        require(waitFor([&] { return populationDone; }, 120000), "the population import");
+        require(waitFor(
+                    [&] {
+                        return !controller->isLoading() && !controller->title().isEmpty() &&
+                               controller->growthStats().count != QStringLiteral("0");
+                    },
+                    600000),
+                "the first import");
+        shoot(folder, QStringLiteral("01-list-after-first-import.png"));
 
-    controller->selectSortColumn(tessaly::ui::AreaListController::GrowthColumn);
-    require(waitFor([&] { return !list->property("sortAnimating").toBool(); }, 10000), "the sort animation");
-    shoot(folder, QStringLiteral("02-list-sorted-by-growth.png"));
+        controller->selectSortColumn(tessaly::ui::AreaListController::GrowthColumn);
+        require(waitFor([&] { return !list->property("sortAnimating").toBool(); }, 10000), "the sort animation");
+        shoot(folder, QStringLiteral("02-list-sorted-by-growth.png"));
 
-    controller->setShowAges(true);
-    shoot(folder, QStringLiteral("03-age-panel-open.png"));
-    controller->setShowAges(false);
+        controller->setShowAges(true);
+        shoot(folder, QStringLiteral("03-age-panel-open.png"));
+        controller->setShowAges(false);
 
-    controller->setNavigation(QStringLiteral("StatsView"));
-    require(waitFor([] { return stackSettled(2); }), "the growth page");
-    shoot(folder, QStringLiteral("04-growth-page.png"));
-    controller->setNavigation(QString());
-    require(waitFor([] { return stackSettled(1); }), "the list");
+        controller->setNavigation(QStringLiteral("StatsView"));
+        require(waitFor([] { return stackSettled(2); }), "the growth page");
+        shoot(folder, QStringLiteral("04-growth-page.png"));
+        controller->setNavigation(QString());
+        require(waitFor([] { return stackSettled(1); }), "the list");
 
-    const QString area = controller->areas()->codeAt(0);
-    controller->setNavigation(area);
-    require(waitFor([] { return stackSettled(2); }), "the details screen");
-    auto *details = stackView()->property("currentItem").value<QQuickItem *>();
-    auto *detailsController =
-        details ? details->property("controller").value<tessaly::ui::AreaDetailsController *>() : nullptr;
-    require(detailsController && waitFor([&] {
-                return detailsController->rows()->rowCount() > 0 &&
-                       detailsController->totalCases() != QStringLiteral("-");
-            }),
-            "the details figures");
-    shoot(folder, QStringLiteral("05-details.png"));
+        const QString area = controller->areas()->codeAt(0);
+        controller->setNavigation(area);
+        require(waitFor([] { return stackSettled(2); }), "the details screen");
+        auto *details = stackView()->property("currentItem").value<QQuickItem *>();
+        auto *detailsController =
+            details ? details->property("controller").value<tessaly::ui::AreaDetailsController *>() : nullptr;
+        require(detailsController && waitFor([&] {
+                    return detailsController->rows()->rowCount() > 0 &&
+                           detailsController->totalCases() != QStringLiteral("-");
+                }),
+                "the details figures");
+        shoot(folder, QStringLiteral("05-details.png"));
 
-    // The same screen with the heat map of every band, a cell of the chosen band picked.
-    QQuickItem *tabs = details->findChild<QQuickItem *>(QStringLiteral("chartTabs"));
-    require(tabs, "the details chart tabs");
-    tabs->setProperty("currentIndex", 1);
-    auto *heatMap = details->findChild<tessaly::ui::AgeHeatMapChart *>(QStringLiteral("ageHeatMap"));
-    require(heatMap && waitFor([&] { return heatMap->count() > 0 && heatMap->isVisible(); }), "the heat map");
-    const auto &bands = tessaly::ages::ageBands();
-    heatMap->setCurrent(2, int(std::find(bands.begin(), bands.end(), "10_14") - bands.begin()));
-    shoot(folder, QStringLiteral("09-age-heatmap.png"));
-    tabs->setProperty("currentIndex", 0);
-    controller->setNavigation(QString());
-    require(waitFor([] { return stackSettled(1); }), "the list");
+        // The same screen with the heat map of every band, a cell of the chosen band picked.
+        QQuickItem *tabs = details->findChild<QQuickItem *>(QStringLiteral("chartTabs"));
+        require(tabs, "the details chart tabs");
+        tabs->setProperty("currentIndex", 1);
+        auto *heatMap = details->findChild<tessaly::ui::AgeHeatMapChart *>(QStringLiteral("ageHeatMap"));
+        require(heatMap && waitFor([&] { return heatMap->count() > 0 && heatMap->isVisible(); }), "the heat map");
+        const auto &bands = tessaly::ages::ageBands();
+        heatMap->setCurrent(2, int(std::find(bands.begin(), bands.end(), "10_14") - bands.begin()));
+        shoot(folder, QStringLiteral("09-age-heatmap.png"));
+        tabs->setProperty("currentIndex", 0);
+        controller->setNavigation(QString());
+        require(waitFor([] { return stackSettled(1); }), "the list");
 
-    // Three areas checked on the list, then compared.
-    for (int row : {0, 1, 2})
-        controller->toggleChecked(controller->areas()->codeAt(row));
-    settle();
-    shoot(folder, QStringLiteral("10-list-checked.png"));
-    controller->openComparison();
-    require(waitFor([] { return stackSettled(2); }), "the compare screen");
-    auto *comparePage = stackView()->property("currentItem").value<QQuickItem *>();
-    auto *compareController =
-        comparePage ? comparePage->property("controller").value<tessaly::ui::CompareController *>() : nullptr;
-    require(compareController && waitFor([&] {
-                return compareController->comparison().has_value() && compareController->areas()->rowCount() == 3;
-            }),
-            "the comparison");
-    shoot(folder, QStringLiteral("10-compare.png"));
-    controller->setNavigation(QString());
-    require(waitFor([] { return stackSettled(1); }), "the list");
-    controller->clearChecked();
+        // Three areas checked on the list, then compared.
+        for (int row : {0, 1, 2})
+            controller->toggleChecked(controller->areas()->codeAt(row));
+        settle();
+        shoot(folder, QStringLiteral("10-list-checked.png"));
+        controller->openComparison();
+        require(waitFor([] { return stackSettled(2); }), "the compare screen");
+        auto *comparePage = stackView()->property("currentItem").value<QQuickItem *>();
+        auto *compareController =
+            comparePage ? comparePage->property("controller").value<tessaly::ui::CompareController *>() : nullptr;
+        require(compareController && waitFor([&] {
+                    return compareController->comparison().has_value() && compareController->areas()->rowCount() == 3;
+                }),
+                "the comparison");
+        shoot(folder, QStringLiteral("10-compare.png"));
+        controller->setNavigation(QString());
+        require(waitFor([] { return stackSettled(1); }), "the list");
+        controller->clearChecked();
 
-    // An update that brings two more days, served slowly in small pages so the bar can be seen.
-    tessaly::sampleservice::ServiceOptions later;
-    later.world.lastDate = "2021-08-06";
-    later.pageSize = 120;
-    later.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}};
-    tessaly::sampleservice::SampleService laterService(later);
-    laterService.start();
-    tessaly.services().updater().setCaseDataEndpoint(laterService.endpoint());
-    controller->startUpdate();
-    require(waitFor([&] { return controller->hasProgress() && controller->progressNumerator() > 0; }, 60000),
-            "progress during the update");
-    shoot(folder, QStringLiteral("06-list-during-update.png"));
-    require(waitFor([&] { return !controller->isLoading(); }, 120000), "the end of the update");
+        // An update that brings two more days, served slowly in small pages so the bar can be seen.
+        tessaly::sampleservice::ServiceOptions later;
+        later.world.lastDate = "2021-08-06";
+        later.pageSize = 120;
+        later.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}};
+        tessaly::sampleservice::SampleService laterService(later);
+        laterService.start();
+        tessaly.services().updater().setCaseDataEndpoint(laterService.endpoint());
+        controller->startUpdate();
+        require(waitFor([&] { return controller->hasProgress() && controller->progressNumerator() > 0; }, 60000),
+                "progress during the update");
+        shoot(folder, QStringLiteral("06-list-during-update.png"));
+        require(waitFor([&] { return !controller->isLoading(); }, 120000), "the end of the update");
 
-    // A failed update, as the window reports it.
-    laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
-    controller->startUpdate();
-    // The list as it settles once the search after the update has finished: the update's end
-    // starts a run, and on a busy machine that run may still be going when the rows show rates.
-    const auto settled = [&] {
-        const auto &rows = controller->areas()->rows();
-        return !controller->isLoading() && controller->searchUseCase()->runsInFlight() == 0 &&
-               !controller->title().isEmpty() && !rows.empty() && rows.front().lastWeekCaseRate.has_value();
-    };
-    require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000), "the failure message");
-    shoot(folder, QStringLiteral("07-update-failed.png"));
+        // A failed update, as the window reports it.
+        laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
+        controller->startUpdate();
+        // The list as it settles once the search after the update has finished: the update's end
+        // starts a run, and on a busy machine that run may still be going when the rows show rates.
+        const auto settled = [&] {
+            const auto &rows = controller->areas()->rows();
+            return !controller->isLoading() && controller->searchUseCase()->runsInFlight() == 0 &&
+                   !controller->title().isEmpty() && !rows.empty() && rows.front().lastWeekCaseRate.has_value();
+        };
+        require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000),
+                "the failure message");
+        shoot(folder, QStringLiteral("07-update-failed.png"));
 
-    // An update stopped at its page limit: three days again, in pages of 30 lines.
-    laterService.setFaults({});
-    laterService.setPageSize(30);
-    const auto &dates = laterService.world().dates();
-    tessaly.services().updater().setNewestCasesDate(dates[dates.size() - 4]);
-    controller->startUpdate();
-    require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
-            "the more-data message");
-    shoot(folder, QStringLiteral("09-more-data-waiting.png"));
+        // An update stopped at its page limit: three days again, in pages of 30 lines.
+        laterService.setFaults({});
+        laterService.setPageSize(30);
+        const auto &dates = laterService.world().dates();
+        tessaly.services().updater().setNewestCasesDate(dates[dates.size() - 4]);
+        controller->startUpdate();
+        require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
+                "the more-data message");
+        shoot(folder, QStringLiteral("09-more-data-waiting.png"));
     }
     shootFileImportScreens(folder, service);
     return EXIT_SUCCESS;
