@@ -60,12 +60,10 @@ QString fileImportMessage(const importer::FileImportOutcome &outcome)
     const QString rowCount = QLocale().toString(qulonglong(rows));
     if (outcome.cancelled)
         return CaseFileImport::tr("Import cancelled. The case data imported before it was cancelled is kept.");
-    if (outcome.error) {
-        const QString why = sentence(describe(outcome.error));
-        if (rows == 0)
-            return CaseFileImport::tr("Import stopped: %1").arg(why);
-        return CaseFileImport::tr("Import stopped: %1 The %2 rows imported before it are kept.").arg(why, rowCount);
-    }
+    // The batches before a bad line, and the files before a refused one, stay stored.
+    if (outcome.error)
+        return CaseFileImport::tr("Import stopped: %1 What was imported before it is kept.")
+            .arg(sentence(describe(outcome.error)));
     if (outcome.files.empty())
         return {};
     if (outcome.files.size() == 1) {
@@ -89,7 +87,7 @@ void CaseFileImport::componentComplete()
         return;
     AppServices *services = AppServices::of(qmlEngine(this));
     if (!services)
-        qFatal("CaseCaseFileImport: its QML engine was given no AppServices");
+        qFatal("CaseFileImport: its QML engine was given no AppServices");
     start(*services);
 }
 

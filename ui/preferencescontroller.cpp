@@ -11,6 +11,7 @@
 #include "import/printable.h"
 #include "ui/appservices.h"
 
+#include <QKeySequence>
 #include <QLocale>
 #include <QPointer>
 #include <QQmlEngine>
@@ -195,6 +196,17 @@ void PreferencesController::componentComplete()
     if (!m_services)
         qFatal("PreferencesController: its QML engine was given no AppServices");
     load();
+}
+
+QVariantList PreferencesController::shortcuts()
+{
+    QVariantList keys{QStringLiteral("Ctrl+,")};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Preferences)) {
+        const QString text = key.toString(QKeySequence::PortableText);
+        if (!text.isEmpty() && !keys.contains(text))
+            keys.append(text);
+    }
+    return keys;
 }
 
 QString PreferencesController::defaultEndpoint() const

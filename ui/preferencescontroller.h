@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -37,6 +38,8 @@ class PreferencesController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool testFailed READ testFailed NOTIFY testChanged)
     // The population the rates use: the bundled one, or the loaded file's name and date.
     Q_PROPERTY(QString populationInUse READ populationInUse NOTIFY populationInUseChanged)
+    // The keys that open the Preferences: Ctrl+, and the platform's own, once each.
+    Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
     // How long a test may take before it is given up, in milliseconds.
     Q_PROPERTY(int testTimeLimit READ testTimeLimit WRITE setTestTimeLimit NOTIFY testTimeLimitChanged)
 
@@ -55,6 +58,7 @@ public:
     bool testFailed() const { return m_testFailed; }
     QString populationInUse() const { return m_population; }
     int testTimeLimit() const { return m_testTimeLimit; }
+    static QVariantList shortcuts();
     void setTestTimeLimit(int milliseconds);
 
     // Reads the saved address and the population in use again, and forgets the last test: the

@@ -594,3 +594,28 @@ TEST(ByteSizeText, WritesSizesInDecimalUnits)
     for (const auto &[bytes, text] : cases)
         EXPECT_EQ(tessaly::ui::byteSizeText(bytes), text) << bytes;
 }
+
+TEST(FileImportMessage, SaysHowManyRowsCameFromWhichFilesOrWhyItStopped)
+{
+    using tessaly::importer::FileImportOutcome;
+    using tessaly::importer::FileImportResult;
+    const FileImportResult one{"/data/areas-2021-07.csv.gz", 40212, "2021-07-31"};
+    const FileImportResult single{"/data/tiny.csv", 1, "2021-07-31"};
+    const FileImportResult empty{"/data/header-only.csv", 0, std::nullopt};
+    const auto failed = [](std::vector<FileImportResult> files) {
+        return FileImportOutcome{std::make_exception_ptr(std::runtime_error("b.csv, line 40,213: a bad count")), false,
+                                 std::move(files)};
+    };
+    const std::vector<std::pair<FileImportOutcome, QString>> cases = {
+        {{nullptr, false, {}}, ""},
+        {{nullptr, false, {one}}, "Imported 40,212 rows from areas-2021-07.csv.gz."},
+        {{nullptr, false, {single}}, "Imported 1 row from tiny.csv."},
+        {{nullptr, false, {empty}}, "Imported 0 rows from header-only.csv."},
+        {{nullptr, false, {one, single, empty}}, "Imported 40,213 rows from 3 files."},
+        {{nullptr, true, {one}}, "Import cancelled. The case data imported before it was cancelled is kept."},
+        {failed({}), "Import stopped: b.csv, line 40,213: a bad count. What was imported before it is kept."},
+        {failed({one}), "Import stopped: b.csv, line 40,213: a bad count. What was imported before it is kept."},
+    };
+    for (const auto &[outcome, text] : cases)
+        EXPECT_EQ(tessaly::ui::fileImportMessage(outcome), text);
+}

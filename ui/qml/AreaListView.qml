@@ -103,13 +103,13 @@ Page {
         onActivated: root.importCaseData()
     }
     Shortcut {
-        sequence: "Ctrl+,"
+        sequences: preferencesDialog.controller.shortcuts
         enabled: root.StackView.status === StackView.Active && !preferencesDialog.visible
         onActivated: root.openPreferences()
     }
     Shortcut {
         sequence: "Escape"
-        enabled: fileImport.running && root.StackView.status === StackView.Active
+        enabled: fileImport.running && root.StackView.status === StackView.Active && !preferencesDialog.visible
         onActivated: fileImport.cancel()
     }
 
@@ -144,6 +144,7 @@ Page {
     Shortcut {
         sequence: "Escape"
         enabled: controller.hasProgress && !fileImport.running && root.StackView.status === StackView.Active
+                 && !preferencesDialog.visible
         onActivated: controller.cancelUpdate()
     }
 

@@ -42,18 +42,26 @@ Dialog {
     function okButton() {
         return okButton
     }
-    footer: DialogButtonBox {
+    footer: RowLayout {
+        spacing: Theme.spacing
+
+        Item {
+            Layout.fillWidth: true
+        }
         Button {
             id: okButton
             objectName: "preferencesOkButton"
             text: qsTr("OK")
             enabled: controller.endpointValid
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Layout.bottomMargin: Theme.margin
+            onClicked: root.accept()
         }
         Button {
             objectName: "preferencesCancelButton"
             text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Layout.bottomMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            onClicked: root.reject()
         }
     }
 
