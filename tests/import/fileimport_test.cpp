@@ -8,6 +8,7 @@
 #include "import/errors.h"
 #include "store/container.h"
 #include "store/notificationcenter.h"
+#include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "tools/import/importtool.h"
 #include "tools/sampleservice/sampleservice.h"
@@ -468,6 +469,20 @@ TEST_F(FileImport, ReadOnlyStoreIsRefused)
               std::string::npos)
         << describe(outcome.error);
     EXPECT_TRUE(storedCases(controller).empty());
+}
+
+// The tool on a damaged store says so and exits with the status that tells it apart.
+TEST_F(FileImport, ToolOnDamagedStoreSaysSo)
+{
+    test::TempStoreDir damagedDir;
+    ASSERT_TRUE(test::writeStoreWithDamagedPages(damagedDir.file()));
+    const World world(largeWorld());
+    importtool::ImportOptions options;
+    options.store = damagedDir.file();
+    options.files = {write("some.csv", caseFile(world, 0, 3000))};
+    std::ostringstream out, err;
+    EXPECT_EQ(importtool::run(options, out, err), importtool::StoreDamaged);
+    EXPECT_NE(err.str().find("is damaged"), std::string::npos) << err.str();
 }
 
 TEST(ImportTool, Arguments)
