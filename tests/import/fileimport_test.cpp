@@ -286,7 +286,8 @@ TEST_F(FileImport, BadLineStopsTheImportKeepingWhatCameBefore)
          "(DataUpdateError.unexpectedDate)"},
         {"count", good.substr(0, countAt) + "-1" + good.substr(good.find_first_of(",}", countAt)),
          "the case count \"-1\" is not a whole number from 0 to 2147483647 (DataUpdateError.unexpectedCount)"},
-        {"fields", good.substr(0, comma), "the row does not hold the expected values (DataUpdateError.unexpectedValueCount)"},
+        {"fields", good.substr(0, comma),
+         "the row does not hold the expected values (DataUpdateError.unexpectedValueCount)"},
     };
     for (const auto &bad : badLines) {
         SCOPED_TRACE(bad.name);
@@ -444,7 +445,8 @@ TEST_F(FileImport, ProgressNamesTheFileAndItsBytes)
     ASSERT_TRUE(outcome.succeeded()) << describe(outcome.error);
 
     ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen.front(), (FileProgress{QStringLiteral("one.csv"), 0, 2, 0, qint64(std::filesystem::file_size(paths[0]))}));
+    EXPECT_EQ(seen.front(),
+              (FileProgress{QStringLiteral("one.csv"), 0, 2, 0, qint64(std::filesystem::file_size(paths[0]))}));
     const auto second = std::find_if(seen.begin(), seen.end(), [](const FileProgress &p) { return p.fileIndex == 1; });
     ASSERT_NE(second, seen.end());
     EXPECT_EQ(*second, (FileProgress{QStringLiteral("two.csv.gz"), 1, 2, 0, qint64(compressed.size())}));
@@ -630,7 +632,8 @@ TEST_F(PopulationFile, BadFileChangesNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = write(c.name, c.text);
-        const std::exception_ptr error = waitForPopulation([&](auto done) { updater->startPopulationLoad(path, done); });
+        const std::exception_ptr error =
+            waitForPopulation([&](auto done) { updater->startPopulationLoad(path, done); });
         const FileImportError *fileErr = fileError(error);
         ASSERT_TRUE(fileErr) << describe(error);
         EXPECT_EQ(fileErr->problem(), c.problem);

@@ -91,8 +91,7 @@ std::string summaryLine(const std::string &fileName, std::size_t rows, const std
 
 int run(const ImportOptions &options, std::ostream &out, std::ostream &err)
 {
-    const std::filesystem::path storePath =
-        options.store.empty() ? store::Container::defaultLocation() : options.store;
+    const std::filesystem::path storePath = options.store.empty() ? store::Container::defaultLocation() : options.store;
     std::shared_ptr<store::Container> container;
     try {
         container = store::Container::open(storePath, store::Container::OpenMode::ReadWrite);

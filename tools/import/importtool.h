@@ -16,9 +16,9 @@ namespace tessaly::importtool {
 // The exit codes, as --help and the manual page list them.
 enum ExitCode : int {
     Success = 0,
-    ImportFailed = 1,  // a file was refused or held a bad line, or writing the store failed
-    UsageOrStore = 2,  // a bad argument, or the store cannot be opened
-    StoreDamaged = 3,  // the store is damaged
+    ImportFailed = 1, // a file was refused or held a bad line, or writing the store failed
+    UsageOrStore = 2, // a bad argument, or the store cannot be opened
+    StoreDamaged = 3, // the store is damaged
 };
 
 // What the command line asked for.
