@@ -17,7 +17,7 @@ namespace tessaly::importer {
 
 namespace {
 
-constexpr std::size_t chunkSize = 256 * 1024;
+constexpr std::size_t chunkSize = 64 * 1024;
 
 std::string systemReason(int error)
 {

@@ -596,15 +596,18 @@ void DataUpdater::importFiles(const std::vector<std::filesystem::path> &files, F
         };
         publish(progress, overall(0));
         auto lastPublished = std::chrono::steady_clock::now();
-        const FileImportResult result = importCaseFile(file, pageContext, [&](std::uint64_t bytesRead) {
-            stopped();
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastPublished < fileProgressInterval)
-                return;
-            lastPublished = now;
-            progress.bytesRead = qint64(bytesRead);
-            publish(progress, overall(bytesRead));
-        });
+        const FileImportResult result = importCaseFile(
+            file, pageContext,
+            [&](std::uint64_t bytesRead) {
+                stopped();
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastPublished < fileProgressInterval)
+                    return;
+                lastPublished = now;
+                progress.bytesRead = qint64(bytesRead);
+                publish(progress, overall(bytesRead));
+            },
+            stopped);
         bytesBefore += file.size();
         outcome.files.push_back(result);
     }
@@ -711,6 +714,7 @@ void DataUpdater::loadPopulationFile(const std::filesystem::path &file)
 {
     checkWritable("the population file");
     TextFile text(file);
+    text.check(populationHeader, "a population file");
     const auto stopped = [this](std::uint64_t) {
         if (m_stop.stop_requested())
             throw TransportError("The population import was stopped", TransportError::Cause::Stopped);

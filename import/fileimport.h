@@ -43,8 +43,11 @@ struct FileImportOutcome {
 // Stores the case rows of `file` (already checked) through `page.context` with the rules and batches
 // of a downloaded page, one transaction per fileTransactionLines data lines, so that the views
 // follow as the file goes. A bad line stops it with a FileImportError naming the file and the line;
-// the transactions and batches before it stay. `progress` gets the bytes read from disk.
+// the transactions and batches before it stay. `progress` gets the bytes read from disk;
+// `checkStop`, called before each line is taken, throws to end the import there (what was committed
+// stays, the open transaction's batches too).
 FileImportResult importCaseFile(TextFile &file, const PageContext &page,
-                                const std::function<void(std::uint64_t bytesRead)> &progress);
+                                const std::function<void(std::uint64_t bytesRead)> &progress,
+                                const std::function<void()> &checkStop = {});
 
 } // namespace tessaly::importer
