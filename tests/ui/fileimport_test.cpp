@@ -390,6 +390,45 @@ TEST_F(FileImportScreens, AFileThatIsNotCaseDataOrHasABadLineShowsTheFailure)
     }
 }
 
+TEST_F(FileImportScreens, TheMenuAndCtrlOOpenTheFileDialogOnlyWhileNothingRuns)
+{
+    QObject *caseDialog = list->findChild<QObject *>(QStringLiteral("caseDataDialog"));
+    ASSERT_NE(caseDialog, nullptr);
+    const auto dialogShown = [caseDialog] { return caseDialog->property("visible").toBool(); };
+
+    // The menu holds the four entries, each enabled while nothing runs.
+    click(shown(QStringLiteral("mainMenuButton")));
+    QObject *menu = list->findChild<QObject *>(QStringLiteral("mainMenu"));
+    ASSERT_TRUE(waitFor([menu] { return menu->property("opened").toBool(); }));
+    for (const char *name : {"importCaseDataItem", "loadPopulationItem", "bundledPopulationItem", "preferencesItem"}) {
+        auto *entry = list->findChild<QQuickItem *>(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_TRUE(entry->isEnabled()) << name;
+    }
+    click(list->findChild<QQuickItem *>(QStringLiteral("importCaseDataItem")));
+    ASSERT_TRUE(waitFor(dialogShown));
+    QMetaObject::invokeMethod(caseDialog, "reject");
+    ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
+
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor(dialogShown));
+    QMetaObject::invokeMethod(caseDialog, "reject");
+    ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
+
+    // While a file import waits for its turn to write, neither the key nor the entry opens it.
+    auto writer =
+        std::make_unique<tessaly::store::Connection>(tessaly::store::Container::defaultLocation(), false, false);
+    writer->exec("BEGIN IMMEDIATE");
+    ASSERT_TRUE(chooseInDialog({writeFile(QStringLiteral("areas-again.csv"), pages(1, 1))}));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(list->findChild<QQuickItem *>(QStringLiteral("importCaseDataItem"))->isEnabled());
+    EXPECT_FALSE(shown(QStringLiteral("updateButton"))->isEnabled());
+    writer->exec("ROLLBACK");
+    writer.reset();
+    ASSERT_TRUE(waitFor([] { return !fileImport->running(); }, 60000));
+    EXPECT_FALSE(dialogShown());
+}
+
 TEST(EndpointProblem, SaysWhyAnAddressCannotBeUsed)
 {
     struct Case {
