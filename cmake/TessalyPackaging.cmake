@@ -14,7 +14,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Tessaly downloads daily COVID-19 case counts for England by local authority\n"
     "area and five-year age band, keeps them in a local store and shows each\n"
     "area's weekly case rate, its growth, statistics over all areas and each\n"
-    "area's daily series. tessaly-export writes the same figures as CSV.")
+    "area's daily series. tessaly-export writes the same figures as CSV;\n"
+    "tessaly-import imports saved downloads of case data and a population file.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

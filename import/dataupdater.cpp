@@ -3,6 +3,7 @@
 
 #include "dataupdater.h"
 
+#include "casefile.h"
 #include "http.h"
 #include "linereader.h"
 #include "population.h"
@@ -10,7 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <deque>
 #include <iostream>
 #include <stdexcept>
 
@@ -22,6 +27,11 @@ struct DataUpdater::MainThreadState {
     ProgressPublisher publisher;
     std::set<std::string> areaCodes;
     bool updating = false;
+    // Population work waiting for the population thread, and whether that thread is busy.
+    std::deque<std::function<void()>> populationQueue;
+    bool populationRunning = false;
+    // stop() has run: queued population work no longer starts.
+    bool stopped = false;
 
     // Every change of the set that changes its size moves a present progress along.
     void areaCodesChanged(std::size_t oldSize)
@@ -82,6 +92,8 @@ DataUpdater::~DataUpdater()
 
 void DataUpdater::stop()
 {
+    if (isMainThread())
+        m_main->stopped = true;
     m_stop.request_stop();
     m_job.join();
     m_populationJob.join();
@@ -186,10 +198,23 @@ void DataUpdater::importPopulation()
 {
     auto context = m_controller.container()->newBackgroundContext();
     context->setConflictRule(store::ConflictRule::Upsert);
-    const std::string path = m_options.populationFile.empty() ? populationFileURL() : m_options.populationFile;
+    // The file given by the options, else a file loaded at run time (kept beside the store), else the
+    // bundled one.
+    const std::filesystem::path loaded = loadedPopulationPath();
+    std::error_code error;
+    const bool useLoaded = m_options.populationFile.empty() && std::filesystem::exists(loaded, error);
+    const std::string path = !m_options.populationFile.empty() ? m_options.populationFile : populationFileURL();
+    const auto readLines = [&](const LineSink &sink) {
+        if (useLoaded) {
+            TextFile file(loaded);
+            file.readLines(sink);
+        } else {
+            readFileLines(path, sink);
+        }
+    };
     context->run([&] {
         bool headerExpected = true;
-        readFileLines(path, [&](std::string_view line) {
+        readLines([&](std::string_view line) {
             if (m_stop.stop_requested())
                 throw TransportError("The population import was stopped");
             if (headerExpected) {
@@ -213,15 +238,7 @@ UpdateOutcome DataUpdater::runUpdate()
     postToMainThread([main] { main->publisher.setProgress(Progress{0, progressDenominator}); });
     m_codesScheduled.clear();
 
-    // This update's own stop, requested by cancel() or, through the link, by stop(). A cancel that
-    // came after startUpdate() but before this point has already requested it.
-    std::stop_source updateStop;
-    {
-        std::lock_guard lock(m_cancelMutex);
-        if (!m_updateStop.stop_possible())
-            m_updateStop = std::stop_source();
-        updateStop = m_updateStop;
-    }
+    std::stop_source updateStop = beginJobStop();
     const std::stop_callback linkToStop(m_stop.get_token(), [updateStop]() mutable { updateStop.request_stop(); });
     m_updateToken = updateStop.get_token();
 
@@ -235,13 +252,26 @@ UpdateOutcome DataUpdater::runUpdate()
         else
             outcome.error = std::current_exception();
     }
-    {
-        std::lock_guard lock(m_cancelMutex);
-        m_updateStop = std::stop_source(std::nostopstate);
-    }
+    endJobStop();
     // On every way out the progress becomes absent.
     postToMainThread([main] { main->publisher.setProgress(std::nullopt); });
     return outcome;
+}
+
+std::stop_source DataUpdater::beginJobStop()
+{
+    // This run's own stop, requested by cancel() or, through a link the caller makes, by stop(). A
+    // cancel that came after the start but before this point has already requested it.
+    std::lock_guard lock(m_cancelMutex);
+    if (!m_updateStop.stop_possible())
+        m_updateStop = std::stop_source();
+    return m_updateStop;
+}
+
+void DataUpdater::endJobStop()
+{
+    std::lock_guard lock(m_cancelMutex);
+    m_updateStop = std::stop_source(std::nostopstate);
 }
 
 void DataUpdater::update()
@@ -263,14 +293,19 @@ void DataUpdater::cancel()
 // Pages are newest first, and new days push rows to later pages, never to earlier ones; so going on
 // at the next page with the same date filter skips nothing. Only a run that reaches the end of the
 // data (a page without rows) may move "newestCasesDate" to the newest date of its first page.
-void DataUpdater::importPages(UpdateOutcome &outcome)
+void DataUpdater::checkWritable(const char *what) const
 {
     if (const auto &container = m_controller.container(); container->isReadOnly()) {
         const std::string reason = container->readOnlyReason();
-        throw store::StoreError("The store is open read-only, so the update cannot write to it" +
+        throw store::StoreError(std::string("The store is open read-only, so ") + what + " cannot write to it" +
                                     (reason.empty() ? std::string() : " (" + reason + ")"),
                                 "{path: " + container->path().string() + "}");
     }
+}
+
+void DataUpdater::importPages(UpdateOutcome &outcome)
+{
+    checkWritable("the update");
     // Refuse an endpoint that is not a plain https (or loopback http) address before anything is
     // sent or logged.
     const Endpoint endpoint = parseEndpoint(m_settings.caseDataEndpoint());
@@ -356,6 +391,7 @@ bool DataUpdater::isUpdating() const
 
 void DataUpdater::startUpdate(std::function<void(const UpdateOutcome &)> done)
 {
+    // An import of saved files runs in the same place and is refused the same way.
     if (m_main->updating) {
         if (done)
             done(UpdateOutcome{std::make_exception_ptr(std::logic_error("An update is already running"))});
@@ -379,7 +415,7 @@ void DataUpdater::startUpdate(std::function<void(const UpdateOutcome &)> done)
 
 void DataUpdater::startPopulationImport(std::function<void(std::exception_ptr)> done)
 {
-    m_populationJob.start([this, done = std::move(done)] {
+    queuePopulationJob([this, done = std::move(done)] {
         std::exception_ptr error;
         try {
             importPopulation();
@@ -393,12 +429,361 @@ void DataUpdater::startPopulationImport(std::function<void(std::exception_ptr)> 
     });
 }
 
+void DataUpdater::startPopulationLoad(std::filesystem::path file, std::function<void(std::exception_ptr)> done)
+{
+    queuePopulationJob([this, file = std::move(file), done = std::move(done)] {
+        std::exception_ptr error;
+        try {
+            loadPopulationFile(file);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        postToMainThread([done, error] {
+            if (done)
+                done(error);
+        });
+    });
+}
+
+void DataUpdater::startBundledPopulationRestore(std::function<void(std::exception_ptr)> done)
+{
+    queuePopulationJob([this, done = std::move(done)] {
+        std::exception_ptr error;
+        try {
+            restoreBundledPopulation();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        postToMainThread([done, error] {
+            if (done)
+                done(error);
+        });
+    });
+}
+
+void DataUpdater::queuePopulationJob(std::function<void()> work)
+{
+    m_main->populationQueue.push_back(std::move(work));
+    if (!m_main->populationRunning)
+        startNextPopulationJob();
+}
+
+void DataUpdater::startNextPopulationJob()
+{
+    const auto main = m_main;
+    if (main->stopped || main->populationQueue.empty()) {
+        main->populationRunning = false;
+        return;
+    }
+    std::function<void()> work = std::move(main->populationQueue.front());
+    main->populationQueue.pop_front();
+    main->populationRunning = true;
+    m_populationJob.start([this, main, work = std::move(work)] {
+        work();
+        // The main state outlives the updater; once stop() has run, nothing more starts.
+        postToMainThread([this, main] {
+            if (main->stopped)
+                main->populationRunning = false;
+            else
+                startNextPopulationJob();
+        });
+    });
+}
+
 void DataUpdater::startUpdate(std::function<void(std::exception_ptr)> done)
 {
     startUpdate([done = std::move(done)](const UpdateOutcome &outcome) {
         if (done)
             done(outcome.cancelled ? std::make_exception_ptr(UpdateCancelled()) : outcome.error);
     });
+}
+
+// --- saved case files -----------------------------------------------------------------------
+
+namespace {
+
+// Progress of a file import reaches the main thread at most this often (besides each file's start).
+constexpr auto fileProgressInterval = std::chrono::milliseconds(100);
+
+} // namespace
+
+FileImportOutcome DataUpdater::runFileImport(const std::vector<std::filesystem::path> &files)
+{
+    const auto main = m_main;
+    std::stop_source importStop = beginJobStop();
+    const std::stop_callback linkToStop(m_stop.get_token(), [importStop]() mutable { importStop.request_stop(); });
+    m_updateToken = importStop.get_token();
+
+    FileImportOutcome outcome;
+    try {
+        importFiles(files, outcome);
+    } catch (...) {
+        if (importStop.stop_requested() && !m_stop.stop_requested())
+            outcome.cancelled = true;
+        else
+            outcome.error = std::current_exception();
+    }
+    endJobStop();
+    // Posted (or, on the main thread, applied at once) on every way out.
+    const auto clearProgress = [main] {
+        main->publisher.setFileProgress({});
+        main->publisher.setProgress(std::nullopt);
+    };
+    if (isMainThread())
+        clearProgress();
+    else
+        postToMainThread(clearProgress);
+    return outcome;
+}
+
+void DataUpdater::importFiles(const std::vector<std::filesystem::path> &files, FileImportOutcome &outcome)
+{
+    const auto main = m_main;
+    // On the main thread (a tool without an event loop) the publisher is changed directly, so that
+    // nothing piles up in a queue that no loop empties.
+    const bool onMainThread = isMainThread();
+    const auto publish = [&](FileProgress file, std::optional<Progress> overall) {
+        const auto apply = [main, file = std::move(file), overall] {
+            main->publisher.setProgress(overall);
+            main->publisher.setFileProgress(file);
+        };
+        if (onMainThread)
+            apply();
+        else
+            postToMainThread(apply);
+    };
+    const auto stopped = [&] {
+        if (updateStopped())
+            throw TransportError("The import was stopped", TransportError::Cause::Stopped);
+    };
+
+    checkWritable("the import");
+    // Every file is opened and checked before anything is stored, so that a file that cannot be
+    // imported at all leaves the store as it was.
+    std::vector<std::unique_ptr<TextFile>> opened;
+    std::uint64_t totalBytes = 0;
+    for (const auto &path : files) {
+        stopped();
+        opened.push_back(std::make_unique<TextFile>(path));
+        opened.back()->check(casesHeader, "a case data file");
+        totalBytes += opened.back()->size();
+    }
+
+    auto context = m_controller.container()->newBackgroundContext();
+    context->setConflictRule(store::ConflictRule::Upsert);
+    context->setCacheSize(pageCacheKiB);
+    context->setAutoCheckpoint(pageAutoCheckpoint);
+    context->setTemporaryFilesInMemory();
+    const PageContext pageContext{
+        *context,
+        // Between batches: a stopped or cancelled import writes nothing more. The page log lines
+        // describe downloads and are not written for files.
+        [&](const std::string &) { stopped(); },
+        [](const std::string &) {},
+        [this] { m_controller.reset(); },
+        m_options.today,
+    };
+
+    std::uint64_t bytesBefore = 0;
+    const int fileCount = int(opened.size());
+    for (int i = 0; i < fileCount; ++i) {
+        TextFile &file = *opened[std::size_t(i)];
+        FileProgress progress{QString::fromStdString(file.path().filename().string()), i, fileCount, 0,
+                              qint64(file.size())};
+        const auto overall = [&](std::uint64_t bytesRead) {
+            // Kept within 0..1 of the whole, whatever the files' sizes.
+            return Progress{double(bytesBefore + bytesRead), double(std::max<std::uint64_t>(totalBytes, 1))};
+        };
+        publish(progress, overall(0));
+        auto lastPublished = std::chrono::steady_clock::now();
+        const FileImportResult result = importCaseFile(
+            file, pageContext,
+            [&](std::uint64_t bytesRead) {
+                stopped();
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastPublished < fileProgressInterval)
+                    return;
+                lastPublished = now;
+                progress.bytesRead = qint64(bytesRead);
+                publish(progress, overall(bytesRead));
+            },
+            stopped);
+        bytesBefore += file.size();
+        outcome.files.push_back(result);
+    }
+    m_controller.container()->checkpoint();
+}
+
+void DataUpdater::startFileImport(std::vector<std::filesystem::path> files,
+                                  std::function<void(const FileImportOutcome &)> done)
+{
+    if (m_main->updating) {
+        if (done) {
+            FileImportOutcome outcome;
+            outcome.error = std::make_exception_ptr(std::logic_error("An update is already running"));
+            done(outcome);
+        }
+        return;
+    }
+    m_main->updating = true;
+    {
+        std::lock_guard lock(m_cancelMutex);
+        m_updateStop = std::stop_source();
+    }
+    m_job.start([this, main = m_main, files = std::move(files), done = std::move(done)] {
+        FileImportOutcome outcome = runFileImport(files);
+        postToMainThread([main, done, outcome] {
+            main->updating = false;
+            if (done)
+                done(outcome);
+        });
+    });
+}
+
+// --- population at run time -----------------------------------------------------------------
+
+std::filesystem::path DataUpdater::loadedPopulationPath() const
+{
+    const auto &store = m_controller.container()->path();
+    return store.parent_path() / (store.stem().string() + "-population.csv");
+}
+
+std::filesystem::path DataUpdater::loadedPopulationInfoPath() const
+{
+    const auto &store = m_controller.container()->path();
+    return store.parent_path() / (store.stem().string() + "-population.json");
+}
+
+PopulationSource DataUpdater::populationInUse() const
+{
+    PopulationSource source;
+    std::error_code error;
+    if (!std::filesystem::exists(loadedPopulationPath(), error))
+        return source;
+    source.bundled = false;
+    QFile info(QString::fromStdString(loadedPopulationInfoPath().string()));
+    if (info.open(QIODevice::ReadOnly)) {
+        const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
+        source.fileName = object.value(QStringLiteral("fileName")).toString();
+        source.loadedAt = QDateTime::fromString(object.value(QStringLiteral("loadedAt")).toString(), Qt::ISODate);
+    }
+    return source;
+}
+
+void DataUpdater::replacePopulation(const std::vector<store::AreaAgeDemographics> &records)
+{
+    auto context = m_controller.container()->newBackgroundContext();
+    context->setConflictRule(store::ConflictRule::Upsert);
+    context->beginTransaction();
+    try {
+        context->deleteAll(store::Entity::AreaAgeDemographics);
+        auto next = records.cbegin();
+        context->batchInsert<store::AreaAgeDemographics>([&](store::AreaAgeDemographics &record) {
+            if (next == records.cend())
+                return false;
+            record = *next++;
+            return true;
+        });
+        context->commitTransaction();
+    } catch (...) {
+        try {
+            context->rollbackTransaction();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+namespace {
+
+void removeQuietly(const std::filesystem::path &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+[[noreturn]] void dataFolderFailed(const std::string &what, const std::filesystem::path &path,
+                                   const std::error_code &error)
+{
+    throw ReadError("Cannot " + what + " " + path.string() + ": " + error.message());
+}
+
+} // namespace
+
+void DataUpdater::loadPopulationFile(const std::filesystem::path &file)
+{
+    checkWritable("the population file");
+    TextFile text(file);
+    text.check(populationHeader, "a population file");
+    const auto stopped = [this](std::uint64_t) {
+        if (m_stop.stop_requested())
+            throw TransportError("The population import was stopped", TransportError::Cause::Stopped);
+    };
+    const std::vector<store::AreaAgeDemographics> records =
+        readPopulationRecords([&](const LineSink &sink) { text.readLines(sink, stopped); }, file);
+
+    // The copy and its description are written under temporary names first and take their places
+    // only once the table holds the file's rows, so that the next start never reads a copy that
+    // the table does not match.
+    const std::filesystem::path copy = loadedPopulationPath();
+    const std::filesystem::path info = loadedPopulationInfoPath();
+    std::filesystem::path copyNew = copy;
+    copyNew += ".new";
+    std::filesystem::path infoNew = info;
+    infoNew += ".new";
+    std::error_code error;
+    std::filesystem::copy_file(file, copyNew, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        removeQuietly(copyNew);
+        dataFolderFailed("copy the population file into", copyNew, error);
+    }
+    {
+        QJsonObject object;
+        object.insert(QStringLiteral("fileName"), QString::fromStdString(file.filename().string()));
+        object.insert(QStringLiteral("loadedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        QFile out(QString::fromStdString(infoNew.string()));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(QJsonDocument(object).toJson()) < 0 ||
+            !out.flush()) {
+            removeQuietly(copyNew);
+            removeQuietly(infoNew);
+            throw ReadError("Cannot write " + infoNew.string() + ": " + out.errorString().toStdString());
+        }
+    }
+    try {
+        replacePopulation(records);
+    } catch (...) {
+        removeQuietly(copyNew);
+        removeQuietly(infoNew);
+        throw;
+    }
+    std::filesystem::rename(copyNew, copy, error);
+    if (error)
+        dataFolderFailed("put the population file in place at", copy, error);
+    std::filesystem::rename(infoNew, info, error);
+    if (error)
+        dataFolderFailed("put the population file's description in place at", info, error);
+}
+
+std::vector<store::AreaAgeDemographics> DataUpdater::readBundledPopulation()
+{
+    if (!m_options.populationFile.empty()) {
+        TextFile text(m_options.populationFile);
+        return readPopulationRecords([&](const LineSink &sink) { text.readLines(sink); }, m_options.populationFile);
+    }
+    const std::string &resource = populationFileURL();
+    return readPopulationRecords([&](const LineSink &sink) { readFileLines(resource, sink); },
+                                 std::filesystem::path(resource).filename());
+}
+
+void DataUpdater::restoreBundledPopulation()
+{
+    checkWritable("the population");
+    replacePopulation(readBundledPopulation());
+    std::error_code error;
+    std::filesystem::remove(loadedPopulationPath(), error);
+    if (error)
+        dataFolderFailed("remove the loaded population file", loadedPopulationPath(), error);
+    removeQuietly(loadedPopulationInfoPath());
 }
 
 } // namespace tessaly::importer

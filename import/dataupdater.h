@@ -4,6 +4,7 @@
 #pragma once
 
 #include "import/errors.h"
+#include "import/fileimport.h"
 #include "import/pageimport.h"
 #include "import/pagerequest.h"
 #include "import/progresspublisher.h"
@@ -13,11 +14,13 @@
 #include "store/persistencecontroller.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -27,6 +30,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly::importer {
 
@@ -47,6 +51,14 @@ struct DataUpdaterOptions {
     // Today's date, which bounds the dates of case rows (tomorrow at the latest); the system
     // clock's local date when null.
     std::function<QDate()> today = {};
+};
+
+// Which population the store holds: the bundled file's, or a file loaded at run time.
+struct PopulationSource {
+    bool bundled = true;
+    // The loaded file's original base name, and when it was loaded; empty and invalid when bundled.
+    QString fileName;
+    QDateTime loadedAt;
 };
 
 // Imports the population file and brings the stored case data up to date with the case-data web
@@ -110,6 +122,39 @@ public:
     // the failure (nullptr on success). Call on the main thread.
     void startPopulationImport(std::function<void(std::exception_ptr)> done);
 
+    // --- saved case files ---
+
+    // Checks every file (readable, case CSV, a gzip stream complete and intact) before storing
+    // anything, then imports them one after the other with the rules of a downloaded page (see
+    // importCaseFile()), committing as it goes. The first bad line ends the import; what was
+    // committed before it stays. Never moves "newestCasesDate" or the continuation. Blocking: call
+    // it off the main thread, or on it where no event loop runs (a command-line tool), never while
+    // an update runs. Failures are in the outcome: FileImportError or store::StoreError.
+    FileImportOutcome runFileImport(const std::vector<std::filesystem::path> &files);
+    // runFileImport() on the job thread of the updates: isUpdating() is true until just before
+    // `done` runs on the main thread, no update or other file import starts meanwhile (they end at
+    // once as already running), and cancel() ends it keeping what it committed. Main thread only.
+    void startFileImport(std::vector<std::filesystem::path> files, std::function<void(const FileImportOutcome &)> done);
+
+    // --- population at run time ---
+
+    // Reads and checks the whole population file `file` (plain or gzip), then replaces the stored
+    // population with its rows in one transaction and keeps a copy in the store's folder, which the
+    // next start's importPopulation() reads instead of the bundled file. A file that is refused
+    // changes nothing (FileImportError naming the file, and the line for a bad line). Blocking.
+    void loadPopulationFile(const std::filesystem::path &file);
+    // Replaces the stored population with the bundled file's rows and removes the loaded copy.
+    void restoreBundledPopulation();
+    // The same on the population thread, after any population work started before; `done` runs on
+    // the main thread with the failure (nullptr on success). Main thread only.
+    void startPopulationLoad(std::filesystem::path file, std::function<void(std::exception_ptr)> done);
+    void startBundledPopulationRestore(std::function<void(std::exception_ptr)> done);
+    // Which population the store holds. Any thread.
+    PopulationSource populationInUse() const;
+    // Where the loaded copy and its description are kept, beside the store.
+    std::filesystem::path loadedPopulationPath() const;
+    std::filesystem::path loadedPopulationInfoPath() const;
+
     // Tells running work to stop: a transfer in progress is aborted and the update ends with a
     // TransportError before its next page or batch. Then waits for both threads, which takes well
     // under a second. Further updates fail at once. Call on the main thread.
@@ -145,6 +190,16 @@ public:
 private:
     struct MainThreadState;
     void logLine(const std::string &line);
+    // Sets up the stop of a run of the job thread (update or file import); see runUpdate().
+    std::stop_source beginJobStop();
+    void endJobStop();
+    void importFiles(const std::vector<std::filesystem::path> &files, FileImportOutcome &outcome);
+    void checkWritable(const char *what) const;
+    void replacePopulation(const std::vector<store::AreaAgeDemographics> &records);
+    std::vector<store::AreaAgeDemographics> readBundledPopulation();
+    // Runs `work` on the population thread once the population work queued before it has ended.
+    void queuePopulationJob(std::function<void()> work);
+    void startNextPopulationJob();
     void importPages(UpdateOutcome &outcome);
     bool updateStopped() const { return m_updateToken.stop_requested(); }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ public:
     void setLine(std::size_t line);
     // A user-facing description naming the kind, and for a bad value its line and the value.
     const char *what() const noexcept override;
+    // What is wrong with the row alone, without where it stands ("the date "x" is not …"), for a
+    // message that names the place itself.
+    std::string rowDescription() const;
 
     friend bool operator==(const DataUpdateError &a, const DataUpdateError &b) { return a.m_kind == b.m_kind; }
 
@@ -133,6 +137,33 @@ class ReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A file given to import (case data or a population file) that is refused or stops the import.
+// what() names the file by its base name: "<name>, line 40,213: <what is wrong with the row>" for a
+// bad line (the header being line 1), "<name>: <why>" otherwise.
+class FileImportError : public std::runtime_error {
+public:
+    enum class Problem {
+        Unreadable,         // missing, not a regular file, or cannot be read
+        NotCaseData,        // not the expected CSV: another header, a binary file, an HTML page, empty
+        DamagedCompression, // a gzip file that is truncated or corrupt
+        BadLine,            // a line whose row cannot be read; line() says which
+    };
+
+    FileImportError(Problem problem, std::filesystem::path path, const std::string &reason, std::size_t line = 0);
+    Problem problem() const { return m_problem; }
+    const std::filesystem::path &path() const { return m_path; }
+    // The line at fault for BadLine, else 0.
+    std::size_t line() const { return m_line; }
+
+private:
+    Problem m_problem;
+    std::filesystem::path m_path;
+    std::size_t m_line;
+};
+
+// `n` with its thousands grouped by commas: 40213 -> "40,213".
+std::string groupedNumber(std::size_t n);
 
 // A user-facing description of any error the importer passes on (its own, the transport's, the
 // store's, or anything else thrown); "Unknown error" for a non-standard exception. It fits on one

@@ -6,13 +6,14 @@
 #include "casesparser.h"
 #include "errors.h"
 #include "http.h"
+#include "linereader.h"
 #include "store/context.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tessaly::importer {
 
-static PageResult importPageRows(HttpClient &http, const std::string &url, const PageContext &page);
 static void writeBatch(const LineBatch &lines, const PageContext &page, PageState &state);
 
 void LineBatch::append(std::string_view line)
@@ -35,72 +36,101 @@ std::string_view LineBatch::operator[](std::size_t i) const
 
 PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page)
 {
-    store::Context &context = page.context;
     // The whole page is one transaction, each batch's insert a savepoint in it. When the page fails
     // part way (a line that does not parse, a broken transfer), the failing batch has written
     // nothing; the batches before it are committed, as they would be had each been committed on
     // its own, and the error passes on.
-    context.beginTransaction();
+    PageState state;
+    const PageResult result = importCaseLines([&](const LineSink &sink) { http.getLines(url, sink); }, page, state,
+                                              std::numeric_limits<std::size_t>::max());
+    page.log("Data import complete. Count: " + std::to_string(result.count));
+    return result;
+}
+
+static void writeAreaNames(const PageContext &page, PageState &state)
+{
+    if (state.areaNames.empty())
+        return;
+    store::Context &context = page.context;
+    context.run([&] {
+        auto next = state.areaNames.cbegin();
+        const auto result = context.batchInsert<store::AreaCodeName>([&](store::AreaCodeName &record) {
+            if (next == state.areaNames.cend())
+                return false;
+            record.areaCode = next->first;
+            record.areaName = next->second;
+            ++next;
+            return true;
+        });
+        page.log("Batch insert result: " + result.description());
+        context.save();
+    });
+    state.areaNames.clear();
+}
+
+// Ends the open transaction of a failed import, keeping what the batches before the failure wrote.
+static void commitWhatWasWritten(store::Context &context)
+{
     try {
-        PageResult result = importPageRows(http, url, page);
         context.commitTransaction();
-        page.resetViews();
-        page.log("Data import complete. Count: " + std::to_string(result.count));
-        return result;
     } catch (...) {
         try {
-            context.commitTransaction();
+            context.rollbackTransaction();
         } catch (...) {
-            try {
-                context.rollbackTransaction();
-            } catch (...) {
-                // The page's own error is the one to report.
-            }
+            // The import's own error is the one to report.
         }
-        throw;
     }
 }
 
-static PageResult importPageRows(HttpClient &http, const std::string &url, const PageContext &page)
+PageResult importCaseLines(const LineSource &source, const PageContext &page, PageState &state,
+                           std::size_t linesPerTransaction)
 {
-    PageState state;
+    store::Context &context = page.context;
+    const bool oneTransaction = linesPerTransaction == std::numeric_limits<std::size_t>::max();
     LineBatch pending;
     std::size_t count = 0;
     bool headerExpected = true;
-    http.getLines(url, [&](std::string_view line) {
-        if (headerExpected) {
-            if (line != casesHeader)
-                throw DataUpdateError::unexpectedColumnHeaders();
-            headerExpected = false;
-            return;
-        }
-        pending.append(line);
-        ++count;
-        if (count % casesBatchSize == 0) {
-            insertBatch(pending, page, state);
-            page.log(std::to_string(count));
-            pending.clear();
-        }
-    });
-    insertBatch(pending, page, state);
-    page.log("Cases insert complete: " + std::to_string(count) + " case numbers");
-
-    store::Context &context = page.context;
-    if (!state.areaNames.empty()) {
-        context.run([&] {
-            auto next = state.areaNames.cbegin();
-            const auto result = context.batchInsert<store::AreaCodeName>([&](store::AreaCodeName &record) {
-                if (next == state.areaNames.cend())
-                    return false;
-                record.areaCode = next->first;
-                record.areaName = next->second;
-                ++next;
-                return true;
-            });
-            page.log("Batch insert result: " + result.description());
-            context.save();
+    context.beginTransaction();
+    try {
+        source([&](std::string_view line) {
+            if (headerExpected) {
+                if (line != casesHeader)
+                    throw DataUpdateError::unexpectedColumnHeaders();
+                headerExpected = false;
+                return;
+            }
+            pending.append(line);
+            ++count;
+            const bool endOfTransaction = count % linesPerTransaction == 0;
+            if (count % casesBatchSize == 0 || endOfTransaction) {
+                insertBatch(pending, page, state);
+                page.log(std::to_string(count));
+                pending.clear();
+            }
+            if (endOfTransaction) {
+                writeAreaNames(page, state);
+                context.commitTransaction();
+                page.resetViews();
+                context.beginTransaction();
+            }
         });
+        insertBatch(pending, page, state);
+        page.log("Cases insert complete: " + std::to_string(count) + " case numbers");
+        writeAreaNames(page, state);
+        context.commitTransaction();
+    } catch (...) {
+        // A page in one transaction has always left the names of its committed batches to the next
+        // update of that page; an import committed block by block names what it keeps.
+        if (!oneTransaction) {
+            try {
+                writeAreaNames(page, state);
+            } catch (...) {
+            }
+        }
+        commitWhatWasWritten(context);
+        throw;
     }
+    page.resetViews();
     return {count > 0, state.newestDate, count};
 }
 
@@ -130,6 +160,7 @@ static void writeBatch(const LineBatch &lines, const PageContext &page, PageStat
             parseCasesLine(lines[i], rows, *state.dates);
         } catch (DataUpdateError &error) {
             // Line 1 of the page is its header.
+            state.failedLine = state.linesInserted + i + 2;
             if (error.kind() == DataUpdateError::Kind::UnexpectedDate ||
                 error.kind() == DataUpdateError::Kind::UnexpectedCount)
                 error.setLine(state.linesInserted + i + 2);
@@ -159,6 +190,8 @@ static void writeBatch(const LineBatch &lines, const PageContext &page, PageStat
                 state.areaNames[std::string(row.areaCode)] = std::string(row.areaName);
             if (!previous || previous->areaCode != row.areaCode)
                 page.areaCodeInserted(std::string(row.areaCode));
+            if (row.date > std::string_view(state.latestDate))
+                state.latestDate = row.date;
             previous = &row;
         }
 

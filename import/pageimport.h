@@ -23,9 +23,14 @@ namespace tessaly::importer {
 
 class HttpClient;
 
+// Hands every line of some text (a downloaded page, a file) to the sink, in order.
+using LineSource = std::function<void(const std::function<void(std::string_view line)> &sink)>;
+
 inline constexpr std::string_view casesHeader = "date,areaName,areaCode,cases";
 // Data lines parsed and inserted per batch.
 inline constexpr std::size_t casesBatchSize = 1024;
+// Data lines of a saved file stored per transaction: as many as the service puts on one page.
+inline constexpr std::size_t fileTransactionLines = 6000;
 
 // Pending data lines of one batch, kept in one buffer.
 class LineBatch {
@@ -71,6 +76,10 @@ struct PageState {
     std::optional<std::string> newestDate;
     std::map<std::string, std::string> areaNames; // area code -> area name
     std::size_t linesInserted = 0;                // data lines of the batches before the next one
+    // The latest date of the rows with values so far (rows need not be newest first).
+    std::string latestDate;
+    // The line (the header being line 1) whose row could not be read, once a batch has failed.
+    std::size_t failedLine = 0;
     // The dates the page's rows may carry, fixed by its first batch from PageContext::today.
     std::optional<CaseDates> dates;
 };
@@ -80,6 +89,15 @@ struct PageState {
 // commits, then resets the views. On an error the batches before the failing one are committed. Throws
 // DataUpdateError, TransportError (HttpStatusError for a non-2xx answer) or store::StoreError.
 PageResult importPage(HttpClient &http, const std::string &url, const PageContext &page);
+
+// Reads the header line and the case rows that `source` delivers and stores them through
+// `page.context`: one transaction per `linesPerTransaction` data lines (the last one holding the
+// rest), each batch of casesBatchSize lines in a savepoint of it, the area names written before each
+// commit and the views reset after it. On an error the batches before the failing one are
+// committed and the error passes on; `state` then says how far it got (failedLine for a bad row).
+// Throws DataUpdateError, store::StoreError, or what `source` throws.
+PageResult importCaseLines(const LineSource &source, const PageContext &page, PageState &state,
+                           std::size_t linesPerTransaction);
 
 // Parses `lines` and batch-inserts their values through `page.context`, updating `state`. A batch
 // with a line that does not parse, or whose insert fails, writes nothing; the DataUpdateError of a

@@ -6,9 +6,12 @@
 #include "store/context.h"
 #include "store/records.h"
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly::importer {
 
@@ -21,6 +24,15 @@ std::optional<store::AreaAgeDemographics> parsePopulationLine(std::string_view l
 
 // parsePopulationLine, inserting the record into `context` (pending until it is saved).
 std::optional<store::AreaAgeDemographics> insertFromPopulationLine(std::string_view line, store::Context &context);
+
+// Reads a whole population file from `source` and checks every line: the header first, then five
+// fields, a population from 0 to 2147483647, and for the stored rows (category "AGE_ONLY", gender
+// "ALL") one of the nineteen five-year age bands; at least one row is stored. Returns the records
+// to store. Throws FileImportError naming `path` (and the line for a bad line), or what `source`
+// throws.
+std::vector<store::AreaAgeDemographics>
+readPopulationRecords(const std::function<void(const std::function<void(std::string_view)> &sink)> &source,
+                      const std::filesystem::path &path);
 
 // Location of the bundled population file "ONS-population_2021-08-05.csv" (a Qt resource path),
 // looked up once.

@@ -23,4 +23,12 @@ void ProgressPublisher::setNumerator(double numerator)
     Q_EMIT progressChanged();
 }
 
+void ProgressPublisher::setFileProgress(const FileProgress &progress)
+{
+    if (progress == m_fileProgress)
+        return;
+    m_fileProgress = progress;
+    Q_EMIT fileProgressChanged();
+}
+
 } // namespace tessaly::importer

@@ -6,12 +6,26 @@
 #include "import/progress.h"
 
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
 namespace tessaly::importer {
 
-// The observable progress of the running case-data update; absent when no update runs.
+// The file being read by a running import of saved case files.
+struct FileProgress {
+    QString fileName;  // base name
+    int fileIndex = 0; // 0-based, among fileCount files
+    int fileCount = 0;
+    qint64 bytesRead = 0;  // of the file on disk (compressed bytes for gzip)
+    qint64 bytesTotal = 0; // size of the file on disk
+
+    friend bool operator==(const FileProgress &, const FileProgress &) = default;
+};
+
+// The observable progress of the running case-data update or file import; absent when neither
+// runs. During a file import it also says which file is read and how far (fileName is empty
+// otherwise); the importer changes that at most about ten times a second.
 // Lives on the main thread and is read and changed there only; the importer schedules its
 // changes onto the main thread, where they run in the order they were scheduled.
 class ProgressPublisher : public QObject {
@@ -19,6 +33,11 @@ class ProgressPublisher : public QObject {
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
     Q_PROPERTY(double numerator READ numerator NOTIFY progressChanged)
     Q_PROPERTY(double denominator READ denominator NOTIFY progressChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY fileProgressChanged)
+    Q_PROPERTY(int fileIndex READ fileIndex NOTIFY fileProgressChanged)
+    Q_PROPERTY(int fileCount READ fileCount NOTIFY fileProgressChanged)
+    Q_PROPERTY(qint64 bytesRead READ bytesRead NOTIFY fileProgressChanged)
+    Q_PROPERTY(qint64 bytesTotal READ bytesTotal NOTIFY fileProgressChanged)
 
 public:
     explicit ProgressPublisher(QObject *parent = nullptr);
@@ -34,11 +53,23 @@ public:
     double numerator() const { return m_progress ? m_progress->numerator : 0.0; }
     double denominator() const { return m_progress ? m_progress->denominator : 0.0; }
 
+    // The file being read; a default value outside a file import. Emits fileProgressChanged when
+    // the value differs.
+    const FileProgress &fileProgress() const { return m_fileProgress; }
+    void setFileProgress(const FileProgress &progress);
+    QString fileName() const { return m_fileProgress.fileName; }
+    int fileIndex() const { return m_fileProgress.fileIndex; }
+    int fileCount() const { return m_fileProgress.fileCount; }
+    qint64 bytesRead() const { return m_fileProgress.bytesRead; }
+    qint64 bytesTotal() const { return m_fileProgress.bytesTotal; }
+
 Q_SIGNALS:
     void progressChanged();
+    void fileProgressChanged();
 
 private:
     std::optional<Progress> m_progress;
+    FileProgress m_fileProgress;
 };
 
 } // namespace tessaly::importer

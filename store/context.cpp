@@ -272,6 +272,16 @@ void Context::rollbackTransaction()
     m_connection->exec("ROLLBACK");
 }
 
+void Context::deleteAll(Entity entity)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_inTransaction)
+        throw StoreError("Deleting records needs an open transaction", "{path: " + m_container.path().string() + "}");
+    // The table name is the store's own constant, never a value from outside.
+    m_connection->exec(("DELETE FROM " + std::string(schema::table(entity).name)).c_str());
+    changed(entity);
+}
+
 bool Context::inTransaction() const
 {
     std::lock_guard lock(m_mutex);

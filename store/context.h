@@ -120,6 +120,9 @@ public:
     // Drops everything written since beginTransaction().
     void rollbackTransaction();
     bool inTransaction() const;
+    // Deletes every record of `entity` inside the open transaction (so that what replaces them is
+    // written with them, all or nothing).
+    void deleteAll(Entity entity);
     // Runs `work` inside a savepoint of the open transaction: when it throws, what it wrote is
     // undone, what was written before it stays, and the error passes on.
     template <typename F> auto withinSavepoint(F &&work) -> std::invoke_result_t<F &>

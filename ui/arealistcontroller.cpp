@@ -303,14 +303,17 @@ void AreaListController::refreshEmptyListText()
         // The first search is still reading the store: nothing is known yet.
         text.clear();
     } else if (m_updateFailed) {
-        text = tr("There is no case data yet because the download failed. Check the network "
-                  "connection, then press Retry above.");
+        text = tr("There is no case data yet: the download failed. The public case service was retired at "
+                  "the end of 2023. Import case data saved from it, give the address of another service, "
+                  "or try again.");
     } else {
         text = tr("There is no case data yet. Press Update to download it.");
     }
-    if (text == m_emptyListText)
+    const bool firstStartFailed = !text.isEmpty() && !searching && !m_isLoading && m_updateFailed;
+    if (text == m_emptyListText && firstStartFailed == m_firstStartFailed)
         return;
     m_emptyListText = text;
+    m_firstStartFailed = firstStartFailed;
     Q_EMIT emptyListTextChanged();
 }
 

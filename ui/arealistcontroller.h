@@ -66,6 +66,8 @@ class AreaListController : public QObject, public QQmlParserStatus {
     // and what to do, or that nothing matches the search; empty while the list has rows or the
     // first search has not finished yet.
     Q_PROPERTY(QString emptyListText READ emptyListText NOTIFY emptyListTextChanged)
+    // The store holds no case data and the update failed: the empty list offers the other ways on.
+    Q_PROPERTY(bool firstStartFailed READ firstStartFailed NOTIFY emptyListTextChanged)
     // The codes of the areas checked for comparison, in the order they were checked.
     Q_PROPERTY(QStringList checkedCodes READ checkedCodes NOTIFY checkedCodesChanged)
     // Why the last check was refused (the limit was reached); empty after a check that was made.
@@ -111,6 +113,7 @@ public:
     bool updateFailed() const { return m_updateFailed; }
     QString updateError() const { return m_updateError; }
     QString emptyListText() const { return m_emptyListText; }
+    bool firstStartFailed() const { return m_firstStartFailed; }
     QString statusText() const;
     QStringList checkedCodes() const { return m_checkedCodes; }
     QString checkNote() const { return m_checkNote; }
@@ -193,6 +196,7 @@ private:
     QTimer m_searchSettle;
     QString m_title;
     QString m_emptyListText;
+    bool m_firstStartFailed = false;
     QString m_navigation;
     QStringList m_checkedCodes;
     QString m_checkNote;

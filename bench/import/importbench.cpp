@@ -6,6 +6,8 @@
 // memory above the idle process during the import, the store's bytes per record and the size of its
 // write-ahead log afterwards, and, measured in the same run on the same records, the rate and bytes
 // per record of the anchor: a plain SQLite upsert loop.
+// Then the same pages saved to files, plain and each gzip-compressed, imported from disk into fresh
+// stores: records per second of each against the download over loopback and the anchor.
 // With --long-history: the default history against a long one (to 2023-12-31), records per second
 // and peak memory of each, in one run.
 
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -207,6 +210,62 @@ ImportFigures fullImport(const QString &folder, const sampleservice::ServiceOpti
     return figures;
 }
 
+// The pages the service serves (until its first page without rows), saved to `folder`, plain or each
+// compressed with gzip at its default level, as a user's saved downloads would be.
+std::vector<std::filesystem::path> savePages(const sampleservice::SampleService &service, const std::string &folder,
+                                             bool compress)
+{
+    std::vector<std::filesystem::path> files;
+    for (int page = 1;; ++page) {
+        const std::string body = service.pageBody("", page);
+        if (body.find('\n') + 1 >= body.size())
+            break;
+        const std::string name = folder + "/page-" + std::to_string(page) + (compress ? ".csv.gz" : ".csv");
+        if (compress) {
+            gzFile out = gzopen(name.c_str(), "wb6");
+            if (!out || gzwrite(out, body.data(), unsigned(body.size())) != int(body.size()) || gzclose(out) != Z_OK)
+                std::abort();
+        } else {
+            std::ofstream(name, std::ios::binary) << body;
+        }
+        files.emplace_back(name);
+    }
+    return files;
+}
+
+// One import of saved files into a fresh store, on a thread of its own while the main thread serves
+// the progress changes and resets, as in the window.
+ImportFigures fileImport(const QString &folder, const std::vector<std::filesystem::path> &files, std::size_t expected)
+{
+    const std::string storeFile = (folder + "/files.sqlite").toStdString();
+    ImportFigures figures;
+    const store::PersistenceController controller(store::Container::open(storeFile));
+    std::ostringstream log;
+    importer::DataUpdater updater(controller, {folder + "/settings-files.ini", {}, &log});
+    QEventLoop loop;
+    importer::FileImportOutcome outcome;
+    const auto start = Clock::now();
+    std::thread worker([&] {
+        outcome = updater.runFileImport(files);
+        figures.workerCpuSeconds = threadCpuSeconds();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    QCoreApplication::processEvents();
+    if (outcome.error) {
+        std::fprintf(stderr, "file import failed: %s\n", importer::describe(outcome.error).c_str());
+        return figures;
+    }
+    for (const auto &file : outcome.files)
+        figures.lines += file.rows;
+    figures.stored = controller.container()->toolContext().count(store::Entity::AreaAgeDateCases);
+    figures.expected = expected;
+    figures.ok = figures.stored == expected;
+    return figures;
+}
+
 double mib(long kib)
 {
     return double(kib) / 1024.0;
@@ -277,5 +336,28 @@ int main(int argc, char **argv)
     std::printf("write-ahead log after the import: %.2f MiB\n", double(figures.logBytes) / 1048576.0);
     std::printf("peak resident memory above idle during the import: %.1f MiB (target <= 64 MiB; idle %.1f MiB)\n",
                 mib(figures.peakAboveIdleKiB), mib(figures.idleKiB));
-    return figures.ok ? EXIT_SUCCESS : EXIT_FAILURE;
+
+    // The same pages from files. Saving and compressing them happens before any clock starts.
+    const sampleservice::SampleService pages(options);
+    QTemporaryDir plainDir, gzipDir;
+    const auto plainFiles = savePages(pages, plainDir.path().toStdString(), false);
+    const auto gzipFiles = savePages(pages, gzipDir.path().toStdString(), true);
+    std::uintmax_t plainBytes = 0, gzipBytes = 0;
+    for (const auto &f : plainFiles)
+        plainBytes += std::filesystem::file_size(f);
+    for (const auto &f : gzipFiles)
+        gzipBytes += std::filesystem::file_size(f);
+    const ImportFigures plain = fileImport(plainDir.path(), plainFiles, figures.expected);
+    const ImportFigures gzip = fileImport(gzipDir.path(), gzipFiles, figures.expected);
+    std::printf("files: %zu pages, %.1f MiB plain, %.1f MiB gzip\n", plainFiles.size(), double(plainBytes) / 1048576.0,
+                double(gzipBytes) / 1048576.0);
+    std::printf("plain files:  %.1f s, %.0f records/s, %zu records stored of %zu (CPU time %.1f s)\n", plain.seconds,
+                plain.rate(), plain.stored, plain.expected, plain.workerCpuSeconds);
+    std::printf("gzip files:   %.1f s, %.0f records/s, %zu records stored of %zu (CPU time %.1f s)\n", gzip.seconds,
+                gzip.rate(), gzip.stored, gzip.expected, gzip.workerCpuSeconds);
+    std::printf("ratio plain files/loopback HTTP: %.2f (target >= 1.0)\n", plain.rate() / figures.rate());
+    std::printf("ratio gzip/plain files: %.2f (target >= 0.8)\n", gzip.rate() / plain.rate());
+    std::printf("ratio plain files/anchor: %.2f, gzip files/anchor: %.2f\n", plain.rate() / anchorRate,
+                gzip.rate() / anchorRate);
+    return figures.ok && plain.ok && gzip.ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

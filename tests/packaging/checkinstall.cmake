@@ -32,18 +32,20 @@ set(metainfo ${PREFIX}/share/metainfo/${id}.metainfo.xml)
 set(expected
   ${PREFIX}/bin/tessaly
   ${PREFIX}/bin/tessaly-export
+  ${PREFIX}/bin/tessaly-import
   ${desktop}
   ${metainfo}
   ${PREFIX}/share/icons/hicolor/scalable/apps/${id}.svg
   ${PREFIX}/share/man/man1/tessaly.1.gz
   ${PREFIX}/share/man/man1/tessaly-export.1.gz
+  ${PREFIX}/share/man/man1/tessaly-import.1.gz
   ${PREFIX}/share/doc/tessaly/copyright)
 foreach(file ${expected})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-foreach(program tessaly tessaly-export)
+foreach(program tessaly tessaly-export tessaly-import)
   run(test -x ${PREFIX}/bin/${program})
 endforeach()
 
@@ -66,4 +68,8 @@ endif()
 run(${CMAKE_COMMAND} -E env --unset=TESSALY_BINARY_DIR ${PREFIX}/bin/tessaly-export --help)
 if(NOT output MATCHES "Usage: tessaly-export")
   message(FATAL_ERROR "the installed tessaly-export --help wrote:\n${output}")
+endif()
+run(${CMAKE_COMMAND} -E env --unset=TESSALY_BINARY_DIR ${PREFIX}/bin/tessaly-import --help)
+if(NOT output MATCHES "Usage: tessaly-import")
+  message(FATAL_ERROR "the installed tessaly-import --help wrote:\n${output}")
 endif()

@@ -10,6 +10,7 @@
 #include "app/tessalyapp.h"
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
+#include "store/connection.h"
 #include "store/container.h"
 #include "support/storesupport.h"
 #include "support/testsupport.h"
@@ -19,7 +20,9 @@
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
+#include "ui/casefileimport.h"
 #include "ui/comparecontroller.h"
+#include "ui/preferencescontroller.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -27,9 +30,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 using tessaly::test::waitFor;
@@ -78,6 +83,113 @@ bool stackSettled(int depth)
 }
 
 QDir g_folder;
+// The window's size, when given with --size WIDTHxHEIGHT.
+QSize g_size;
+
+void useWindow(QQuickWindow *window)
+{
+    g_window = window;
+    QObject::connect(g_window, &QQuickWindow::frameSwapped, [] { ++g_frames; });
+    if (g_size.isValid())
+        g_window->resize(g_size);
+}
+
+// A fresh store whose download fails, as a first start without the retired service: the ways on
+// that the empty list offers, a file import caught half-way, and the Preferences.
+void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::SampleService &service)
+{
+    QTemporaryDir files;
+    const std::string storePath = files.filePath(QStringLiteral("store/Tessaly.sqlite")).toStdString();
+    QDir().mkpath(files.filePath(QStringLiteral("store")));
+    // Nothing listens on port 1 of the loopback address.
+    QSettings().setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, QStringLiteral("http://127.0.0.1:1"));
+
+    tessaly::TessalyApp tessaly(tessaly::store::Container::open(storePath));
+    bool populationDone = false;
+    QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
+    if (!tessaly.load())
+        std::exit(EXIT_FAILURE);
+    useWindow(tessaly.window());
+    QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
+    auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
+    auto *fileImport = list ? list->property("fileImport").value<tessaly::ui::CaseFileImport *>() : nullptr;
+    require(controller && fileImport, "the area list");
+    require(waitFor([&] { return controller->firstStartFailed() && populationDone; }, 60000), "the failed first start");
+    shoot(folder, QStringLiteral("11-first-start-actions.png"));
+
+    // The list's menu, open.
+    QObject *menu = list->findChild<QObject *>(QStringLiteral("mainMenu"));
+    require(menu, "the list's menu");
+    QMetaObject::invokeMethod(menu, "open");
+    require(waitFor([&] { return menu->property("opened").toBool(); }), "the open menu");
+    shoot(folder, QStringLiteral("14-list-menu.png"));
+    QMetaObject::invokeMethod(menu, "close");
+    require(waitFor([&] { return !menu->property("visible").toBool(); }), "the closed menu");
+
+    // Three saved files of several pages each, the first caught half-way.
+    QList<QUrl> urls;
+    for (int file = 0; file < 3; ++file) {
+        const QString path = files.filePath(QStringLiteral("cases-2021-0%1.csv").arg(file + 6));
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        for (int page = 1 + 6 * file; page <= 6 + 6 * file; ++page) {
+            std::string body = service.pageBody("", page);
+            if (page != 1 + 6 * file)
+                body.erase(0, body.find('\n') + 1);
+            out << body;
+        }
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    fileImport->importFiles(urls);
+    require(waitFor([&] { return fileImport->bytesRead() > 0 || !fileImport->running(); }, 120000) &&
+                fileImport->running(),
+            "the file import under way");
+    // Another writer takes the store once the import has committed a block, and holds it for the
+    // shot: the import waits for its turn where it is.
+    tessaly::store::Connection writer(storePath, false, false);
+    writer.exec("BEGIN IMMEDIATE");
+    // The list as it follows the blocks committed so far: the search that the last commit started
+    // may be announced only after the writer has taken the store, so the list must stay settled
+    // over a few frames.
+    const auto listSettled = [&] {
+        const auto &rows = controller->areas()->rows();
+        return controller->searchUseCase()->runsInFlight() == 0 && !controller->title().isEmpty() && !rows.empty() &&
+               rows.front().lastWeekCaseRate.has_value();
+    };
+    bool settledList = false;
+    for (int attempt = 0; attempt < 20 && !settledList; ++attempt) {
+        if (waitFor(listSettled, 60000)) {
+            settle();
+            settle();
+            settledList = listSettled();
+        }
+    }
+    require(settledList, "the list during the import");
+    shoot(folder, QStringLiteral("12-import-progress.png"));
+    writer.exec("ROLLBACK");
+    fileImport->cancel();
+    require(waitFor([&] { return !fileImport->running(); }, 60000), "the cancelled import");
+    // The search that follows the import, over the rows it kept.
+    require(waitFor(
+                [&] {
+                    const auto &rows = controller->areas()->rows();
+                    return !controller->title().isEmpty() && controller->searchUseCase()->runsInFlight() == 0 &&
+                           !rows.empty() && rows.front().lastWeekCaseRate.has_value();
+                },
+                60000),
+            "the list after the import");
+
+    // The Preferences with the sample service's address tested.
+    QMetaObject::invokeMethod(list, "openPreferences");
+    QObject *dialog = list->findChild<QObject *>(QStringLiteral("preferencesDialog"));
+    auto *preferences = dialog ? dialog->property("controller").value<tessaly::ui::PreferencesController *>() : nullptr;
+    require(preferences && waitFor([&] { return dialog->property("opened").toBool(); }), "the Preferences");
+    preferences->setEndpoint(QString::fromStdString(service.endpoint()));
+    preferences->test();
+    require(waitFor([&] { return !preferences->testing(); }, 60000), "the service test");
+    shoot(folder, QStringLiteral("13-preferences.png"));
+    QMetaObject::invokeMethod(dialog, "close");
+    g_window = nullptr;
+}
 
 // The window offered for a damaged store: shot, then left with Quit.
 void shootRecoveryWindow(QQuickWindow *window)
@@ -135,9 +247,13 @@ int main(int argc, char *argv[])
     QString folderName = QStringLiteral("screenshots");
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("--dark"))
+        if (argument == QLatin1String("--dark")) {
             QGuiApplication::setPalette(darkPalette());
-        else
+        } else if (argument == QLatin1String("--size") && i + 1 < argc) {
+            const QStringList size = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char('x'));
+            if (size.size() == 2)
+                g_size = QSize(size[0].toInt(), size[1].toInt());
+        } else
             folderName = argument;
     }
     const QDir folder(folderName);
@@ -160,129 +276,132 @@ int main(int argc, char *argv[])
     // An empty store, which the first update fills from the beginning.
     tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
 
-    tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
-    bool populationDone = false;
-    QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
-    if (!tessaly.load())
-        return EXIT_FAILURE;
-    g_window = tessaly.window();
-    QObject::connect(g_window, &QQuickWindow::frameSwapped, [] { ++g_frames; });
+    {
+        tessaly::TessalyApp tessaly(::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation()));
+        bool populationDone = false;
+        QObject::connect(&tessaly, &tessaly::TessalyApp::startupTaskFinished, [&] { populationDone = true; });
+        if (!tessaly.load())
+            return EXIT_FAILURE;
+        useWindow(tessaly.window());
 
-    QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
-    auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
-    require(controller, "the area list");
+        QQuickItem *list = g_window->findChild<QQuickItem *>(QStringLiteral("areaList"));
+        auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
+        require(controller, "the area list");
 
-    // The first start: no data yet, the list says that the download runs, with its progress.
-    require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); }, 120000),
-            "the first start's message");
-    shoot(folder, QStringLiteral("08-first-start.png"));
-    service.setFaults({});
+        // The first start: no data yet, the list says that the download runs, with its progress.
+        require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); }, 120000),
+                "the first start's message");
+        shoot(folder, QStringLiteral("08-first-start.png"));
+        service.setFaults({});
 
-    // The list after the first import, with rates for the default band.
-    require(waitFor([&] { return populationDone; }, 120000), "the population import");
-    require(waitFor(
-                [&] {
-                    return !controller->isLoading() && !controller->title().isEmpty() &&
-                           controller->growthStats().count != QStringLiteral("0");
-                },
-                600000),
-            "the first import");
-    shoot(folder, QStringLiteral("01-list-after-first-import.png"));
+        // The list after the first import, with rates for the default band.
+        require(waitFor([&] { return populationDone; }, 120000), "the population import");
+        require(waitFor(
+                    [&] {
+                        return !controller->isLoading() && !controller->title().isEmpty() &&
+                               controller->growthStats().count != QStringLiteral("0");
+                    },
+                    600000),
+                "the first import");
+        shoot(folder, QStringLiteral("01-list-after-first-import.png"));
 
-    controller->selectSortColumn(tessaly::ui::AreaListController::GrowthColumn);
-    require(waitFor([&] { return !list->property("sortAnimating").toBool(); }, 10000), "the sort animation");
-    shoot(folder, QStringLiteral("02-list-sorted-by-growth.png"));
+        controller->selectSortColumn(tessaly::ui::AreaListController::GrowthColumn);
+        require(waitFor([&] { return !list->property("sortAnimating").toBool(); }, 10000), "the sort animation");
+        shoot(folder, QStringLiteral("02-list-sorted-by-growth.png"));
 
-    controller->setShowAges(true);
-    shoot(folder, QStringLiteral("03-age-panel-open.png"));
-    controller->setShowAges(false);
+        controller->setShowAges(true);
+        shoot(folder, QStringLiteral("03-age-panel-open.png"));
+        controller->setShowAges(false);
 
-    controller->setNavigation(QStringLiteral("StatsView"));
-    require(waitFor([] { return stackSettled(2); }), "the growth page");
-    shoot(folder, QStringLiteral("04-growth-page.png"));
-    controller->setNavigation(QString());
-    require(waitFor([] { return stackSettled(1); }), "the list");
+        controller->setNavigation(QStringLiteral("StatsView"));
+        require(waitFor([] { return stackSettled(2); }), "the growth page");
+        shoot(folder, QStringLiteral("04-growth-page.png"));
+        controller->setNavigation(QString());
+        require(waitFor([] { return stackSettled(1); }), "the list");
 
-    const QString area = controller->areas()->codeAt(0);
-    controller->setNavigation(area);
-    require(waitFor([] { return stackSettled(2); }), "the details screen");
-    auto *details = stackView()->property("currentItem").value<QQuickItem *>();
-    auto *detailsController =
-        details ? details->property("controller").value<tessaly::ui::AreaDetailsController *>() : nullptr;
-    require(detailsController && waitFor([&] {
-                return detailsController->rows()->rowCount() > 0 &&
-                       detailsController->totalCases() != QStringLiteral("-");
-            }),
-            "the details figures");
-    shoot(folder, QStringLiteral("05-details.png"));
+        const QString area = controller->areas()->codeAt(0);
+        controller->setNavigation(area);
+        require(waitFor([] { return stackSettled(2); }), "the details screen");
+        auto *details = stackView()->property("currentItem").value<QQuickItem *>();
+        auto *detailsController =
+            details ? details->property("controller").value<tessaly::ui::AreaDetailsController *>() : nullptr;
+        require(detailsController && waitFor([&] {
+                    return detailsController->rows()->rowCount() > 0 &&
+                           detailsController->totalCases() != QStringLiteral("-");
+                }),
+                "the details figures");
+        shoot(folder, QStringLiteral("05-details.png"));
 
-    // The same screen with the heat map of every band, a cell of the chosen band picked.
-    QQuickItem *tabs = details->findChild<QQuickItem *>(QStringLiteral("chartTabs"));
-    require(tabs, "the details chart tabs");
-    tabs->setProperty("currentIndex", 1);
-    auto *heatMap = details->findChild<tessaly::ui::AgeHeatMapChart *>(QStringLiteral("ageHeatMap"));
-    require(heatMap && waitFor([&] { return heatMap->count() > 0 && heatMap->isVisible(); }), "the heat map");
-    const auto &bands = tessaly::ages::ageBands();
-    heatMap->setCurrent(2, int(std::find(bands.begin(), bands.end(), "10_14") - bands.begin()));
-    shoot(folder, QStringLiteral("09-age-heatmap.png"));
-    tabs->setProperty("currentIndex", 0);
-    controller->setNavigation(QString());
-    require(waitFor([] { return stackSettled(1); }), "the list");
+        // The same screen with the heat map of every band, a cell of the chosen band picked.
+        QQuickItem *tabs = details->findChild<QQuickItem *>(QStringLiteral("chartTabs"));
+        require(tabs, "the details chart tabs");
+        tabs->setProperty("currentIndex", 1);
+        auto *heatMap = details->findChild<tessaly::ui::AgeHeatMapChart *>(QStringLiteral("ageHeatMap"));
+        require(heatMap && waitFor([&] { return heatMap->count() > 0 && heatMap->isVisible(); }), "the heat map");
+        const auto &bands = tessaly::ages::ageBands();
+        heatMap->setCurrent(2, int(std::find(bands.begin(), bands.end(), "10_14") - bands.begin()));
+        shoot(folder, QStringLiteral("09-age-heatmap.png"));
+        tabs->setProperty("currentIndex", 0);
+        controller->setNavigation(QString());
+        require(waitFor([] { return stackSettled(1); }), "the list");
 
-    // Three areas checked on the list, then compared.
-    for (int row : {0, 1, 2})
-        controller->toggleChecked(controller->areas()->codeAt(row));
-    settle();
-    shoot(folder, QStringLiteral("10-list-checked.png"));
-    controller->openComparison();
-    require(waitFor([] { return stackSettled(2); }), "the compare screen");
-    auto *comparePage = stackView()->property("currentItem").value<QQuickItem *>();
-    auto *compareController =
-        comparePage ? comparePage->property("controller").value<tessaly::ui::CompareController *>() : nullptr;
-    require(compareController && waitFor([&] {
-                return compareController->comparison().has_value() && compareController->areas()->rowCount() == 3;
-            }),
-            "the comparison");
-    shoot(folder, QStringLiteral("10-compare.png"));
-    controller->setNavigation(QString());
-    require(waitFor([] { return stackSettled(1); }), "the list");
-    controller->clearChecked();
+        // Three areas checked on the list, then compared.
+        for (int row : {0, 1, 2})
+            controller->toggleChecked(controller->areas()->codeAt(row));
+        settle();
+        shoot(folder, QStringLiteral("10-list-checked.png"));
+        controller->openComparison();
+        require(waitFor([] { return stackSettled(2); }), "the compare screen");
+        auto *comparePage = stackView()->property("currentItem").value<QQuickItem *>();
+        auto *compareController =
+            comparePage ? comparePage->property("controller").value<tessaly::ui::CompareController *>() : nullptr;
+        require(compareController && waitFor([&] {
+                    return compareController->comparison().has_value() && compareController->areas()->rowCount() == 3;
+                }),
+                "the comparison");
+        shoot(folder, QStringLiteral("10-compare.png"));
+        controller->setNavigation(QString());
+        require(waitFor([] { return stackSettled(1); }), "the list");
+        controller->clearChecked();
 
-    // An update that brings two more days, served slowly in small pages so the bar can be seen.
-    tessaly::sampleservice::ServiceOptions later;
-    later.world.lastDate = "2021-08-06";
-    later.pageSize = 120;
-    later.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}};
-    tessaly::sampleservice::SampleService laterService(later);
-    laterService.start();
-    tessaly.services().updater().setCaseDataEndpoint(laterService.endpoint());
-    controller->startUpdate();
-    require(waitFor([&] { return controller->hasProgress() && controller->progressNumerator() > 0; }, 60000),
-            "progress during the update");
-    shoot(folder, QStringLiteral("06-list-during-update.png"));
-    require(waitFor([&] { return !controller->isLoading(); }, 120000), "the end of the update");
+        // An update that brings two more days, served slowly in small pages so the bar can be seen.
+        tessaly::sampleservice::ServiceOptions later;
+        later.world.lastDate = "2021-08-06";
+        later.pageSize = 120;
+        later.faults = {tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}};
+        tessaly::sampleservice::SampleService laterService(later);
+        laterService.start();
+        tessaly.services().updater().setCaseDataEndpoint(laterService.endpoint());
+        controller->startUpdate();
+        require(waitFor([&] { return controller->hasProgress() && controller->progressNumerator() > 0; }, 60000),
+                "progress during the update");
+        shoot(folder, QStringLiteral("06-list-during-update.png"));
+        require(waitFor([&] { return !controller->isLoading(); }, 120000), "the end of the update");
 
-    // A failed update, as the window reports it.
-    laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
-    controller->startUpdate();
-    // The list as it settles once the search after the update has finished: the update's end
-    // starts a run, and on a busy machine that run may still be going when the rows show rates.
-    const auto settled = [&] {
-        const auto &rows = controller->areas()->rows();
-        return !controller->isLoading() && controller->searchUseCase()->runsInFlight() == 0 &&
-               !controller->title().isEmpty() && !rows.empty() && rows.front().lastWeekCaseRate.has_value();
-    };
-    require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000), "the failure message");
-    shoot(folder, QStringLiteral("07-update-failed.png"));
+        // A failed update, as the window reports it.
+        laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
+        controller->startUpdate();
+        // The list as it settles once the search after the update has finished: the update's end
+        // starts a run, and on a busy machine that run may still be going when the rows show rates.
+        const auto settled = [&] {
+            const auto &rows = controller->areas()->rows();
+            return !controller->isLoading() && controller->searchUseCase()->runsInFlight() == 0 &&
+                   !controller->title().isEmpty() && !rows.empty() && rows.front().lastWeekCaseRate.has_value();
+        };
+        require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000),
+                "the failure message");
+        shoot(folder, QStringLiteral("07-update-failed.png"));
 
-    // An update stopped at its page limit: three days again, in pages of 30 lines.
-    laterService.setFaults({});
-    laterService.setPageSize(30);
-    const auto &dates = laterService.world().dates();
-    tessaly.services().updater().setNewestCasesDate(dates[dates.size() - 4]);
-    controller->startUpdate();
-    require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
-            "the more-data message");
-    shoot(folder, QStringLiteral("09-more-data-waiting.png"));
+        // An update stopped at its page limit: three days again, in pages of 30 lines.
+        laterService.setFaults({});
+        laterService.setPageSize(30);
+        const auto &dates = laterService.world().dates();
+        tessaly.services().updater().setNewestCasesDate(dates[dates.size() - 4]);
+        controller->startUpdate();
+        require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
+                "the more-data message");
+        shoot(folder, QStringLiteral("09-more-data-waiting.png"));
+    }
+    shootFileImportScreens(folder, service);
     return EXIT_SUCCESS;
 }

@@ -24,6 +24,19 @@ Page {
     AreaListController {
         id: controller
     }
+    CaseFileImport {
+        id: fileImport
+        // The list follows each committed block; at the end, and after a population change, the
+        // search runs once more over everything stored.
+        onImportFinished: controller.searchString = controller.searchString
+        onPopulationFinished: changed => {
+            if (changed)
+                controller.searchString = controller.searchString
+        }
+    }
+    readonly property alias fileImport: fileImport
+    // Files can be imported, and an update started, while neither runs.
+    readonly property bool importIdle: !controller.isLoading && !fileImport.running
 
     header: ToolBar {
         RowLayout {
@@ -37,7 +50,7 @@ Page {
                 icon.source: "icons/download.svg"
                 icon.color: enabled ? Theme.accentForeground : Theme.gray
                 display: AbstractButton.TextBesideIcon
-                enabled: !controller.isLoading
+                enabled: root.importIdle
                 onClicked: controller.startUpdate()
             }
             Label {
@@ -57,7 +70,47 @@ Page {
                 Layout.preferredWidth: Math.max(implicitWidth, updateButton.implicitWidth)
                 onClicked: root.exportList()
             }
+            MainMenuButton {
+                importEnabled: root.importIdle
+                populationEnabled: !fileImport.populationBusy
+                onImportCaseData: root.importCaseData()
+                onLoadPopulation: importDialogs.choosePopulation()
+                onUseBundledPopulation: fileImport.useBundledPopulation()
+                onOpenPreferences: root.openPreferences()
+            }
         }
+    }
+
+    FileImportDialogs {
+        id: importDialogs
+        objectName: "fileImportDialogs"
+        fileImport: fileImport
+    }
+    PreferencesDialog {
+        id: preferencesDialog
+        parent: Overlay.overlay
+    }
+    function importCaseData() {
+        if (root.importIdle)
+            importDialogs.chooseCaseData()
+    }
+    function openPreferences() {
+        preferencesDialog.open()
+    }
+    Shortcut {
+        sequence: "Ctrl+O"
+        enabled: root.StackView.status === StackView.Active && root.importIdle
+        onActivated: root.importCaseData()
+    }
+    Shortcut {
+        sequences: preferencesDialog.controller.shortcuts
+        enabled: root.StackView.status === StackView.Active && !preferencesDialog.visible
+        onActivated: root.openPreferences()
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: fileImport.running && root.StackView.status === StackView.Active && !preferencesDialog.visible
+        onActivated: fileImport.cancel()
     }
 
     CsvExportDialog {
@@ -90,7 +143,8 @@ Page {
     // Escape cancels the update while its progress shows (on a page above the list, it goes back).
     Shortcut {
         sequence: "Escape"
-        enabled: controller.hasProgress && root.StackView.status === StackView.Active
+        enabled: controller.hasProgress && !fileImport.running && root.StackView.status === StackView.Active
+                 && !preferencesDialog.visible
         onActivated: controller.cancelUpdate()
     }
 
@@ -100,7 +154,7 @@ Page {
 
         // Shown only while an update reports progress, with the button that cancels it.
         RowLayout {
-            visible: controller.hasProgress
+            visible: controller.hasProgress && !fileImport.running
             spacing: Theme.spacing
             Layout.fillWidth: true
             Layout.margins: Theme.margin
@@ -117,6 +171,14 @@ Page {
                 Accessible.name: qsTr("Cancel the update")
                 onClicked: controller.cancelUpdate()
             }
+        }
+
+        FileImportProgress {
+            objectName: "fileImportProgress"
+            visible: fileImport.running
+            fileImport: fileImport
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
         }
 
         // What the last update left to say (it failed and why, it was cancelled, or more data is
@@ -181,7 +243,9 @@ Page {
                     Button {
                         objectName: "updateMessageButton"
                         text: controller.updateMessageAction
-                        enabled: !controller.isLoading
+                        // With no case data yet, the list below offers Retry among the ways on.
+                        visible: !controller.firstStartFailed
+                        enabled: root.importIdle
                         onClicked: controller.startUpdate()
                     }
                 }
@@ -204,13 +268,21 @@ Page {
             }
         }
 
+        ImportMessage {
+            fileImport: fileImport
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: controller.hasProgress || updateMessage.visible ? 0 : Theme.spacing
+        }
+
         AgeSummaryButton {
             objectName: "ageSummaryButton"
             text: controller.ageSummary
             expanded: controller.showAges
             onClicked: controller.showAges = !controller.showAges
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: controller.hasProgress || updateMessage.visible ? 0 : Theme.spacing
+            Layout.topMargin: controller.hasProgress || updateMessage.visible || fileImport.message !== "" ? 0 : Theme.spacing
         }
 
         // Built the first time it is opened: nineteen toggles cost a noticeable part of a frame.
@@ -445,19 +517,20 @@ Page {
 
                 // In place of an empty list: what is happening, or what to do. An item over the
                 // list rather than its footer, which Qt 6.4 drops when the rows run out.
-                Label {
-                    objectName: "emptyListText"
+                EmptyListState {
                     anchors.top: parent.top
                     anchors.left: parent.left
                     anchors.right: parent.right
+                    anchors.topMargin: 3 * Theme.margin
+                    anchors.leftMargin: 3 * Theme.margin
+                    anchors.rightMargin: 3 * Theme.margin
                     visible: controller.emptyListText !== ""
-                    topPadding: 3 * Theme.margin
-                    leftPadding: 3 * Theme.margin
-                    rightPadding: 3 * Theme.margin
                     text: controller.emptyListText
-                    color: Theme.text
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
+                    showActions: controller.firstStartFailed
+                    actionsEnabled: root.importIdle
+                    onImportRequested: root.importCaseData()
+                    onAddressRequested: root.openPreferences()
+                    onRetryRequested: controller.startUpdate()
                 }
 
                 ScrollBar.vertical: ThemedScrollBar {
@@ -741,6 +814,13 @@ Page {
             if (root.StackView.status === StackView.Active)
                 root.activate()
         }
+    }
+
+    // Files dropped anywhere on the list are imported as the file dialog's are.
+    FileDropArea {
+        anchors.fill: parent
+        fileImport: fileImport
+        importEnabled: root.importIdle && root.StackView.status === StackView.Active
     }
 
     Component {
