@@ -9,6 +9,7 @@
 #include "import/printable.h"
 #include "ui/appservices.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
@@ -125,6 +126,11 @@ double CaseFileImport::bytesRead() const
 double CaseFileImport::bytesTotal() const
 {
     return m_services ? double(m_services->updater().progressPublisher().bytesTotal()) : 0.0;
+}
+
+QUrl CaseFileImport::startFolder()
+{
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 bool CaseFileImport::acceptsUrls(const QList<QUrl> &urls)

@@ -44,6 +44,9 @@ class CaseFileImport : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double bytesRead READ bytesRead NOTIFY fileProgressChanged)
     Q_PROPERTY(double bytesTotal READ bytesTotal NOTIFY fileProgressChanged)
     // What the last import or population change left to say; empty once dismissed.
+    // Where the file dialogs open at first: the user's home folder, not the folder the app was
+    // started from.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
 
@@ -61,6 +64,7 @@ public:
     bool failed() const { return m_failed; }
 
     // Whether `urls` can be imported: one or more, every one a local file.
+    static QUrl startFolder();
     Q_INVOKABLE static bool acceptsUrls(const QList<QUrl> &urls);
     // Imports the case data of the local files `urls`, in order. Refused (returning false, with a
     // message) for anything but local files, and while an update or another import runs.

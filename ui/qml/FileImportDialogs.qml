@@ -31,6 +31,7 @@ Item {
         objectName: "caseDataDialog"
         title: qsTr("Import case data")
         fileMode: FileDialog.OpenFiles
+        currentFolder: root.fileImport.startFolder
         acceptLabel: qsTr("Import")
         nameFilters: [qsTr("Case data (*.csv *.csv.gz *.gz)"), qsTr("CSV files (*.csv)"),
             qsTr("Compressed files (*.gz)"), qsTr("All files (*)")]
@@ -41,6 +42,7 @@ Item {
         objectName: "populationDialog"
         title: qsTr("Load a population file")
         fileMode: FileDialog.OpenFile
+        currentFolder: root.fileImport.startFolder
         acceptLabel: qsTr("Load")
         nameFilters: [qsTr("CSV files (*.csv)"), qsTr("All files (*)")]
         onAccepted: root.populationChosen(selectedFile)
