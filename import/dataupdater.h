@@ -71,12 +71,10 @@ public:
     // update that stops here with rows still coming leaves a continuation, and the next update goes
     // on from the next page.
     static constexpr int maxPages = 29;
-    static constexpr std::size_t batchSize = casesBatchSize;
     static constexpr double progressDenominator = 315;
     static constexpr const char *defaultEndpoint = UpdateSettings::defaultEndpoint;
     static constexpr const char *newestCasesDateKey = UpdateSettings::newestCasesDateKey;
     static constexpr const char *caseDataEndpointKey = UpdateSettings::caseDataEndpointKey;
-    static constexpr std::string_view casesHeader = importer::casesHeader;
     static constexpr std::string_view structure = casesStructure;
 
     using Options = DataUpdaterOptions;

@@ -117,14 +117,18 @@ AgeHeatMap makeAgeHeatMap(const std::vector<store::AreaAgeDateCases> &rows, cons
 AgeHeatMap readAgeHeatMap(store::Context &context, const std::string &areaCode, const std::vector<std::string> &ages)
 {
     store::Context::ReadTransaction snapshot(context);
-    store::FetchRequest casesRequest;
-    casesRequest.predicate = store::Predicate::equals("areaCode", areaCode) && store::Predicate::in("age", ages);
-    const auto rows = context.fetch<store::AreaAgeDateCases>(casesRequest);
+    using store::AreaAgeDateCases;
+    using store::AreaAgeDemographics;
+    using CasesWhere = store::Predicate<AreaAgeDateCases>;
+    store::Query<AreaAgeDateCases> casesQuery;
+    casesQuery.where =
+        CasesWhere::equals(&AreaAgeDateCases::areaCode, areaCode) && CasesWhere::in(&AreaAgeDateCases::age, ages);
+    const auto rows = context.fetch(casesQuery);
 
-    store::FetchRequest populationRequest;
-    populationRequest.predicate = store::Predicate::equals("areaCode", areaCode);
+    store::Query<AreaAgeDemographics> populationQuery;
+    populationQuery.where = store::Predicate<AreaAgeDemographics>::equals(&AreaAgeDemographics::areaCode, areaCode);
     stats::PopulationMap populations;
-    for (const auto &record : context.fetch<store::AreaAgeDemographics>(populationRequest))
+    for (const auto &record : context.fetch(populationQuery))
         populations[record.age] = record.population;
     return makeAgeHeatMap(rows, populations, ages);
 }

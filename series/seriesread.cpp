@@ -24,10 +24,13 @@ std::vector<store::AreaAgeDateCases> fetchSeriesRecords(store::Context &context,
                                                         const std::vector<std::string> &areaCodes,
                                                         const std::vector<std::string> &ages)
 {
-    store::FetchRequest fetch;
-    fetch.predicate = store::Predicate::in("areaCode", areaCodes) && store::Predicate::in("age", ages);
-    fetch.sortDescriptors = {{"date", true}, {"areaCode", false}, {"age", false}};
-    return context.fetch<store::AreaAgeDateCases>(fetch);
+    using store::AreaAgeDateCases;
+    using Where = store::Predicate<AreaAgeDateCases>;
+    store::Query<AreaAgeDateCases> query;
+    query.where = Where::in(&AreaAgeDateCases::areaCode, areaCodes) && Where::in(&AreaAgeDateCases::age, ages);
+    query.order = {
+        {&AreaAgeDateCases::date, true}, {&AreaAgeDateCases::areaCode, false}, {&AreaAgeDateCases::age, false}};
+    return context.fetch(query);
 }
 
 } // namespace tessaly::series

@@ -15,16 +15,16 @@ namespace tessaly::stats {
 using store::AreaAgeDateCases;
 using store::AreaAgeDemographics;
 using store::AreaCodeName;
-using store::FetchRequest;
 using store::Predicate;
+using store::Query;
 
 std::vector<Area> fetchAreas(store::Context &context, const std::string &searchText)
 {
-    FetchRequest namesRequest;
+    Query<AreaCodeName> namesQuery;
     if (!searchText.empty())
-        namesRequest.predicate = Predicate::containsCaseInsensitive("areaName", searchText);
-    namesRequest.sortDescriptors = {{"areaName", true}};
-    const auto names = context.fetch<AreaCodeName>(namesRequest);
+        namesQuery.where = Predicate<AreaCodeName>::containsCaseInsensitive(&AreaCodeName::areaName, searchText);
+    namesQuery.order = {{&AreaCodeName::areaName, true}};
+    const auto names = context.fetch(namesQuery);
 
     std::vector<std::string> codes;
     codes.reserve(names.size());
@@ -32,9 +32,9 @@ std::vector<Area> fetchAreas(store::Context &context, const std::string &searchT
         if (!name.areaCode.empty())
             codes.push_back(name.areaCode);
 
-    FetchRequest populationRequest;
-    populationRequest.predicate = Predicate::in("areaCode", codes);
-    const auto populations = context.fetch<AreaAgeDemographics>(populationRequest);
+    Query<AreaAgeDemographics> populationQuery;
+    populationQuery.where = Predicate<AreaAgeDemographics>::in(&AreaAgeDemographics::areaCode, codes);
+    const auto populations = context.fetch(populationQuery);
     std::unordered_map<std::string, PopulationMap> populationsByArea;
     for (const auto &record : populations)
         populationsByArea[record.areaCode][record.age] = record.population;
@@ -57,10 +57,12 @@ std::vector<Area> fetchAreas(store::Context &context, const std::string &searchT
 
 std::optional<Area> fetchArea(store::Context &context, const std::string &areaCode)
 {
-    FetchRequest request;
-    request.predicate = Predicate::equals("areaCode", areaCode);
-    const auto names = context.fetch<AreaCodeName>(request);
-    const auto populations = context.fetch<AreaAgeDemographics>(request);
+    Query<AreaCodeName> nameQuery;
+    nameQuery.where = Predicate<AreaCodeName>::equals(&AreaCodeName::areaCode, areaCode);
+    Query<AreaAgeDemographics> populationQuery;
+    populationQuery.where = Predicate<AreaAgeDemographics>::equals(&AreaAgeDemographics::areaCode, areaCode);
+    const auto names = context.fetch(nameQuery);
+    const auto populations = context.fetch(populationQuery);
     if (names.empty() && populations.empty())
         return std::nullopt;
     Area area;
@@ -77,21 +79,22 @@ std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area
 {
     RatedAreas result;
     result.areas.reserve(areas.size());
-    const Predicate agePredicate = Predicate::in("age", ages);
-    FetchRequest request;
+    using Where = Predicate<AreaAgeDateCases>;
+    const Where agePredicate = Where::in(&AreaAgeDateCases::age, ages);
+    Query<AreaAgeDateCases> query;
     // Newest first; the age order only settles ties within one date, which the key serves as well.
-    request.sortDescriptors = {{"date", false}, {"age", false}};
+    query.order = {{&AreaAgeDateCases::date, false}, {&AreaAgeDateCases::age, false}};
     // Two weeks for the rate and growth; the trend's eight weeks of daily seven-day sums reach
     // six days further back.
     const std::size_t rateRows = 14 * ages.size();
-    request.fetchLimit = std::max(rateRows, (trendDays + 6) * ages.size());
+    query.limit = std::max(rateRows, (trendDays + 6) * ages.size());
 
     std::vector<std::int32_t> cases;
     for (auto &area : areas) {
         if (stop.stop_requested())
             return std::nullopt;
-        request.predicate = Predicate::equals("areaCode", area.id) && agePredicate;
-        const auto records = context.fetch<AreaAgeDateCases>(request);
+        query.where = Where::equals(&AreaAgeDateCases::areaCode, area.id) && agePredicate;
+        const auto records = context.fetch(query);
         cases.clear();
         for (const auto &record : records)
             cases.push_back(record.cases);

@@ -95,15 +95,15 @@ void Container::migrate(Connection &connection)
         const bool hadImportState = single(kHasImportStateSql) != 0;
         if (version < schema::kLayoutVersion) {
             if (single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'AreaAgeDateCases'"))
-                connection.exec(schema::migrationFromLayout0());
-            connection.exec(schema::createStatements());
+                connection.exec(schema::migrationFromLayout0().c_str());
+            connection.exec(schema::createStatements().c_str());
             connection.exec(("PRAGMA user_version = " + std::to_string(schema::kLayoutVersion)).c_str());
         } else if (version > schema::kLayoutVersion) {
             throw StoreError("The store was written by a newer version of Tessaly (layout " + std::to_string(version) +
                                  ")",
                              "{path: " + m_path.string() + ", layout: " + std::to_string(version) + "}");
         } else {
-            connection.exec(schema::createStatements());
+            connection.exec(schema::createStatements().c_str());
         }
         if (!hadImportState) {
             connection.exec(kCreateImportStateSql);

@@ -3,9 +3,12 @@
 
 #pragma once
 
-#include "predicate.h"
+#include "batchwriter.h"
+#include "fetchcursor.h"
+#include "query.h"
 #include "records.h"
 #include "storeerror.h"
+#include "transaction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,48 +32,10 @@ class Connection;
 
 using ObserverId = std::uint64_t;
 
-struct FetchRequest {
-    std::optional<Predicate> predicate;
-    std::vector<SortDescriptor> sortDescriptors;
-    std::size_t fetchLimit = 0; // 0: no limit
-};
-
 // What a save does when an inserted record's key is already stored.
 enum class ConflictRule {
     Fail,   // the save fails with a constraint error and nothing is written
     Upsert, // the stored record takes the inserted values
-};
-
-struct BatchInsertResult {
-    Entity entity;
-    std::size_t insertedCount = 0;
-    std::string description() const;
-};
-
-// The right to write, held from BEGIN IMMEDIATE to COMMIT or ROLLBACK. The writers of this
-// process take their turns in the order they asked: SQLite's own waiting polls, and a writer that
-// commits and begins again within a few milliseconds (the importer, page after page) would
-// otherwise keep another writer (the population import) waiting until its timeout. A thread
-// that already holds a turn is given another at once. Movable; releases when destroyed.
-class WriteTurn {
-public:
-    WriteTurn() = default;
-    WriteTurn(WriteTurn &&other) noexcept : m_container(std::exchange(other.m_container, nullptr)) {}
-    WriteTurn &operator=(WriteTurn &&other) noexcept
-    {
-        if (this != &other) {
-            release();
-            m_container = std::exchange(other.m_container, nullptr);
-        }
-        return *this;
-    }
-    ~WriteTurn() { release(); }
-    void release();
-
-private:
-    friend class Container;
-    explicit WriteTurn(Container *container) : m_container(container) {}
-    Container *m_container = nullptr;
 };
 
 // A scratchpad on the store with its own SQLite connection. Every member serialises its callers;
@@ -128,20 +93,7 @@ public:
     template <typename F> auto withinSavepoint(F &&work) -> std::invoke_result_t<F &>
     {
         std::lock_guard lock(m_mutex);
-        const int level = beginSavepoint();
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F &>>) {
-                work();
-                releaseSavepoint(level);
-            } else {
-                auto result = work();
-                releaseSavepoint(level);
-                return result;
-            }
-        } catch (...) {
-            rollbackToSavepoint(level);
-            throw;
-        }
+        return m_transaction.withinSavepoint(std::forward<F>(work));
     }
 
     // Calls `fill` with a fresh record until it returns false; every filled record is upserted
@@ -159,11 +111,11 @@ public:
         return writer.finish();
     }
 
-    template <Record T> std::vector<T> fetch(const FetchRequest &request = {})
+    template <Record T> std::vector<T> fetch(const Query<T> &query = {})
     {
         std::lock_guard lock(m_mutex);
         std::vector<T> out;
-        FetchCursor cursor(*this, EntityOf<T>::value, request);
+        FetchCursor cursor(*m_connection, EntityOf<T>::value, query.parts());
         while (cursor.next()) {
             out.emplace_back();
             cursor.read(out.back());
@@ -171,8 +123,11 @@ public:
         return out;
     }
 
-    // Number of records matching `request` (its sort and limit are honoured).
-    std::size_t count(Entity entity, const FetchRequest &request = {});
+    // Number of records matching `query` (its order and limit are honoured).
+    template <Record T> std::size_t count(const Query<T> &query = {})
+    {
+        return count(EntityOf<T>::value, query.parts());
+    }
 
     // While one is alive, every read through its context sees one committed state of the store;
     // commits by other contexts meanwhile are seen once it ends. For reads only: a save or batch
@@ -189,54 +144,17 @@ public:
         bool m_open = false;
     };
 
-    // Drops pending inserts and tells reset observers, so cached results are read again.
+    // Drops pending inserts.
     void reset();
-    ObserverId addResetObserver(std::function<void()> observer);
-    void removeResetObserver(ObserverId id);
 
 private:
     friend class Container;
     Context(Container &container, std::unique_ptr<Connection> connection);
 
-    int beginSavepoint();
-    void releaseSavepoint(int level);
-    void rollbackToSavepoint(int level);
+    friend class BatchWriter;
+    std::size_t count(Entity entity, const QueryParts &query);
     // Announces a commit of `entity` now, or at the commit of the open transaction.
     void changed(Entity entity);
-
-    class BatchWriter {
-    public:
-        BatchWriter(Context &context, Entity entity);
-        ~BatchWriter();
-        void add(const AreaAgeDateCases &record);
-        void add(const AreaAgeDateCasesRef &record);
-        void add(const AreaAgeDemographics &record);
-        void add(const AreaCodeName &record);
-        BatchInsertResult finish();
-
-    private:
-        Context &m_context;
-        Entity m_entity;
-        sqlite3_stmt *m_statement = nullptr;
-        std::size_t m_count = 0;
-        bool m_open = false;
-        int m_savepoint = 0; // inside an open transaction: the savepoint that holds this batch
-        WriteTurn m_turn;    // outside one: this batch's own turn to write
-    };
-
-    class FetchCursor {
-    public:
-        FetchCursor(Context &context, Entity entity, const FetchRequest &request);
-        ~FetchCursor();
-        bool next();
-        void read(AreaAgeDateCases &record) const;
-        void read(AreaAgeDemographics &record) const;
-        void read(AreaCodeName &record) const;
-
-    private:
-        Context &m_context;
-        sqlite3_stmt *m_statement = nullptr;
-    };
 
     template <Record T> std::vector<T> &pending()
     {
@@ -252,15 +170,10 @@ private:
     std::unique_ptr<Connection> m_connection;
     mutable std::recursive_mutex m_mutex;
     ConflictRule m_conflictRule = ConflictRule::Fail;
-    bool m_inTransaction = false;
-    WriteTurn m_transactionTurn;
-    int m_savepointLevel = 0;
-    bool m_changedInTransaction[3] = {false, false, false};
+    Transaction m_transaction{m_container, *m_connection};
     std::vector<AreaAgeDateCases> m_pendingCases;
     std::vector<AreaAgeDemographics> m_pendingDemographics;
     std::vector<AreaCodeName> m_pendingNames;
-    std::map<ObserverId, std::function<void()>> m_resetObservers;
-    ObserverId m_nextObserverId = 1;
 };
 
 } // namespace tessaly::store

@@ -15,22 +15,15 @@ const Table kTables[] = {
     {Entity::AreaAgeDateCases,
      "AreaAgeDateCases",
      {"age", "areaCode", "cases", "date"},
-     {"age", "areaCode", "date"},
      "areaCode, date, age",
      "cases = excluded.cases",
      "date"},
     {Entity::AreaAgeDemographics,
      "AreaAgeDemographics",
      {"age", "areaCode", "population"},
-     {"age", "areaCode"},
      "areaCode, age",
      "population = excluded.population"},
-    {Entity::AreaCodeName,
-     "AreaCodeName",
-     {"areaCode", "areaName"},
-     {"areaCode", "areaName"},
-     "areaCode",
-     "areaName = excluded.areaName"},
+    {Entity::AreaCodeName, "AreaCodeName", {"areaCode", "areaName"}, "areaCode", "areaName = excluded.areaName"},
 };
 
 } // namespace
@@ -40,22 +33,29 @@ const Table &table(Entity entity)
     return kTables[static_cast<int>(entity)];
 }
 
+namespace {
+
 // The case table holds most of the store. Its key lists an area's rows newest first, the order in
 // which the service sends them (so a page fills the table's pages instead of splitting them) and the
 // order the weekly rate reads them in. `date` has no declared type, so that a compact date stays an
 // integer and any other text stays text.
-#define TESSALY_CASES_TABLE(name)                                                                                      \
-    "CREATE TABLE IF NOT EXISTS " name " (\n"                                                                          \
-    "    areaCode TEXT NOT NULL,\n"                                                                                    \
-    "    date NOT NULL,\n"                                                                                             \
-    "    age TEXT NOT NULL,\n"                                                                                         \
-    "    cases INTEGER NOT NULL,\n"                                                                                    \
-    "    PRIMARY KEY (areaCode, date DESC, age DESC)\n"                                                                \
-    ") WITHOUT ROWID;\n"
-
-const char *createStatements()
+std::string casesTable(std::string_view name)
 {
-    return TESSALY_CASES_TABLE("AreaAgeDateCases") R"sql(
+    return "CREATE TABLE IF NOT EXISTS " + std::string(name) + R"sql( (
+    areaCode TEXT NOT NULL,
+    date NOT NULL,
+    age TEXT NOT NULL,
+    cases INTEGER NOT NULL,
+    PRIMARY KEY (areaCode, date DESC, age DESC)
+) WITHOUT ROWID;
+)sql";
+}
+
+} // namespace
+
+const std::string &createStatements()
+{
+    static const std::string statements = casesTable("AreaAgeDateCases") + R"sql(
 CREATE TABLE IF NOT EXISTS AreaAgeDemographics (
     areaCode TEXT NOT NULL,
     age TEXT NOT NULL,
@@ -68,17 +68,19 @@ CREATE TABLE IF NOT EXISTS AreaCodeName (
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS AreaCodeNameByName ON AreaCodeName (areaName);
 )sql";
+    return statements;
 }
 
-const char *migrationFromLayout0()
+const std::string &migrationFromLayout0()
 {
-    return TESSALY_CASES_TABLE("AreaAgeDateCasesCompact") R"sql(
+    static const std::string statements = casesTable("AreaAgeDateCasesCompact") + R"sql(
 INSERT INTO AreaAgeDateCasesCompact (areaCode, date, age, cases)
     SELECT areaCode, tessaly_date_key(date), age, cases FROM AreaAgeDateCases
     ORDER BY areaCode, tessaly_date_key(date) DESC, age DESC;
 DROP TABLE AreaAgeDateCases;
 ALTER TABLE AreaAgeDateCasesCompact RENAME TO AreaAgeDateCases;
 )sql";
+    return statements;
 }
 
 bool dateKey(std::string_view date, long long &key)
@@ -132,16 +134,6 @@ std::string insertSql(Entity entity, bool upsert)
         sql += t.updateClause;
     }
     return sql;
-}
-
-bool hasColumn(const Table &t, std::string_view column)
-{
-    return std::find(t.columns.begin(), t.columns.end(), column) != t.columns.end();
-}
-
-bool hasTextColumn(const Table &t, std::string_view column)
-{
-    return std::find(t.textColumns.begin(), t.textColumns.end(), column) != t.textColumns.end();
 }
 
 } // namespace tessaly::store::schema

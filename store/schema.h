@@ -16,21 +16,20 @@ namespace tessaly::store::schema {
 struct Table {
     Entity entity;
     std::string_view name;
-    std::vector<std::string_view> columns;     // select and insert order
-    std::vector<std::string_view> textColumns; // the attributes predicates may test
-    std::string_view keyColumns;               // conflict target
-    std::string_view updateClause;             // values taken from the inserted record
-    std::string_view dateColumn = {};          // a date stored in its compact form (see dateKey)
+    std::vector<std::string_view> columns; // select and insert order
+    std::string_view keyColumns;           // conflict target
+    std::string_view updateClause;         // values taken from the inserted record
+    std::string_view dateColumn = {};      // a date stored in its compact form (see dateKey)
 };
 
 const Table &table(Entity entity);
 // Statements that create the tables and indexes; safe to run on an existing store.
-const char *createStatements();
+const std::string &createStatements();
 // The layout version that createStatements() makes, kept in the file's user_version.
 constexpr int kLayoutVersion = 1;
 // Statements that turn the case table of layout 0 (text dates, key areaCode, date, age) into the
 // current one, in place; run inside a transaction on a connection with the store's functions.
-const char *migrationFromLayout0();
+const std::string &migrationFromLayout0();
 
 // Dates are kept compactly: a date in the form yyyy-MM-dd becomes the integer yyyyMMdd, whose order
 // is the text's order; any other text is kept as it stands (and sorts after every such integer).
@@ -40,7 +39,5 @@ bool dateKey(std::string_view date, long long &key);
 std::string dateText(long long key);
 
 std::string insertSql(Entity entity, bool upsert);
-bool hasColumn(const Table &table, std::string_view column);
-bool hasTextColumn(const Table &table, std::string_view column);
 
 } // namespace tessaly::store::schema

@@ -201,7 +201,7 @@ ImportFigures fullImport(const QString &folder, const sampleservice::ServiceOpti
         if (ec)
             figures.logBytes = 0;
         figures.storeBytes = std::filesystem::file_size(storeFile);
-        figures.stored = controller.container()->toolContext().count(store::Entity::AreaAgeDateCases);
+        figures.stored = controller.container()->toolContext().count<store::AreaAgeDateCases>();
     }
     figures.lines = world.rowCount();
     figures.expected = world.rowCount() * sampleservice::World::caseLabels().size();
@@ -260,7 +260,7 @@ ImportFigures fileImport(const QString &folder, const std::vector<std::filesyste
     }
     for (const auto &file : outcome.files)
         figures.lines += file.rows;
-    figures.stored = controller.container()->toolContext().count(store::Entity::AreaAgeDateCases);
+    figures.stored = controller.container()->toolContext().count<store::AreaAgeDateCases>();
     figures.expected = expected;
     figures.ok = figures.stored == expected;
     return figures;

@@ -288,7 +288,7 @@ int main(int argc, char **argv)
         const auto context = store.controller->container()->newBackgroundContext();
         std::printf("%s store: %s to %s, %zu case records (filled from the sample service in %.1f s)\n", store.name,
                     store.world.firstDate.c_str(), store.world.lastDate.c_str(),
-                    context->count(tessaly::store::Entity::AreaAgeDateCases), ms(Clock::now() - started) / 1000);
+                    context->count<tessaly::store::AreaAgeDateCases>(), ms(Clock::now() - started) / 1000);
     }
 
     {

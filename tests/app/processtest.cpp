@@ -275,7 +275,7 @@ private Q_SLOTS:
         const auto file = std::filesystem::path(storeFolder(home.path()).toStdString()) / "Tessaly.sqlite";
         try {
             auto container = store::Container::open(file);
-            container->toolContext().count(store::Entity::AreaAgeDateCases);
+            container->toolContext().count<store::AreaAgeDateCases>();
         } catch (const store::StoreError &error) {
             QFAIL(error.what());
         }

@@ -30,7 +30,7 @@ void storeName(Container &container, const std::string &code, const std::string 
 std::vector<std::string> names(Context &context)
 {
     std::vector<std::string> out;
-    for (const auto &r : context.fetch<AreaCodeName>({std::nullopt, {{"areaCode", true}}, 0}))
+    for (const auto &r : context.fetch<AreaCodeName>({std::nullopt, {{&AreaCodeName::areaCode, true}}, 0}))
         out.push_back(r.areaName);
     return out;
 }

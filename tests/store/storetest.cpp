@@ -17,15 +17,21 @@
 using namespace tessaly;
 using namespace tessaly::store;
 
+using NamesWhere = Predicate<AreaCodeName>;
+using CasesWhere = Predicate<AreaAgeDateCases>;
+constexpr auto kAge = &AreaAgeDateCases::age;
+constexpr auto kAreaCode = &AreaAgeDateCases::areaCode;
+constexpr auto kDate = &AreaAgeDateCases::date;
+
 namespace {
 
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override { container = Container::open(dir.file()); }
 
-    std::vector<AreaCodeName> names(std::optional<Predicate> predicate = {})
+    std::vector<AreaCodeName> names(std::optional<NamesWhere> where = {})
     {
-        return container->toolContext().fetch<AreaCodeName>({std::move(predicate), {{"areaName", true}}, 0});
+        return container->toolContext().fetch<AreaCodeName>({std::move(where), {{&AreaCodeName::areaName, true}}, 0});
     }
 
     void storeNames(const std::vector<AreaCodeName> &records)
@@ -65,10 +71,10 @@ TEST_F(StoreTest, SavingAStoredKeyLeavesOneRecordWithTheNewValues)
     });
 
     auto &tool = container->toolContext();
-    EXPECT_EQ(tool.fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}),
+    EXPECT_EQ(tool.fetch<AreaAgeDateCases>({{}, {{kDate, true}}, 0}),
               (std::vector<AreaAgeDateCases>{{"00_04", "E06000001", 7, "2021-01-01"},
                                              {"00_04", "E06000001", 1, "2021-01-02"}}));
-    EXPECT_EQ(tool.fetch<AreaAgeDemographics>({{}, {{"age", true}}, 0}),
+    EXPECT_EQ(tool.fetch<AreaAgeDemographics>({{}, {{&AreaAgeDemographics::age, true}}, 0}),
               (std::vector<AreaAgeDemographics>{{"00_04", "E06000001", 1300}, {"05_09", "E06000001", 900}}));
     EXPECT_EQ(tool.fetch<AreaCodeName>(), (std::vector<AreaCodeName>{{"E06000001", "Hartlepool, Town"}}));
 }
@@ -95,7 +101,7 @@ TEST_F(StoreTest, BatchInsertOfAStoredKeyLeavesOneRecordWithTheNewValues)
     storeNames({{"E09000001", "City of London, The"}});
 
     auto &tool = container->toolContext();
-    EXPECT_EQ(tool.fetch<AreaAgeDateCases>({{}, {{"age", true}}, 0}),
+    EXPECT_EQ(tool.fetch<AreaAgeDateCases>({{}, {{kAge, true}}, 0}),
               (std::vector<AreaAgeDateCases>{{"00_04", "E09000001", 10, "2021-02-03"},
                                              {"90+", "E09000001", 11, "2021-02-03"}}));
     EXPECT_EQ(tool.fetch<AreaAgeDemographics>(), (std::vector<AreaAgeDemographics>{{"90+", "E09000001", 101}}));
@@ -162,7 +168,7 @@ TEST_F(StoreTest, AnEmptyBatchInsertCommitsAndReportsNoRecords)
     auto context = container->newBackgroundContext();
     const auto result = context->batchInsert<AreaAgeDateCases>([](AreaAgeDateCases &) { return false; });
     EXPECT_EQ(result.insertedCount, 0u);
-    EXPECT_EQ(container->toolContext().count(Entity::AreaAgeDateCases), 0u);
+    EXPECT_EQ(container->toolContext().count<AreaAgeDateCases>(), 0u);
 }
 
 TEST_F(StoreTest, RecordsWrittenByABatchInsertAreSeenByTheNextFetchOfAnotherContext)
@@ -178,17 +184,14 @@ TEST_F(StoreTest, RecordsWrittenByABatchInsertAreSeenByTheNextFetchOfAnotherCont
     EXPECT_FALSE(tool.hasChanges());
 }
 
-TEST_F(StoreTest, ResetDropsPendingInsertsAndTellsItsObservers)
+TEST_F(StoreTest, ResetDropsPendingInserts)
 {
     auto context = container->newBackgroundContext();
-    int resets = 0;
-    context->addResetObserver([&] { ++resets; });
     context->insert(AreaCodeName{"E06000001", "Hartlepool"});
     context->reset();
     EXPECT_FALSE(context->hasChanges());
     context->save();
     EXPECT_TRUE(names().empty());
-    EXPECT_EQ(resets, 1);
 }
 
 // --- fetch: predicates, sort, limit -------------------------------------------------------------
@@ -211,7 +214,7 @@ protected:
     std::vector<std::string> codesContaining(const std::string &text)
     {
         std::vector<std::string> codes;
-        for (const auto &r : names(Predicate::containsCaseInsensitive("areaName", text)))
+        for (const auto &r : names(NamesWhere::containsCaseInsensitive(&AreaCodeName::areaName, text)))
             codes.push_back(r.areaCode);
         return codes;
     }
@@ -267,15 +270,15 @@ TEST_F(FetchTest, InEqualsAndConjunctionSelectTheMatchingRecords)
         return true;
     });
     auto &tool = container->toolContext();
-    auto fetch = [&](Predicate p, size_t limit = 0) {
-        return tool.fetch<AreaAgeDateCases>({p, {{"date", false}, {"areaCode", true}, {"age", true}}, limit});
+    auto fetch = [&](CasesWhere p, size_t limit = 0) {
+        return tool.fetch<AreaAgeDateCases>({p, {{kDate, false}, {kAreaCode, true}, {kAge, true}}, limit});
     };
 
-    EXPECT_EQ(fetch(Predicate::equals("areaCode", "E2")).size(), 9u);
-    EXPECT_EQ(fetch(Predicate::in("age", {"90+"})).size(), 6u);
-    EXPECT_EQ(fetch(Predicate::in("age", {})).size(), 0u);
+    EXPECT_EQ(fetch(CasesWhere::equals(kAreaCode, "E2")).size(), 9u);
+    EXPECT_EQ(fetch(CasesWhere::in(kAge, {"90+"})).size(), 6u);
+    EXPECT_EQ(fetch(CasesWhere::in(kAge, {})).size(), 0u);
 
-    const auto rows = fetch(Predicate::equals("areaCode", "E1") && Predicate::in("age", {"00_04", "90+"}), 3);
+    const auto rows = fetch(CasesWhere::equals(kAreaCode, "E1") && CasesWhere::in(kAge, {"00_04", "90+"}), 3);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (AreaAgeDateCases{"00_04", "E1", 6, "2021-03-03"}));
     EXPECT_EQ(rows[1], (AreaAgeDateCases{"90+", "E1", 8, "2021-03-03"}));
@@ -285,15 +288,36 @@ TEST_F(FetchTest, InEqualsAndConjunctionSelectTheMatchingRecords)
     std::vector<std::string> many = {"E2"};
     for (int i = 0; i < 1000; ++i)
         many.push_back("X" + std::to_string(i) + "\"\\");
-    EXPECT_EQ(fetch(Predicate::in("areaCode", many)).size(), 9u);
-    EXPECT_EQ(fetch(Predicate::in("areaCode", many) && Predicate::in("age", {"05_09"})).size(), 3u);
+    many.push_back("control\t\r\n\x01\x1f characters");
+    EXPECT_EQ(fetch(CasesWhere::in(kAreaCode, many)).size(), 9u);
+    EXPECT_EQ(fetch(CasesWhere::in(kAreaCode, many) && CasesWhere::in(kAge, {"05_09"})).size(), 3u);
 }
 
-TEST_F(FetchTest, UnknownAttributesAreRejectedNotSpliced)
+// A column is a member of the record type queried: a text, or a member of another record type,
+// does not compile, so nothing a caller passes reaches the SQL as a column name.
+template <typename T, typename Column>
+concept FiltersOn = requires(Column column)
 {
-    auto &tool = container->toolContext();
-    EXPECT_THROW(tool.fetch<AreaCodeName>({Predicate::equals("areaName = '' OR 1", "x"), {}, 0}), StoreError);
-    EXPECT_THROW(tool.fetch<AreaCodeName>({{}, {{"areaName; DROP TABLE AreaCodeName", true}}, 0}), StoreError);
+    Predicate<T>::equals(column, std::string());
+};
+template <typename T, typename Column>
+concept SortsOn = requires(Column column)
+{
+    Order<T>(column);
+};
+
+TEST_F(FetchTest, ColumnsAreMembersOfTheRecordTypeAndValuesAreNeverSpliced)
+{
+    static_assert(FiltersOn<AreaCodeName, decltype(&AreaCodeName::areaName)>);
+    static_assert(!FiltersOn<AreaCodeName, const char *>);
+    static_assert(!FiltersOn<AreaCodeName, decltype(&AreaAgeDemographics::areaCode)>);
+    static_assert(!FiltersOn<AreaAgeDateCases, decltype(&AreaAgeDateCases::cases)>, "filters test text columns");
+    static_assert(SortsOn<AreaAgeDateCases, decltype(&AreaAgeDateCases::cases)>);
+    static_assert(!SortsOn<AreaCodeName, const char *>);
+    static_assert(!SortsOn<AreaCodeName, decltype(&AreaAgeDateCases::date)>);
+
+    EXPECT_TRUE(names(NamesWhere::equals(&AreaCodeName::areaName, "x' OR 1 OR 'x")).empty());
+    EXPECT_TRUE(names(NamesWhere::in(&AreaCodeName::areaCode, {"E1'); DROP TABLE AreaCodeName; --"})).empty());
     EXPECT_EQ(names().size(), 8u);
 }
 
@@ -302,25 +326,27 @@ TEST_F(FetchTest, UnknownAttributesAreRejectedNotSpliced)
 TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheToolContextWasReset)
 {
     PersistenceController controller(container);
-    std::vector<std::string> events;
-    container->toolContext().addResetObserver([&] { events.push_back("tool reset"); });
-    const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification,
-                                                                   [&] { events.push_back("notification"); });
+    // Each notification records whether the tool context still held its pending insert.
+    std::vector<bool> pendingAtNotification;
+    const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification, [&] {
+        pendingAtNotification.push_back(container->toolContext().hasChanges());
+    });
 
+    container->toolContext().insert(AreaCodeName{"E06000001", "Hartlepool"});
     controller.reset();
-    EXPECT_EQ(events, (std::vector<std::string>{"tool reset", "notification"}));
+    EXPECT_EQ(pendingAtNotification, std::vector<bool>{false});
+    container->toolContext().insert(AreaCodeName{"E06000001", "Hartlepool"});
     controller.reset();
-    EXPECT_EQ(events.size(), 4u);
+    EXPECT_EQ(pendingAtNotification, (std::vector<bool>{false, false}));
     container->notificationCenter().removeObserver(token);
 }
 
 TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWorker)
 {
     PersistenceController controller(container);
-    std::atomic<int> toolResets{0};
     std::atomic<int> notified{0};
     std::thread::id notifiedOn;
-    container->toolContext().addResetObserver([&] { ++toolResets; });
+    container->toolContext().insert(AreaCodeName{"E06000001", "Hartlepool"});
     const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification, [&] {
         notifiedOn = std::this_thread::get_id();
         ++notified;
@@ -331,7 +357,7 @@ TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWor
         return std::this_thread::get_id();
     });
     ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(toolResets, 1);
+    EXPECT_FALSE(container->toolContext().hasChanges());
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(notifiedOn, worker.get());
     container->notificationCenter().removeObserver(token);
@@ -375,8 +401,8 @@ TEST_F(StoreTest, WritersAndTheToolContextWorkSideBySideWithoutBusyErrors)
     int reads = 0;
     try {
         while (reads < 300) {
-            tool.fetch<AreaAgeDateCases>({Predicate::equals("areaCode", "E7"), {{"date", false}}, 14});
-            tool.count(Entity::AreaAgeDemographics);
+            tool.fetch<AreaAgeDateCases>({CasesWhere::equals(kAreaCode, "E7"), {{kDate, false}}, 14});
+            tool.count<AreaAgeDemographics>();
             ++reads;
         }
     } catch (const StoreError &) {
@@ -454,19 +480,19 @@ TEST_F(StoreTest, DatesComeBackAsTheyWentInAndPredicatesOnThemCompareTexts)
     // Dates in the service's form sort in text order.
     std::vector<std::string> sorted;
     for (const auto &r : tool.fetch<AreaAgeDateCases>(
-             {Predicate::in("date", {"2021-01-10", "0000-00-00", "2021-01-02", "9999-99-99"}), {{"date", true}}, 0}))
+             {CasesWhere::in(kDate, {"2021-01-10", "0000-00-00", "2021-01-02", "9999-99-99"}), {{kDate, true}}, 0}))
         sorted.push_back(r.date);
     EXPECT_EQ(sorted, (std::vector<std::string>{"0000-00-00", "2021-01-02", "2021-01-10", "9999-99-99"}));
-    const auto count = [&](Predicate predicate) { return tool.count(Entity::AreaAgeDateCases, {predicate, {}, 0}); };
-    EXPECT_EQ(count(Predicate::equals("date", "2021-01-02")), 1u);
-    EXPECT_EQ(count(Predicate::equals("date", "20210102")), 1u);
-    EXPECT_EQ(count(Predicate::equals("date", "2021-1-2")), 1u);
-    EXPECT_EQ(count(Predicate::containsCaseInsensitive("date", "01-0")),
+    const auto count = [&](CasesWhere where) { return tool.count<AreaAgeDateCases>({where, {}, 0}); };
+    EXPECT_EQ(count(CasesWhere::equals(kDate, "2021-01-02")), 1u);
+    EXPECT_EQ(count(CasesWhere::equals(kDate, "20210102")), 1u);
+    EXPECT_EQ(count(CasesWhere::equals(kDate, "2021-1-2")), 1u);
+    EXPECT_EQ(count(CasesWhere::containsCaseInsensitive(kDate, "01-0")),
               3u); // "2021-01-02", its copy with a space, "2021-01-0x"
     std::vector<std::string> many(300, "1999-01-01");
     many.push_back("2021-01-10");
     many.push_back("a");
-    EXPECT_EQ(count(Predicate::in("date", many)), 2u);
+    EXPECT_EQ(count(CasesWhere::in(kDate, many)), 2u);
 }
 
 // A store written before dates were kept compactly is brought to the new layout once, in place,
@@ -498,7 +524,7 @@ INSERT INTO AreaCodeName VALUES ('E1', 'Hartlepool');
                                                     {"00_04", "E1", 5, "2021-1-3"},
                                                     {"00_04", "E2", 1, "2021-01-01"},
                                                     {"00_04", "E2", 2, "2021-01-02"}};
-    const FetchRequest all{{}, {{"areaCode", true}, {"date", true}, {"age", true}}, 0};
+    const Query<AreaAgeDateCases> all{{}, {{kAreaCode, true}, {kDate, true}, {kAge, true}}, 0};
     const auto layout = [&] {
         sqlite3 *db = nullptr;
         sqlite3_open(dir.file().c_str(), &db);
@@ -526,7 +552,7 @@ INSERT INTO AreaCodeName VALUES ('E1', 'Hartlepool');
             r = {"00_04", "E1", 40, "2021-01-02"};
             return n++ == 0;
         });
-        EXPECT_EQ(tool.count(Entity::AreaAgeDateCases), expected.size());
+        EXPECT_EQ(tool.count<AreaAgeDateCases>(), expected.size());
     }
     const std::string migrated = layout();
     EXPECT_EQ(migrated.substr(0, 2), "1 ") << migrated;
@@ -573,7 +599,7 @@ TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAt
             return n++ < 2;
         });
     };
-    const auto stored = [&] { return container->toolContext().count(Entity::AreaAgeDateCases); };
+    const auto stored = [&] { return container->toolContext().count<AreaAgeDateCases>(); };
 
     context->beginTransaction();
     batch("2021-01-02", -1);
@@ -595,7 +621,7 @@ TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAt
     EXPECT_EQ(announced, (std::vector<Entity>{Entity::AreaAgeDateCases, Entity::AreaCodeName}));
     const auto dates = [&] {
         std::vector<std::string> out;
-        for (const auto &r : container->toolContext().fetch<AreaAgeDateCases>({{}, {{"date", true}}, 0}))
+        for (const auto &r : container->toolContext().fetch<AreaAgeDateCases>({{}, {{kDate, true}}, 0}))
             if (out.empty() || out.back() != r.date)
                 out.push_back(r.date);
         return out;
@@ -663,7 +689,7 @@ TEST_F(StoreTest, ACheckpointEmptiesTheLogAndDoesNotWaitLongForAReader)
     result = container->checkpoint();
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.logBytes, 0u);
-    EXPECT_EQ(container->toolContext().count(Entity::AreaAgeDateCases), 60000u);
+    EXPECT_EQ(container->toolContext().count<AreaAgeDateCases>(), 60000u);
 }
 
 // --- opening -------------------------------------------------------------------------------------
