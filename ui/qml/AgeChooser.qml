@@ -20,7 +20,7 @@ ColumnLayout {
     Layout.fillWidth: true
     // The button's own limit would otherwise cap the column's width, and the button would sit at
     // the leading edge instead of the centre.
-    Layout.maximumWidth: Number.POSITIVE_INFINITY
+    Layout.maximumWidth: Infinity
 
     AgeSummaryButton {
         objectName: "ageSummaryButton"
