@@ -3,6 +3,8 @@
 
 #include "ages/ageoptions.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace tessaly::ages {
@@ -40,6 +42,16 @@ std::vector<std::string> enabledAges(const AgeOptionList &options)
         if (option.isEnabled)
             ages.push_back(option.age);
     return ages;
+}
+
+QString summaryText(const AgeOptionList &options)
+{
+    QStringList enabled;
+    for (const auto &age : enabledAges(options))
+        enabled << QString::fromStdString(age);
+    if (enabled.isEmpty())
+        return QCoreApplication::translate("AgeSummary", "No ages selected");
+    return enabled.join(QStringLiteral(", "));
 }
 
 AgeOptions::AgeOptions(QObject *parent) : QAbstractListModel(parent), m_options(defaultOptions()) {}

@@ -32,6 +32,9 @@ bool isAgeBand(std::string_view age);
 const AgeOptionList &defaultOptions();
 // The `age` of every enabled option, in list order.
 std::vector<std::string> enabledAges(const AgeOptionList &options);
+// The label of the age chooser: the enabled bands joined with ", ", in band order, or
+// "No ages selected" when none is enabled.
+QString summaryText(const AgeOptionList &options);
 
 // A subscription to AgeOptions' change stream; destroying (or cancel()ing) it ends the deliveries.
 class Cancellable {
@@ -72,6 +75,8 @@ class AgeOptions : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(QStringList enabledAges READ enabledAgesList NOTIFY optionsChanged)
     Q_PROPERTY(int count READ count CONSTANT)
+    // summaryText() of the current list.
+    Q_PROPERTY(QString summary READ summary NOTIFY optionsChanged)
 
 public:
     enum Role { AgeRole = Qt::UserRole + 1, IsEnabledRole };
@@ -90,6 +95,7 @@ public:
     std::vector<std::string> enabledAges() const { return ages::enabledAges(m_options); }
     QStringList enabledAgesList() const;
     int count() const { return int(m_options.size()); }
+    QString summary() const { return summaryText(m_options); }
 
     // Calls `handler` with the current list at once, then with every new list before it is stored.
     [[nodiscard]] Cancellable subscribe(std::function<void(const AgeOptionList &)> handler);

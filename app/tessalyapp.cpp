@@ -5,6 +5,7 @@
 
 #include "app/windowplacement.h"
 #include "import/dataupdater.h"
+#include "stats/searchusecase.h"
 #include "store/mainthread.h"
 #include "ui/appservices.h"
 
@@ -163,8 +164,12 @@ void TessalyApp::runStartupTask()
             QCoreApplication::exit(EXIT_FAILURE);
             return;
         }
-        if (self)
-            Q_EMIT self->startupTaskFinished();
+        if (!self)
+            return;
+        // A search that ran before the populations were stored shows no rates: search again over
+        // both, as after a population loaded from the menu.
+        self->m_services->search().updateResults();
+        Q_EMIT self->startupTaskFinished();
     });
 }
 

@@ -7,7 +7,6 @@
 #include "series/ageheatmapusecase.h"
 #include "series/dateusecase.h"
 #include "store/databaseworker.h"
-#include "ui/agesummary.h"
 #include "ui/appservices.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
@@ -86,26 +85,13 @@ void AreaDetailsController::setAgeOptions(ages::AgeOptions *options)
     if (options == m_ageOptions)
         return;
     m_cancellable.cancel();
-    disconnect(m_ageSummaryConnection);
+    disconnect(m_selectedAgesConnection);
     m_ageOptions = options;
     if (m_ageOptions)
-        m_ageSummaryConnection =
-            connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &AreaDetailsController::ageSummaryChanged);
+        m_selectedAgesConnection =
+            connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &AreaDetailsController::selectedAgesChanged);
     Q_EMIT ageOptionsChanged();
-    Q_EMIT ageSummaryChanged();
-}
-
-QString AreaDetailsController::ageSummary() const
-{
-    return ageSummaryText(m_ageOptions ? m_ageOptions->options() : ages::AgeOptionList{});
-}
-
-void AreaDetailsController::setShowAges(bool show)
-{
-    if (show == m_showAges)
-        return;
-    m_showAges = show;
-    Q_EMIT showAgesChanged();
+    Q_EMIT selectedAgesChanged();
 }
 
 void AreaDetailsController::activate()

@@ -39,8 +39,6 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tessaly::ui::AreaValue area READ area WRITE setArea NOTIFY areaChanged)
     Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions WRITE setAgeOptions NOTIFY ageOptionsChanged)
     Q_PROPERTY(QString title READ title NOTIFY areaChanged)
-    Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
-    Q_PROPERTY(bool showAges READ showAges WRITE setShowAges NOTIFY showAgesChanged)
     Q_PROPERTY(QString totalCases READ totalCases NOTIFY casesSinceChanged)
     Q_PROPERTY(QString totalShare READ totalShare NOTIFY casesSinceChanged)
     Q_PROPERTY(QString juneCases READ juneCases NOTIFY casesSinceChanged)
@@ -49,7 +47,7 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tessaly::ui::ChartSeries chartSeries READ chartSeries NOTIFY chartSeriesChanged)
     Q_PROPERTY(tessaly::ui::HeatMapValue heatMap READ heatMap NOTIFY heatMapChanged)
     // The age bands chosen for the series, which the heat map marks.
-    Q_PROPERTY(QStringList selectedAges READ selectedAges NOTIFY ageSummaryChanged)
+    Q_PROPERTY(QStringList selectedAges READ selectedAges NOTIFY selectedAgesChanged)
 
 public:
     // For QML: `area` and `ageOptions` are set as properties; its engine's AppServices is used.
@@ -64,9 +62,6 @@ public:
     void setAgeOptions(ages::AgeOptions *options);
 
     QString title() const { return m_area.name(); }
-    QString ageSummary() const;
-    bool showAges() const { return m_showAges; }
-    void setShowAges(bool show);
     QString totalCases() const;
     QString totalShare() const;
     QString juneCases() const;
@@ -98,8 +93,7 @@ public:
 Q_SIGNALS:
     void areaChanged();
     void ageOptionsChanged();
-    void ageSummaryChanged();
-    void showAgesChanged();
+    void selectedAgesChanged();
     void casesSinceChanged();
     void chartSeriesChanged();
     void heatMapChanged();
@@ -112,8 +106,7 @@ private:
     AppServices *m_services = nullptr;
     AreaValue m_area;
     QPointer<ages::AgeOptions> m_ageOptions;
-    QMetaObject::Connection m_ageSummaryConnection;
-    bool m_showAges = false;
+    QMetaObject::Connection m_selectedAgesConnection;
     DateRowsModel *m_rows = nullptr;
     ChartSeries m_chartSeries;
     std::unique_ptr<series::DateUseCase> m_datesUseCase;

@@ -7,7 +7,6 @@
 #include "import/dataupdater.h"
 #include "series/comparison.h"
 #include "stats/searchusecase.h"
-#include "ui/agesummary.h"
 #include "ui/appservices.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
@@ -97,16 +96,12 @@ void AreaListController::start(AppServices &services)
         Q_EMIT searchStringChanged();
         Q_EMIT statsHeadingChanged();
     });
-    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, [this] {
-        Q_EMIT ageSummaryChanged();
-        Q_EMIT statsHeadingChanged();
-    });
+    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &AreaListController::statsHeadingChanged);
     connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::progressChanged, this,
             &AreaListController::progressChanged);
     m_model->setAreas(m_search->areas());
     m_title = m_search->lastDateText();
     Q_EMIT ageOptionsChanged();
-    Q_EMIT ageSummaryChanged();
     Q_EMIT statsHeadingChanged();
     Q_EMIT titleChanged();
 }
@@ -116,15 +111,11 @@ QString AreaListController::title() const
     return m_title;
 }
 
-QString AreaListController::ageSummary() const
-{
-    return ageSummaryText(m_ageOptions ? m_ageOptions->options() : ages::AgeOptionList{});
-}
-
 QString AreaListController::statsHeading() const
 {
     const bool allAreas = !m_search || m_search->searchString().empty();
-    return allAreas ? tr("%1 - All areas").arg(ageSummary()) : tr("%1 - Selected areas").arg(ageSummary());
+    const QString bands = ages::summaryText(m_ageOptions ? m_ageOptions->options() : ages::AgeOptionList{});
+    return allAreas ? tr("%1 - All areas").arg(bands) : tr("%1 - Selected areas").arg(bands);
 }
 
 QString AreaListController::searchString() const
@@ -134,18 +125,14 @@ QString AreaListController::searchString() const
 
 void AreaListController::setSearchString(const QString &text)
 {
-    // Every assignment re-runs the search, also with the same text: assigning the text again is
-    // how the screen asks for the list over newly stored data.
     if (m_search)
         m_search->setSearchStringText(text);
 }
 
-void AreaListController::setShowAges(bool show)
+void AreaListController::refresh()
 {
-    if (show == m_showAges)
-        return;
-    m_showAges = show;
-    Q_EMIT showAgesChanged();
+    if (m_search)
+        m_search->updateResults();
 }
 
 void AreaListController::setNavigation(const QString &tag)
@@ -242,7 +229,7 @@ void AreaListController::finishUpdate(const importer::UpdateOutcome &outcome)
         Q_EMIT updateMessageChanged();
         refreshEmptyListText();
     }
-    m_search->setSearchString(m_search->searchString());
+    refresh();
     Q_EMIT updateFinished(outcome.succeeded());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ages/ageoptions.h"
+#include "series/comparison.h"
 #include "stats/sortorder.h"
 #include "ui/arealistmodel.h"
 #include "ui/areavalue.h"
@@ -42,11 +43,9 @@ class AreaListController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tessaly::ui::AreaListModel *areas READ areas CONSTANT)
     Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions NOTIFY ageOptionsChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
-    Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
     Q_PROPERTY(QString statsHeading READ statsHeading NOTIFY statsHeadingChanged)
     Q_PROPERTY(QString searchString READ searchString WRITE setSearchString NOTIFY searchStringChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool showAges READ showAges WRITE setShowAges NOTIFY showAgesChanged)
     Q_PROPERTY(QString navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
     Q_PROPERTY(tessaly::ui::StatsTexts growthStats READ growthStats NOTIFY growthStatsChanged)
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
@@ -70,6 +69,8 @@ class AreaListController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool firstStartFailed READ firstStartFailed NOTIFY emptyListTextChanged)
     // The codes of the areas checked for comparison, in the order they were checked.
     Q_PROPERTY(QStringList checkedCodes READ checkedCodes NOTIFY checkedCodesChanged)
+    // How many areas can be checked for comparison at once.
+    Q_PROPERTY(int maxChecked READ maxChecked CONSTANT)
     // Why the last check was refused (the limit was reached); empty after a check that was made.
     Q_PROPERTY(QString checkNote READ checkNote NOTIFY checkNoteChanged)
     // "Updating case data…" while an update runs, else empty.
@@ -94,13 +95,12 @@ public:
     stats::SearchUseCase *searchUseCase() const { return m_search; }
 
     QString title() const;
-    QString ageSummary() const;
     QString statsHeading() const;
     QString searchString() const;
     void setSearchString(const QString &text);
+    // Runs the search again with the same text and bands, over what the store holds now.
+    Q_INVOKABLE void refresh();
     bool isLoading() const { return m_isLoading; }
-    bool showAges() const { return m_showAges; }
-    void setShowAges(bool show);
     QString navigation() const { return m_navigation; }
     void setNavigation(const QString &tag);
     SortOrder sortOrder() const { return m_model->sortOrder(); }
@@ -116,6 +116,7 @@ public:
     bool firstStartFailed() const { return m_firstStartFailed; }
     QString statusText() const;
     QStringList checkedCodes() const { return m_checkedCodes; }
+    static int maxChecked() { return int(series::kMaxComparedAreas); }
     QString checkNote() const { return m_checkNote; }
 
     // Checks the area of `code` for comparison, or unchecks it when checked. A check beyond the
@@ -154,11 +155,9 @@ public:
 Q_SIGNALS:
     void ageOptionsChanged();
     void titleChanged();
-    void ageSummaryChanged();
     void statsHeadingChanged();
     void searchStringChanged();
     void isLoadingChanged();
-    void showAgesChanged();
     void navigationChanged();
     // Sent just before the rows move to a new sort order, so the view can animate the move.
     void sortAnimationStarted();
@@ -186,7 +185,6 @@ private:
     stats::SearchUseCase *m_search = nullptr;
     StatsTexts m_growthStats;
     bool m_isLoading = false;
-    bool m_showAges = false;
     QString m_updateMessage;
     QString m_updateMessageAction;
     bool m_updateFailed = false;

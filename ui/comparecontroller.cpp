@@ -6,7 +6,6 @@
 #include "csvexport/seriesexport.h"
 #include "series/comparisonusecase.h"
 #include "store/databaseworker.h"
-#include "ui/agesummary.h"
 #include "ui/appservices.h"
 #include "ui/numberformat.h"
 
@@ -124,28 +123,10 @@ void CompareController::setAgeOptions(ages::AgeOptions *options)
     if (options == m_ageOptions)
         return;
     m_cancellable.cancel();
-    disconnect(m_ageSummaryConnection);
     m_ageOptions = options;
-    if (m_ageOptions)
-        m_ageSummaryConnection =
-            connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &CompareController::ageSummaryChanged);
     Q_EMIT ageOptionsChanged();
-    Q_EMIT ageSummaryChanged();
     if (m_active)
         activate();
-}
-
-QString CompareController::ageSummary() const
-{
-    return ageSummaryText(m_ageOptions ? m_ageOptions->options() : ages::AgeOptionList{});
-}
-
-void CompareController::setShowAges(bool show)
-{
-    if (show == m_showAges)
-        return;
-    m_showAges = show;
-    Q_EMIT showAgesChanged();
 }
 
 void CompareController::activate()

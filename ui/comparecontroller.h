@@ -69,8 +69,6 @@ class CompareController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList areaCodes READ areaCodes WRITE setAreaCodes NOTIFY areaCodesChanged)
     Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions WRITE setAgeOptions NOTIFY ageOptionsChanged)
-    Q_PROPERTY(QString ageSummary READ ageSummary NOTIFY ageSummaryChanged)
-    Q_PROPERTY(bool showAges READ showAges WRITE setShowAges NOTIFY showAgesChanged)
     Q_PROPERTY(tessaly::ui::CompareSeries series READ series NOTIFY comparisonChanged)
     Q_PROPERTY(tessaly::ui::ComparedAreasModel *areas READ areas CONSTANT)
     // Why there is nothing to compare (an area the store does not hold, too many areas); empty
@@ -90,9 +88,6 @@ public:
     void setAreaCodes(const QStringList &codes);
     ages::AgeOptions *ageOptions() const { return m_ageOptions; }
     void setAgeOptions(ages::AgeOptions *options);
-    QString ageSummary() const;
-    bool showAges() const { return m_showAges; }
-    void setShowAges(bool show);
     CompareSeries series() const { return m_series; }
     ComparedAreasModel *areas() const { return m_areas; }
     QString errorText() const;
@@ -112,8 +107,6 @@ public:
 Q_SIGNALS:
     void areaCodesChanged();
     void ageOptionsChanged();
-    void ageSummaryChanged();
-    void showAgesChanged();
     void comparisonChanged();
 
 private:
@@ -123,9 +116,7 @@ private:
 
     QStringList m_areaCodes;
     QPointer<ages::AgeOptions> m_ageOptions;
-    QMetaObject::Connection m_ageSummaryConnection;
     std::vector<std::string> m_ages;
-    bool m_showAges = false;
     bool m_active = false;
     bool m_ready = false;
     CompareSeries m_series;

@@ -19,6 +19,7 @@ QML_ELEMENT
 enum Key {
     Find = QKeySequence::Find,
     Back = QKeySequence::Back,
+    Copy = QKeySequence::Copy,
 };
 Q_ENUM_NS(Key)
 

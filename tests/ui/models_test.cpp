@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tessaly developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/agesummary.h"
+#include "ages/ageoptions.h"
 #include "ui/arealistmodel.h"
 #include "ui/comparecontroller.h"
 #include "ui/daterowsmodel.h"
@@ -281,7 +281,7 @@ TEST(AgeSummaryText, EnabledBandsInBandOrderOrNoAgesSelected)
          "65_69, 70_74, 75_79, 80_84, 85_89, 90+"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(tessaly::ui::ageSummaryText(c.options), QString::fromLatin1(c.text)) << c.name;
+        EXPECT_EQ(tessaly::ages::summaryText(c.options), QString::fromLatin1(c.text)) << c.name;
 }
 
 TEST(ProgressLabel, CountsWithoutFractionsOrGrouping)

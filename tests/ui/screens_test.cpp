@@ -120,15 +120,9 @@ protected:
         ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
         ASSERT_TRUE(waitFor([&] { return finishedAtUpdateEnd && runsFinished > *finishedAtUpdateEnd; }, 120000))
             << "the first update and its search did not finish";
-        // The population import and the first update overlap; when the population is saved after
-        // the update's last search, that search met areas without populations and shows no rates,
-        // as the app does until its next search. Search once more with both in the store.
-        if (!showsRatesForAllAreas()) {
-            const int finished = runsFinished;
-            controller->setSearchString(QString());
-            ASSERT_TRUE(waitFor([finished] { return runsFinished > finished; }));
-        }
-        ASSERT_TRUE(showsRatesForAllAreas()) << "the list does not show the rates";
+        // The population import and the first update overlap, in either order: whichever ends
+        // last, the list must come to show the rates of every area by itself.
+        ASSERT_TRUE(waitFor([] { return showsRatesForAllAreas(); }, 120000)) << "the list does not show the rates";
         ASSERT_TRUE(waitFor([] { return showsRows(); })) << "the list shows no rows";
     }
 
@@ -148,7 +142,7 @@ protected:
         EXPECT_TRUE(waitFor([] { return stackSettled(1); }));
         service->setFaults({});
         controller->ageOptions()->setOptions(tessaly::ages::defaultOptions());
-        controller->setShowAges(false);
+        item(list, QStringLiteral("ageChooser"))->setProperty("expanded", false);
         controller->clearChecked();
         if (controller->areas()->sortOrder() != tessaly::stats::SortOrder{})
             resetSortOrder();
@@ -389,7 +383,7 @@ TEST_F(Screens, AgeSummaryAndMissingRatesOrderedByName)
 {
     auto *ages = controller->ageOptions();
     ages->setEnabled(2, false); // "10_14"
-    EXPECT_EQ(controller->ageSummary(), "No ages selected");
+    EXPECT_EQ(controller->ageOptions()->summary(), "No ages selected");
     EXPECT_EQ(controller->statsHeading(), "No ages selected - All areas");
     QQuickItem *button = item(list, QStringLiteral("ageSummaryButton"));
     ASSERT_NE(button, nullptr);
@@ -410,7 +404,7 @@ TEST_F(Screens, AgeSummaryAndMissingRatesOrderedByName)
 
     ages->setEnabled(1, true); // "05_09"
     ages->setEnabled(2, true);
-    EXPECT_EQ(controller->ageSummary(), "05_09, 10_14");
+    EXPECT_EQ(controller->ageOptions()->summary(), "05_09, 10_14");
     controller->setSearchString(QStringLiteral("a"));
     EXPECT_EQ(controller->statsHeading(), "05_09, 10_14 - Selected areas");
     EXPECT_TRUE(waitFor([] {
@@ -469,7 +463,10 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
     click(item(page, QStringLiteral("ageSummaryButton")));
     ASSERT_TRUE(waitFor([page] { return item(page, QStringLiteral("age_05_09")) != nullptr; }));
     click(item(page, QStringLiteral("age_05_09")));
-    EXPECT_EQ(details->ageSummary(), "05_09, 10_14");
+    EXPECT_EQ(details->ageOptions()->summary(), "05_09, 10_14");
+    EXPECT_TRUE(waitFor([page] {
+        return item(page, QStringLiteral("ageSummaryButton"))->property("text").toString() == "05_09, 10_14";
+    })) << "the page's button follows the choice";
     EXPECT_TRUE(waitFor([&] { return details->totalCases() != casesBefore; })) << "the details follow the new bands";
     EXPECT_EQ(controller->searchUseCase()->runsStarted(), runs) << "the list's search waits while a page is on top";
 
@@ -478,7 +475,7 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
     EXPECT_TRUE(controller->navigation().isEmpty());
     EXPECT_EQ(controller->searchUseCase()->runsStarted(), runs + 1) << "returning applies the change once";
     EXPECT_EQ(controller->searchUseCase()->ages(), (std::vector<std::string>{"05_09", "10_14"}));
-    EXPECT_EQ(controller->ageSummary(), "05_09, 10_14");
+    EXPECT_EQ(controller->ageOptions()->summary(), "05_09, 10_14");
 }
 
 TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
@@ -490,7 +487,7 @@ TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
     ASSERT_NE(details, nullptr);
     ASSERT_TRUE(waitFor([details] { return details->rows()->rowCount() > 0; }));
 
-    details->setShowAges(true);
+    item(page, QStringLiteral("ageChooser"))->setProperty("expanded", true);
     ASSERT_TRUE(waitFor([page] { return item(page, QStringLiteral("age_10_14")) != nullptr; }));
     click(item(page, QStringLiteral("age_10_14")));
     EXPECT_EQ(details->rows()->rowCount(), 0) << "no band, no rows";
@@ -964,7 +961,7 @@ TEST_F(Screens, DetailsChartShowsTheSeriesAndFollowsTheBands)
 
     // Another band: the chart shows the new series.
     const auto before = chart->series();
-    details->setShowAges(true);
+    item(page, QStringLiteral("ageChooser"))->setProperty("expanded", true);
     ASSERT_TRUE(waitFor([page] { return item(page, QStringLiteral("age_05_09")) != nullptr; }));
     click(item(page, QStringLiteral("age_05_09")));
     ASSERT_TRUE(waitFor([&] { return !(chart->series() == before) && chart->count() == days; }));
@@ -1036,6 +1033,9 @@ TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
     ASSERT_NE(compare, nullptr);
     EXPECT_FALSE(compare->isEnabled()) << "nothing to compare yet";
     const auto code = [](int row) { return controller->areas()->codeAt(row); };
+    QQuickItem *hint = item(list, QStringLiteral("checkNote"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->property("text").toString(), "Check up to 5 areas (Space or Ctrl+click) to compare them");
 
     // The box checks a row, Ctrl+click checks one, Space checks the current one.
     click(item(listRow(0), QStringLiteral("check")));

@@ -309,9 +309,11 @@ int main(int argc, char *argv[])
         require(waitFor([&] { return !list->property("sortAnimating").toBool(); }, 10000), "the sort animation");
         shoot(folder, QStringLiteral("02-list-sorted-by-growth.png"));
 
-        controller->setShowAges(true);
+        QObject *ageChooser = list->findChild<QObject *>(QStringLiteral("ageChooser"));
+        require(ageChooser != nullptr, "the age chooser");
+        ageChooser->setProperty("expanded", true);
         shoot(folder, QStringLiteral("03-age-panel-open.png"));
-        controller->setShowAges(false);
+        ageChooser->setProperty("expanded", false);
 
         controller->setNavigation(QStringLiteral("StatsView"));
         require(waitFor([] { return stackSettled(2); }), "the growth page");

@@ -45,28 +45,10 @@ Page {
             width: scroll.availableWidth
             spacing: Theme.spacing
 
-            AgeSummaryButton {
-                objectName: "ageSummaryButton"
-                text: controller.ageSummary
-                expanded: controller.showAges
-                onClicked: controller.showAges = !controller.showAges
-                Layout.alignment: Qt.AlignHCenter
+            AgeChooser {
+                objectName: "ageChooser"
+                ageOptions: root.ageOptions
                 Layout.topMargin: Theme.spacing
-            }
-
-            // Built the first time it is opened: nineteen toggles cost a noticeable part of a frame.
-            Loader {
-                active: controller.showAges
-                visible: active
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.margin
-                Layout.rightMargin: Theme.margin
-                // By URL with initial properties: a bound inline component cannot be created by a
-                // Loader in Qt 6.4.
-                Component.onCompleted: setSource("AgeOptionsView.qml", {
-                    objectName: "ageOptionsView",
-                    ageOptions: root.ageOptions
-                })
             }
 
             Label {
