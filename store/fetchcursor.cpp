@@ -10,8 +10,7 @@
 
 namespace tessaly::store {
 
-FetchCursor::FetchCursor(Connection &connection, Entity entity, const QueryParts &query)
-    : m_connection(connection)
+FetchCursor::FetchCursor(Connection &connection, Entity entity, const QueryParts &query) : m_connection(connection)
 {
     std::vector<std::string> binds;
     m_statement = connection.prepare(selectSql(schema::table(entity), query, binds, false));

@@ -21,7 +21,8 @@ void compileCondition(const schema::Table &table, const Condition &node, std::st
     const char *value = date ? "tessaly_date_key(?)" : "?";
     switch (node.kind) {
     case Kind::Contains:
-        sql += "tessaly_contains_ci(" + (date ? "tessaly_date_text(" + std::string(node.column) + ")" : std::string(node.column)) + ", ?)";
+        sql += "tessaly_contains_ci(" +
+               (date ? "tessaly_date_text(" + std::string(node.column) + ")" : std::string(node.column)) + ", ?)";
         binds.push_back(node.values.front());
         break;
     case Kind::Equals:
@@ -41,7 +42,7 @@ void compileCondition(const schema::Table &table, const Condition &node, std::st
             sql += ")";
         } else {
             sql += std::string(node.column) + (date ? " IN (SELECT tessaly_date_key(value) FROM json_each(?))"
-                                          : " IN (SELECT value FROM json_each(?))");
+                                                    : " IN (SELECT value FROM json_each(?))");
             binds.push_back(jsonArray(node.values));
         }
         break;

@@ -11,8 +11,8 @@
 
 #include <initializer_list>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace tessaly::store {
 
@@ -54,8 +54,8 @@ std::string_view lookUp(M T::*member, std::initializer_list<std::pair<M T::*, st
     for (const auto &[candidate, name] : columns)
         if (candidate == member)
             return name;
-    throw StoreError("A member of " + std::string(T::entityName) + " has no column", "{entity: " +
-                     std::string(T::entityName) + "}");
+    throw StoreError("A member of " + std::string(T::entityName) + " has no column",
+                     "{entity: " + std::string(T::entityName) + "}");
 }
 
 } // namespace
@@ -115,8 +115,8 @@ void readRecord(sqlite3_stmt *s, AreaAgeDateCases &r)
     r.age = columnText(s, 0);
     r.areaCode = columnText(s, 1);
     r.cases = sqlite3_column_int(s, 2);
-    r.date = sqlite3_column_type(s, 3) == SQLITE_INTEGER ? schema::dateText(sqlite3_column_int64(s, 3))
-                                                         : columnText(s, 3);
+    r.date =
+        sqlite3_column_type(s, 3) == SQLITE_INTEGER ? schema::dateText(sqlite3_column_int64(s, 3)) : columnText(s, 3);
 }
 
 void readRecord(sqlite3_stmt *s, AreaAgeDemographics &r)
