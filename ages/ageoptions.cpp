@@ -87,7 +87,7 @@ bool AgeOptions::toggle(int index)
 
 void AgeOptions::assign(AgeOptionList options)
 {
-    // Subscribers are told before the list is stored, so they must use the list they are given.
+    // Listeners are told before the list is stored, so they must use the list they are given.
     Q_EMIT optionsAboutToChange(options);
     const AgeOptionList old = std::exchange(m_options, std::move(options));
     for (size_t i = 0; i < m_options.size(); ++i) {
@@ -105,12 +105,6 @@ QStringList AgeOptions::enabledAgesList() const
     for (const auto &age : enabledAges())
         list << QString::fromStdString(age);
     return list;
-}
-
-Cancellable AgeOptions::subscribe(std::function<void(const AgeOptionList &)> handler)
-{
-    handler(m_options);
-    return Cancellable(connect(this, &AgeOptions::optionsAboutToChange, this, std::move(handler)));
 }
 
 int AgeOptions::rowCount(const QModelIndex &parent) const

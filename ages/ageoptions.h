@@ -6,10 +6,8 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tessaly::ages {
@@ -35,36 +33,6 @@ std::vector<std::string> enabledAges(const AgeOptionList &options);
 // The label of the age chooser: the enabled bands joined with ", ", in band order, or
 // "No ages selected" when none is enabled.
 QString summaryText(const AgeOptionList &options);
-
-// A subscription to AgeOptions' change stream; destroying (or cancel()ing) it ends the deliveries.
-class Cancellable {
-public:
-    Cancellable() = default;
-    explicit Cancellable(QMetaObject::Connection connection) : m_connection(std::move(connection)) {}
-    Cancellable(Cancellable &&other) noexcept : m_connection(std::exchange(other.m_connection, {})) {}
-    Cancellable &operator=(Cancellable &&other) noexcept
-    {
-        if (this != &other) {
-            cancel();
-            m_connection = std::exchange(other.m_connection, {});
-        }
-        return *this;
-    }
-    Cancellable(const Cancellable &) = delete;
-    Cancellable &operator=(const Cancellable &) = delete;
-    ~Cancellable() { cancel(); }
-
-    void cancel()
-    {
-        if (m_connection)
-            QObject::disconnect(m_connection);
-        m_connection = {};
-    }
-    explicit operator bool() const { return bool(m_connection); }
-
-private:
-    QMetaObject::Connection m_connection;
-};
 
 // The user's choice of age bands: the nineteen bands in fixed order, each with an enabled flag.
 // Lives on the main thread. It is also a list model for a grid of toggles: one row per band with
@@ -96,9 +64,6 @@ public:
     QStringList enabledAgesList() const;
     int count() const { return int(m_options.size()); }
     QString summary() const { return summaryText(m_options); }
-
-    // Calls `handler` with the current list at once, then with every new list before it is stored.
-    [[nodiscard]] Cancellable subscribe(std::function<void(const AgeOptionList &)> handler);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

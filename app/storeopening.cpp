@@ -4,7 +4,7 @@
 #include "app/storeopening.h"
 
 #include "app/storerecovery.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 
 #include <iostream>
 
@@ -122,14 +122,14 @@ std::filesystem::path moveDamagedStoreAside(const std::filesystem::path &file)
 
 bool recoverDamagedStore(const std::filesystem::path &file, const store::StoreError &error)
 {
-    using store::PersistenceController;
+    using store::StoreHandle;
     if (!askToMoveDamagedStoreAside(file, error.what()))
         return false;
     try {
         const auto aside = moveDamagedStoreAside(file);
         std::cerr << "The damaged store was moved to " << aside.string() << std::endl;
     } catch (const store::StoreError &moveError) {
-        std::cerr << PersistenceController::unresolvedErrorMessage(moveError) << std::endl;
+        std::cerr << StoreHandle::unresolvedErrorMessage(moveError) << std::endl;
         return false;
     }
     return true;
@@ -137,17 +137,17 @@ bool recoverDamagedStore(const std::filesystem::path &file, const store::StoreEr
 
 std::shared_ptr<store::Container> openApplicationStore()
 {
-    using store::PersistenceController;
+    using store::StoreHandle;
     const std::filesystem::path file = store::Container::defaultLocation();
     OpenedStore opened = openStore(file);
     if (opened.damaged) {
-        std::cerr << PersistenceController::unresolvedErrorMessage(*opened.error) << std::endl;
+        std::cerr << StoreHandle::unresolvedErrorMessage(*opened.error) << std::endl;
         if (!recoverDamagedStore(file, *opened.error))
             return nullptr;
         opened = openStore(file);
     }
     if (!opened.container) {
-        std::cerr << PersistenceController::unresolvedErrorMessage(*opened.error) << std::endl;
+        std::cerr << StoreHandle::unresolvedErrorMessage(*opened.error) << std::endl;
         return nullptr;
     }
     if (opened.container->isReadOnly())

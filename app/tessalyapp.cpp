@@ -27,17 +27,16 @@ Q_IMPORT_QML_PLUGIN(TessalyPlugin)
 namespace tessaly {
 
 TessalyApp::TessalyApp(std::shared_ptr<store::Container> container, QObject *parent)
-    : QObject(parent), persistenceController(std::move(container)),
-      m_services(std::make_unique<ui::AppServices>(persistenceController))
+    : QObject(parent), storeHandle(std::move(container)), m_services(std::make_unique<ui::AppServices>(storeHandle))
 {
     // Met by whichever thread reads or writes the damaged part first.
-    m_damageObserver = persistenceController.container()->addDamageObserver(
+    m_damageObserver = storeHandle.container()->addDamageObserver(
         [this](const store::StoreError &error) { postTo(this, [this, error] { storeFoundDamaged(error); }); });
 }
 
 TessalyApp::~TessalyApp()
 {
-    persistenceController.container()->removeDamageObserver(m_damageObserver);
+    storeHandle.container()->removeDamageObserver(m_damageObserver);
     // The window goes before the services it shows.
     m_engine.reset();
     m_services.reset();
@@ -132,7 +131,7 @@ void TessalyApp::storeFoundDamaged(const store::StoreError &error)
     if (m_storeDamage)
         return;
     m_storeDamage = error;
-    std::cerr << store::PersistenceController::unresolvedErrorMessage(error) << std::endl;
+    std::cerr << store::StoreHandle::unresolvedErrorMessage(error) << std::endl;
     // Nothing more is read or written; the caller offers to move the store aside.
     m_services->updater().stop();
     QCoreApplication::exit(0);
@@ -143,7 +142,7 @@ void TessalyApp::runStartupTask()
     // The population import runs on the importer's own thread; a failure stops the program with
     // its description, since the application cannot work without its population file.
     // A store open for viewing only keeps the populations it has.
-    if (persistenceController.container()->isReadOnly()) {
+    if (storeHandle.container()->isReadOnly()) {
         QMetaObject::invokeMethod(this, &TessalyApp::startupTaskFinished, Qt::QueuedConnection);
         return;
     }

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 
 #include <QObject>
 #include <QUrl>
@@ -53,7 +53,7 @@ public:
     // loop is then ended, so that the caller can offer to move the store aside.
     const std::optional<store::StoreError> &storeDamage() const { return m_storeDamage; }
 
-    const store::PersistenceController persistenceController;
+    const store::StoreHandle storeHandle;
 
 Q_SIGNALS:
     void startupTaskFinished();

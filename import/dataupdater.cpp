@@ -74,7 +74,7 @@ constexpr std::size_t pageAutoCheckpoint = 16384;
 
 // --- DataUpdater ----------------------------------------------------------------------------
 
-DataUpdater::DataUpdater(store::PersistenceController controller, Options options)
+DataUpdater::DataUpdater(store::StoreHandle controller, Options options)
     : m_controller(std::move(controller)), m_options(std::move(options)), m_settings(m_options.settingsFile)
 {
     auto *state = new MainThreadState;
@@ -676,7 +676,7 @@ void DataUpdater::replacePopulation(const std::vector<store::AreaAgeDemographics
     context->setConflictRule(store::ConflictRule::Upsert);
     context->beginTransaction();
     try {
-        context->deleteAll(store::Entity::AreaAgeDemographics);
+        context->deleteAll(store::RecordType::AreaAgeDemographics);
         auto next = records.cbegin();
         context->batchInsert<store::AreaAgeDemographics>([&](store::AreaAgeDemographics &record) {
             if (next == records.cend())

@@ -11,7 +11,7 @@
 #include "import/updatejob.h"
 #include "import/updateoutcome.h"
 #include "import/updatesettings.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -80,7 +80,7 @@ public:
     using Options = DataUpdaterOptions;
 
     // Its ProgressPublisher lives on the main thread.
-    explicit DataUpdater(store::PersistenceController controller, Options options = {});
+    explicit DataUpdater(store::StoreHandle controller, Options options = {});
     // Stops a running update or population import and waits for its thread; see stop().
     ~DataUpdater();
     DataUpdater(const DataUpdater &) = delete;
@@ -201,7 +201,7 @@ private:
     void importPages(UpdateOutcome &outcome);
     bool updateStopped() const { return m_updateToken.stop_requested(); }
 
-    store::PersistenceController m_controller;
+    store::StoreHandle m_controller;
     Options m_options;
     UpdateSettings m_settings;
     std::shared_ptr<MainThreadState> m_main;

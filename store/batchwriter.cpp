@@ -14,15 +14,15 @@ namespace tessaly::store {
 
 std::string BatchInsertResult::description() const
 {
-    return "BatchInsertResult(entity: " + std::string(entityName(entity)) +
-           ", inserted: " + std::to_string(insertedCount) + ")";
+    return "BatchInsertResult(entity: " + std::string(typeName(type)) + ", inserted: " + std::to_string(insertedCount) +
+           ")";
 }
 
-BatchWriter::BatchWriter(Context &context, Entity entity) : m_context(context), m_entity(entity)
+BatchWriter::BatchWriter(Context &context, RecordType type) : m_context(context), m_type(type)
 {
     if (context.m_container.isReadOnly())
         throw StoreError("The store is open read-only", "{path: " + context.m_container.path().string() + "}");
-    m_statement = context.m_connection->prepare(schema::insertSql(entity, true));
+    m_statement = context.m_connection->prepare(schema::insertSql(type, true));
     if (context.m_transaction.isOpen()) {
         m_savepoint = context.m_transaction.beginSavepoint();
     } else {
@@ -43,12 +43,12 @@ BatchWriter::~BatchWriter()
     }
 }
 
-void BatchWriter::step(std::string_view entityName)
+void BatchWriter::step(std::string_view typeName)
 {
     const int rc = sqlite3_step(m_statement);
     sqlite3_reset(m_statement);
     if (rc != SQLITE_DONE)
-        m_context.m_connection->fail("batch-inserting " + std::string(entityName), rc);
+        m_context.m_connection->fail("batch-inserting " + std::string(typeName), rc);
     ++m_count;
 }
 
@@ -60,8 +60,8 @@ BatchInsertResult BatchWriter::finish()
         m_context.m_connection->exec("COMMIT");
     m_turn.release();
     m_open = false;
-    m_context.changed(m_entity);
-    return {m_entity, m_count};
+    m_context.changed(m_type);
+    return {m_type, m_count};
 }
 
 } // namespace tessaly::store

@@ -19,7 +19,7 @@ namespace tessaly::store {
 class Context;
 
 struct BatchInsertResult {
-    Entity entity;
+    RecordType type;
     std::size_t insertedCount = 0;
     std::string description() const;
 };
@@ -29,7 +29,7 @@ struct BatchInsertResult {
 class BatchWriter {
 public:
     // Throws StoreError for a read-only store.
-    BatchWriter(Context &context, Entity entity);
+    BatchWriter(Context &context, RecordType type);
     ~BatchWriter();
     BatchWriter(const BatchWriter &) = delete;
     BatchWriter &operator=(const BatchWriter &) = delete;
@@ -37,15 +37,15 @@ public:
     template <Record T> void add(const T &record)
     {
         bindRecord(m_statement, record);
-        step(T::entityName);
+        step(T::typeName);
     }
     BatchInsertResult finish();
 
 private:
-    void step(std::string_view entityName);
+    void step(std::string_view typeName);
 
     Context &m_context;
-    Entity m_entity;
+    RecordType m_type;
     sqlite3_stmt *m_statement = nullptr;
     std::size_t m_count = 0;
     bool m_open = false;

@@ -348,7 +348,7 @@ void Container::removeChangeObserver(ObserverId id)
     m_changeObservers.erase(id);
 }
 
-void Container::announceChange(Entity entity, const Context *origin)
+void Container::announceChange(RecordType type, const Context *origin)
 {
     std::map<ObserverId, ChangeObserver> observers;
     {
@@ -356,7 +356,7 @@ void Container::announceChange(Entity entity, const Context *origin)
         observers = m_changeObservers;
     }
     for (auto &[id, observer] : observers)
-        observer(entity, origin);
+        observer(type, origin);
 }
 
 } // namespace tessaly::store

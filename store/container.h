@@ -5,7 +5,7 @@
 
 #include "context.h"
 #include "importstate.h"
-#include "notificationcenter.h"
+#include "storenotifier.h"
 
 #include <atomic>
 #include <chrono>
@@ -65,8 +65,8 @@ public:
     // A new context over a connection that can only read, for the database worker.
     std::shared_ptr<Context> newReadOnlyContext();
 
-    // The store's notifications ("PersistenceControllerReset"), posted on the posting thread.
-    NotificationCenter &notificationCenter() { return m_notifications; }
+    // Announces resets of the store (StoreHandle::reset()) on the resetting thread.
+    StoreNotifier &notifier() { return m_notifier; }
 
     struct CheckpointResult {
         bool complete = false;       // the whole log was copied back and the log emptied
@@ -87,7 +87,7 @@ public:
     // The newest well-formed case date stored, if any; reads the whole case table.
     std::optional<std::string> newestStoredCaseDate() const;
 
-    using ChangeObserver = std::function<void(Entity entity, const Context *origin)>;
+    using ChangeObserver = std::function<void(RecordType type, const Context *origin)>;
     ObserverId addChangeObserver(ChangeObserver observer);
     void removeChangeObserver(ObserverId id);
 
@@ -100,7 +100,7 @@ private:
     std::function<void(const StoreError &)> damageHook() const;
     // Creates the tables, or brings a store written with an earlier layout to the current one.
     void migrate(Connection &connection);
-    void announceChange(Entity entity, const Context *origin);
+    void announceChange(RecordType type, const Context *origin);
     void reportDamage(const StoreError &error);
 
     std::filesystem::path m_path;
@@ -112,7 +112,7 @@ private:
     std::atomic<bool> m_damaged{false};
     std::map<ObserverId, DamageObserver> m_damageObservers;
     std::unique_ptr<Context> m_toolContext;
-    NotificationCenter m_notifications;
+    StoreNotifier m_notifier;
     std::mutex m_observerMutex;
     std::map<ObserverId, ChangeObserver> m_changeObservers;
     ObserverId m_nextObserverId = 1;

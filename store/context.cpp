@@ -14,22 +14,22 @@
 
 namespace tessaly::store {
 
-std::string_view entityName(Entity entity)
+std::string_view typeName(RecordType type)
 {
-    return schema::table(entity).name;
+    return schema::table(type).name;
 }
 
 namespace {
 
 template <typename T> void writeAll(Connection &connection, const std::vector<T> &records, bool upsert)
 {
-    sqlite3_stmt *statement = connection.prepare(schema::insertSql(EntityOf<T>::value, upsert));
+    sqlite3_stmt *statement = connection.prepare(schema::insertSql(RecordTypeOf<T>::value, upsert));
     for (const T &record : records) {
         bindRecord(statement, record);
         const int rc = sqlite3_step(statement);
         sqlite3_reset(statement);
         if (rc != SQLITE_DONE)
-            connection.fail("saving " + std::string(T::entityName), rc);
+            connection.fail("saving " + std::string(T::typeName), rc);
     }
 }
 
@@ -51,8 +51,8 @@ void Context::beginTransaction()
 void Context::commitTransaction()
 {
     std::lock_guard lock(m_mutex);
-    for (Entity entity : m_transaction.commit())
-        m_container.announceChange(entity, this);
+    for (RecordType type : m_transaction.commit())
+        m_container.announceChange(type, this);
 }
 
 void Context::rollbackTransaction()
@@ -61,14 +61,14 @@ void Context::rollbackTransaction()
     m_transaction.rollback();
 }
 
-void Context::deleteAll(Entity entity)
+void Context::deleteAll(RecordType type)
 {
     std::lock_guard lock(m_mutex);
     if (!m_transaction.isOpen())
         throw StoreError("Deleting records needs an open transaction", "{path: " + m_container.path().string() + "}");
     // The table name is the store's own constant, never a value from outside.
-    m_connection->exec(("DELETE FROM " + std::string(schema::table(entity).name)).c_str());
-    changed(entity);
+    m_connection->exec(("DELETE FROM " + std::string(schema::table(type).name)).c_str());
+    changed(type);
 }
 
 bool Context::inTransaction() const
@@ -77,12 +77,12 @@ bool Context::inTransaction() const
     return m_transaction.isOpen();
 }
 
-void Context::changed(Entity entity)
+void Context::changed(RecordType type)
 {
     if (m_transaction.isOpen())
-        m_transaction.markChanged(entity);
+        m_transaction.markChanged(type);
     else
-        m_container.announceChange(entity, this);
+        m_container.announceChange(type, this);
 }
 
 void Context::setConflictRule(ConflictRule policy)
@@ -154,24 +154,24 @@ void Context::save()
     m_pendingDemographics.clear();
     m_pendingNames.clear();
     if (cases)
-        changed(Entity::AreaAgeDateCases);
+        changed(RecordType::AreaAgeDateCases);
     if (demographics)
-        changed(Entity::AreaAgeDemographics);
+        changed(RecordType::AreaAgeDemographics);
     if (names)
-        changed(Entity::AreaCodeName);
+        changed(RecordType::AreaCodeName);
 }
 
-std::size_t Context::count(Entity entity, const QueryParts &query)
+std::size_t Context::count(RecordType type, const QueryParts &query)
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> binds;
-    sqlite3_stmt *statement = m_connection->prepare(selectSql(schema::table(entity), query, binds, true));
+    sqlite3_stmt *statement = m_connection->prepare(selectSql(schema::table(type), query, binds, true));
     for (size_t i = 0; i < binds.size(); ++i)
         sqlite3_bind_text(statement, int(i + 1), binds[i].data(), int(binds[i].size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW) {
         sqlite3_reset(statement);
-        m_connection->fail("counting " + std::string(entityName(entity)), rc);
+        m_connection->fail("counting " + std::string(typeName(type)), rc);
     }
     const auto n = std::size_t(sqlite3_column_int64(statement, 0));
     sqlite3_reset(statement);

@@ -85,9 +85,9 @@ public:
     // Drops everything written since beginTransaction().
     void rollbackTransaction();
     bool inTransaction() const;
-    // Deletes every record of `entity` inside the open transaction (so that what replaces them is
+    // Deletes every record of `type` inside the open transaction (so that what replaces them is
     // written with them, all or nothing).
-    void deleteAll(Entity entity);
+    void deleteAll(RecordType type);
     // Runs `work` inside a savepoint of the open transaction: when it throws, what it wrote is
     // undone, what was written before it stays, and the error passes on.
     template <typename F> auto withinSavepoint(F &&work) -> std::invoke_result_t<F &>
@@ -101,7 +101,7 @@ public:
     template <Record T, typename Fill> BatchInsertResult batchInsert(Fill &&fill)
     {
         std::lock_guard lock(m_mutex);
-        BatchWriter writer(*this, EntityOf<T>::value);
+        BatchWriter writer(*this, RecordTypeOf<T>::value);
         for (;;) {
             T record{};
             if (!fill(record))
@@ -115,7 +115,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         std::vector<T> out;
-        FetchCursor cursor(*m_connection, EntityOf<T>::value, query.parts());
+        FetchCursor cursor(*m_connection, RecordTypeOf<T>::value, query.parts());
         while (cursor.next()) {
             out.emplace_back();
             cursor.read(out.back());
@@ -126,7 +126,7 @@ public:
     // Number of records matching `query` (its order and limit are honoured).
     template <Record T> std::size_t count(const Query<T> &query = {})
     {
-        return count(EntityOf<T>::value, query.parts());
+        return count(RecordTypeOf<T>::value, query.parts());
     }
 
     // While one is alive, every read through its context sees one committed state of the store;
@@ -152,9 +152,9 @@ private:
     Context(Container &container, std::unique_ptr<Connection> connection);
 
     friend class BatchWriter;
-    std::size_t count(Entity entity, const QueryParts &query);
-    // Announces a commit of `entity` now, or at the commit of the open transaction.
-    void changed(Entity entity);
+    std::size_t count(RecordType type, const QueryParts &query);
+    // Announces a commit of `type` now, or at the commit of the open transaction.
+    void changed(RecordType type);
 
     template <Record T> std::vector<T> &pending()
     {

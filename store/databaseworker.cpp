@@ -5,7 +5,6 @@
 
 #include "store/container.h"
 #include "store/logging.h"
-#include "store/persistencecontroller.h"
 
 namespace tessaly::store {
 
@@ -36,23 +35,22 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
     : QObject(parent), m_container(std::move(container)), m_relay(std::make_shared<Relay>())
 {
     m_relay->owner = this;
-    m_changeObserver = m_container->addChangeObserver([relay = m_relay](Entity entity, const Context *) {
-        if (entity == Entity::AreaAgeDateCases)
+    m_changeObserver = m_container->addChangeObserver([relay = m_relay](RecordType type, const Context *) {
+        if (type == RecordType::AreaAgeDateCases)
             Relay::emitSignal(relay, &DatabaseWorker::casesCommitted);
-        else if (entity == Entity::AreaAgeDemographics)
+        else if (type == RecordType::AreaAgeDemographics)
             Relay::emitSignal(relay, &DatabaseWorker::populationsCommitted);
     });
-    m_resetToken =
-        m_container->notificationCenter().addObserver(PersistenceController::resetNotification, [relay = m_relay] {
-            Relay::emitSignal(relay, &DatabaseWorker::storeReset);
-        });
+    // No context object: the relay is told on the resetting thread, which never waits for this one.
+    m_resetConnection = QObject::connect(&m_container->notifier(), &StoreNotifier::wasReset,
+                                         [relay = m_relay] { Relay::emitSignal(relay, &DatabaseWorker::storeReset); });
     m_thread = std::thread([this] { run(); });
 }
 
 DatabaseWorker::~DatabaseWorker()
 {
     m_container->removeChangeObserver(m_changeObserver);
-    m_container->notificationCenter().removeObserver(m_resetToken);
+    QObject::disconnect(m_resetConnection);
     {
         std::lock_guard lock(m_relay->mutex);
         m_relay->owner = nullptr;

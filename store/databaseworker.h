@@ -5,7 +5,6 @@
 
 #include "store/context.h"
 #include "store/mainthread.h"
-#include "store/notificationcenter.h"
 
 #include <QObject>
 
@@ -60,7 +59,7 @@ Q_SIGNALS:
     // A commit by any context of the store wrote AreaAgeDemographics records: the populations
     // that rates are computed with.
     void populationsCommitted();
-    // "PersistenceControllerReset" was posted: the importer finished a page.
+    // The store was reset (StoreHandle::reset()): the importer finished a page.
     void storeReset();
 
 private:
@@ -79,7 +78,7 @@ private:
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<std::atomic<std::size_t>> m_queued = std::make_shared<std::atomic<std::size_t>>(0);
     ObserverId m_changeObserver = 0;
-    NotificationCenter::Token m_resetToken = 0;
+    QMetaObject::Connection m_resetConnection;
     std::thread m_thread; // last: starts once everything above is set
 };
 

@@ -10,10 +10,10 @@
 
 namespace tessaly::store {
 
-FetchCursor::FetchCursor(Connection &connection, Entity entity, const QueryParts &query) : m_connection(connection)
+FetchCursor::FetchCursor(Connection &connection, RecordType type, const QueryParts &query) : m_connection(connection)
 {
     std::vector<std::string> binds;
-    m_statement = connection.prepare(selectSql(schema::table(entity), query, binds, false));
+    m_statement = connection.prepare(selectSql(schema::table(type), query, binds, false));
     for (size_t i = 0; i < binds.size(); ++i)
         sqlite3_bind_text(m_statement, int(i + 1), binds[i].data(), int(binds[i].size()), SQLITE_TRANSIENT);
 }

@@ -14,11 +14,11 @@ namespace tessaly::store {
 
 class Connection;
 
-// The rows `query` selects from `entity`'s table, read one at a time. The statement belongs to
+// The rows `query` selects from `type`'s table, read one at a time. The statement belongs to
 // the connection's cache; the cursor resets it when it ends.
 class FetchCursor {
 public:
-    FetchCursor(Connection &connection, Entity entity, const QueryParts &query);
+    FetchCursor(Connection &connection, RecordType type, const QueryParts &query);
     ~FetchCursor();
     FetchCursor(const FetchCursor &) = delete;
     FetchCursor &operator=(const FetchCursor &) = delete;

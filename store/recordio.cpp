@@ -54,8 +54,8 @@ std::string_view lookUp(M T::*member, std::initializer_list<std::pair<M T::*, st
     for (const auto &[candidate, name] : columns)
         if (candidate == member)
             return name;
-    throw StoreError("A member of " + std::string(T::entityName) + " has no column",
-                     "{entity: " + std::string(T::entityName) + "}");
+    throw StoreError("A member of " + std::string(T::typeName) + " has no column",
+                     "{type: " + std::string(T::typeName) + "}");
 }
 
 } // namespace

@@ -19,7 +19,7 @@ struct AreaAgeDateCases {
     std::int32_t cases = 0;
     std::string date; // yyyy-MM-dd
 
-    static constexpr std::string_view entityName = "AreaAgeDateCases";
+    static constexpr std::string_view typeName = "AreaAgeDateCases";
     friend bool operator==(const AreaAgeDateCases &, const AreaAgeDateCases &) = default;
 };
 
@@ -30,7 +30,7 @@ struct AreaAgeDateCasesRef {
     std::int32_t cases = 0;
     std::string_view date;
 
-    static constexpr std::string_view entityName = "AreaAgeDateCases";
+    static constexpr std::string_view typeName = "AreaAgeDateCases";
 };
 
 // Population of one area in one age band. Key: (areaCode, age).
@@ -39,7 +39,7 @@ struct AreaAgeDemographics {
     std::string areaCode;
     std::int32_t population = 0;
 
-    static constexpr std::string_view entityName = "AreaAgeDemographics";
+    static constexpr std::string_view typeName = "AreaAgeDemographics";
     friend bool operator==(const AreaAgeDemographics &, const AreaAgeDemographics &) = default;
 };
 
@@ -48,32 +48,32 @@ struct AreaCodeName {
     std::string areaCode;
     std::string areaName;
 
-    static constexpr std::string_view entityName = "AreaCodeName";
+    static constexpr std::string_view typeName = "AreaCodeName";
     friend bool operator==(const AreaCodeName &, const AreaCodeName &) = default;
 };
 
-enum class Entity { AreaAgeDateCases, AreaAgeDemographics, AreaCodeName };
+enum class RecordType { AreaAgeDateCases, AreaAgeDemographics, AreaCodeName };
 
-std::string_view entityName(Entity entity);
+std::string_view typeName(RecordType type);
 
-template <typename T> struct EntityOf;
-template <> struct EntityOf<AreaAgeDateCases> {
-    static constexpr Entity value = Entity::AreaAgeDateCases;
+template <typename T> struct RecordTypeOf;
+template <> struct RecordTypeOf<AreaAgeDateCases> {
+    static constexpr RecordType value = RecordType::AreaAgeDateCases;
 };
-template <> struct EntityOf<AreaAgeDateCasesRef> {
-    static constexpr Entity value = Entity::AreaAgeDateCases;
+template <> struct RecordTypeOf<AreaAgeDateCasesRef> {
+    static constexpr RecordType value = RecordType::AreaAgeDateCases;
 };
-template <> struct EntityOf<AreaAgeDemographics> {
-    static constexpr Entity value = Entity::AreaAgeDemographics;
+template <> struct RecordTypeOf<AreaAgeDemographics> {
+    static constexpr RecordType value = RecordType::AreaAgeDemographics;
 };
-template <> struct EntityOf<AreaCodeName> {
-    static constexpr Entity value = Entity::AreaCodeName;
+template <> struct RecordTypeOf<AreaCodeName> {
+    static constexpr RecordType value = RecordType::AreaCodeName;
 };
 
 template <typename T>
 concept Record = requires
 {
-    EntityOf<T>::value;
+    RecordTypeOf<T>::value;
 };
 
 } // namespace tessaly::store

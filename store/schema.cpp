@@ -12,25 +12,25 @@ namespace {
 // Keys lead with the area code so that one area's rows lie together in date order: the weekly
 // rate reads an area's newest rows and the date series reads its rows in date order.
 const Table kTables[] = {
-    {Entity::AreaAgeDateCases,
+    {RecordType::AreaAgeDateCases,
      "AreaAgeDateCases",
      {"age", "areaCode", "cases", "date"},
      "areaCode, date, age",
      "cases = excluded.cases",
      "date"},
-    {Entity::AreaAgeDemographics,
+    {RecordType::AreaAgeDemographics,
      "AreaAgeDemographics",
      {"age", "areaCode", "population"},
      "areaCode, age",
      "population = excluded.population"},
-    {Entity::AreaCodeName, "AreaCodeName", {"areaCode", "areaName"}, "areaCode", "areaName = excluded.areaName"},
+    {RecordType::AreaCodeName, "AreaCodeName", {"areaCode", "areaName"}, "areaCode", "areaName = excluded.areaName"},
 };
 
 } // namespace
 
-const Table &table(Entity entity)
+const Table &table(RecordType type)
 {
-    return kTables[static_cast<int>(entity)];
+    return kTables[static_cast<int>(type)];
 }
 
 namespace {
@@ -111,9 +111,9 @@ std::string dateText(long long key)
     return text;
 }
 
-std::string insertSql(Entity entity, bool upsert)
+std::string insertSql(RecordType type, bool upsert)
 {
-    const Table &t = table(entity);
+    const Table &t = table(type);
     std::string sql = "INSERT INTO ";
     sql += t.name;
     sql += " (";

@@ -14,7 +14,7 @@
 namespace tessaly::store::schema {
 
 struct Table {
-    Entity entity;
+    RecordType type;
     std::string_view name;
     std::vector<std::string_view> columns; // select and insert order
     std::string_view keyColumns;           // conflict target
@@ -22,7 +22,7 @@ struct Table {
     std::string_view dateColumn = {};      // a date stored in its compact form (see dateKey)
 };
 
-const Table &table(Entity entity);
+const Table &table(RecordType type);
 // Statements that create the tables and indexes; safe to run on an existing store.
 const std::string &createStatements();
 // The layout version that createStatements() makes, kept in the file's user_version.
@@ -38,6 +38,6 @@ bool dateKey(std::string_view date, long long &key);
 // The text of a compact date: "yyyy-MM-dd".
 std::string dateText(long long key);
 
-std::string insertSql(Entity entity, bool upsert);
+std::string insertSql(RecordType type, bool upsert);
 
 } // namespace tessaly::store::schema

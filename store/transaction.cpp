@@ -37,7 +37,7 @@ void Transaction::begin()
     m_open = true;
 }
 
-std::vector<Entity> Transaction::commit()
+std::vector<RecordType> Transaction::commit()
 {
     if (!m_open)
         throw StoreError("No transaction is open on this context", "{path: " + m_container.path().string() + "}");
@@ -45,10 +45,10 @@ std::vector<Entity> Transaction::commit()
     m_turn.release();
     m_open = false;
     m_savepointLevel = 0;
-    std::vector<Entity> written;
-    for (Entity entity : {Entity::AreaAgeDateCases, Entity::AreaAgeDemographics, Entity::AreaCodeName}) {
-        if (std::exchange(m_changed[std::size_t(entity)], false))
-            written.push_back(entity);
+    std::vector<RecordType> written;
+    for (RecordType type : {RecordType::AreaAgeDateCases, RecordType::AreaAgeDemographics, RecordType::AreaCodeName}) {
+        if (std::exchange(m_changed[std::size_t(type)], false))
+            written.push_back(type);
     }
     return written;
 }

@@ -30,12 +30,12 @@ public:
     // Throws StoreError when one is already open or the store is read-only.
     void begin();
     // Commits, and returns the record types written since begin(). Throws StoreError when none is open.
-    std::vector<Entity> commit();
+    std::vector<RecordType> commit();
     // Drops everything written since begin(); does nothing when none is open.
     void rollback();
     bool isOpen() const { return m_open; }
-    // Notes that `entity` was written inside the open transaction.
-    void markChanged(Entity entity) { m_changed[std::size_t(entity)] = true; }
+    // Notes that `type` was written inside the open transaction.
+    void markChanged(RecordType type) { m_changed[std::size_t(type)] = true; }
 
     // Savepoints nest; each level is released or rolled back innermost first.
     int beginSavepoint();

@@ -18,8 +18,7 @@ namespace {
 constexpr const char *engineProperty = "tessalyAppServices";
 } // namespace
 
-AppServices::AppServices(store::PersistenceController controller, std::unique_ptr<importer::DataUpdater> updater,
-                         QObject *parent)
+AppServices::AppServices(store::StoreHandle controller, std::unique_ptr<importer::DataUpdater> updater, QObject *parent)
     : QObject(parent), m_controller(std::move(controller)),
       m_updater(updater ? std::move(updater) : std::make_unique<importer::DataUpdater>(m_controller)),
       m_worker(std::make_unique<store::DatabaseWorker>(m_controller.container())),

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -38,7 +38,7 @@ class AppServices : public QObject {
 
 public:
     // `updater` is the importer to use; built over `controller` when null.
-    explicit AppServices(store::PersistenceController controller, std::unique_ptr<importer::DataUpdater> updater = {},
+    explicit AppServices(store::StoreHandle controller, std::unique_ptr<importer::DataUpdater> updater = {},
                          QObject *parent = nullptr);
     // Stops a running update first (within a second), then the worker.
     ~AppServices() override;
@@ -50,7 +50,7 @@ public:
     // The QML singleton factory: the instance provided to `qmlEngine`, owned by C++.
     static AppServices *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    const store::PersistenceController &controller() const { return m_controller; }
+    const store::StoreHandle &controller() const { return m_controller; }
     const std::shared_ptr<store::Container> &container() const { return m_controller.container(); }
     importer::DataUpdater &updater() const { return *m_updater; }
     store::DatabaseWorker &databaseWorker() const { return *m_worker; }
@@ -62,7 +62,7 @@ public:
     void setDidStartInitialUpdate() { m_didStartInitialUpdate = true; }
 
 private:
-    store::PersistenceController m_controller;
+    store::StoreHandle m_controller;
     std::unique_ptr<importer::DataUpdater> m_updater;
     std::unique_ptr<store::DatabaseWorker> m_worker;
     std::unique_ptr<ages::AgeOptions> m_ageOptions;

@@ -32,7 +32,7 @@ AreaDetailsController::AreaDetailsController(AppServices &services, stats::Area 
 
 AreaDetailsController::~AreaDetailsController()
 {
-    m_cancellable.cancel();
+    disconnect(m_agesConnection);
     // The series is cut off from the worker before the rows it feeds go away.
     m_datesUseCase.reset();
     m_heatMapUseCase.reset();
@@ -84,7 +84,7 @@ void AreaDetailsController::setAgeOptions(ages::AgeOptions *options)
 {
     if (options == m_ageOptions)
         return;
-    m_cancellable.cancel();
+    disconnect(m_agesConnection);
     disconnect(m_selectedAgesConnection);
     m_ageOptions = options;
     if (m_ageOptions)
@@ -103,9 +103,13 @@ void AreaDetailsController::activate()
         m_heatMapUseCase->setAreaCode(m_area.area.id);
     if (!m_ageOptions)
         return;
-    // The stream hands over the current choice at once, which starts the series.
-    m_cancellable = m_ageOptions->subscribe(
-        [this](const ages::AgeOptionList &options) { m_datesUseCase->setAges(ages::enabledAges(options)); });
+    // Starts the series for the current choice now and follows every new one before it is stored.
+    const auto onAges = [this](const ages::AgeOptionList &options) {
+        m_datesUseCase->setAges(ages::enabledAges(options));
+    };
+    disconnect(m_agesConnection);
+    m_agesConnection = connect(m_ageOptions, &ages::AgeOptions::optionsAboutToChange, this, onAges);
+    onAges(m_ageOptions->options());
 }
 
 QStringList AreaDetailsController::selectedAges() const

@@ -112,7 +112,7 @@ private:
     std::unique_ptr<series::DateUseCase> m_datesUseCase;
     HeatMapValue m_heatMap;
     std::unique_ptr<series::AgeHeatMapUseCase> m_heatMapUseCase;
-    ages::Cancellable m_cancellable;
+    QMetaObject::Connection m_agesConnection;
 };
 
 } // namespace tessaly::ui

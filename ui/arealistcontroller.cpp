@@ -51,7 +51,7 @@ AreaListController::AreaListController(AppServices &services, QObject *parent) :
 
 AreaListController::~AreaListController()
 {
-    m_cancellable.cancel();
+    disconnect(m_agesConnection);
 }
 
 void AreaListController::componentComplete()
@@ -172,8 +172,9 @@ void AreaListController::activate()
     if (!m_search)
         return;
     m_search->setAges(m_ageOptions->enabledAges());
-    // Replacing the stored subscription cancels the one before.
-    m_cancellable = m_ageOptions->subscribe([this](const ages::AgeOptionList &options) { onAgesDelivered(options); });
+    disconnect(m_agesConnection);
+    m_agesConnection =
+        connect(m_ageOptions, &ages::AgeOptions::optionsAboutToChange, this, &AreaListController::onAgesDelivered);
     if (!m_services->didStartInitialUpdate()) {
         m_services->setDidStartInitialUpdate();
         startUpdate();

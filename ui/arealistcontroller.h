@@ -198,7 +198,7 @@ private:
     QString m_navigation;
     QStringList m_checkedCodes;
     QString m_checkNote;
-    ages::Cancellable m_cancellable;
+    QMetaObject::Connection m_agesConnection;
 };
 
 } // namespace tessaly::ui

@@ -82,7 +82,7 @@ CompareController::CompareController(AppServices &services, QStringList areaCode
 
 CompareController::~CompareController()
 {
-    m_cancellable.cancel();
+    disconnect(m_agesConnection);
     // The comparison is cut off from the worker before the rows it feeds go away.
     m_useCase.reset();
 }
@@ -122,7 +122,7 @@ void CompareController::setAgeOptions(ages::AgeOptions *options)
 {
     if (options == m_ageOptions)
         return;
-    m_cancellable.cancel();
+    disconnect(m_agesConnection);
     m_ageOptions = options;
     Q_EMIT ageOptionsChanged();
     if (m_active)
@@ -134,11 +134,14 @@ void CompareController::activate()
     if (!m_useCase || !m_ageOptions)
         return;
     m_active = true;
-    // The stream hands over the current choice at once, which reads the comparison.
-    m_cancellable = m_ageOptions->subscribe([this](const ages::AgeOptionList &options) {
+    // Reads the comparison for the current choice now and for every new one before it is stored.
+    const auto onAges = [this](const ages::AgeOptionList &options) {
         m_ages = ages::enabledAges(options);
         query();
-    });
+    };
+    disconnect(m_agesConnection);
+    m_agesConnection = connect(m_ageOptions, &ages::AgeOptions::optionsAboutToChange, this, onAges);
+    onAges(m_ageOptions->options());
 }
 
 void CompareController::query()

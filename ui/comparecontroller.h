@@ -122,7 +122,7 @@ private:
     CompareSeries m_series;
     ComparedAreasModel *m_areas = nullptr;
     std::unique_ptr<series::ComparisonUseCase> m_useCase;
-    ages::Cancellable m_cancellable;
+    QMetaObject::Connection m_agesConnection;
 };
 
 } // namespace tessaly::ui

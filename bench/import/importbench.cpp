@@ -167,7 +167,7 @@ ImportFigures fullImport(const QString &folder, const sampleservice::ServiceOpti
     const std::string storeFile = (folder + "/import.sqlite").toStdString();
     ImportFigures figures;
     {
-        const store::PersistenceController controller(store::Container::open(storeFile));
+        const store::StoreHandle controller(store::Container::open(storeFile));
         std::ostringstream log;
         importer::DataUpdater updater(controller, {folder + "/settings.ini", {}, &log});
         updater.setCaseDataEndpoint(service.endpoint());
@@ -239,7 +239,7 @@ ImportFigures fileImport(const QString &folder, const std::vector<std::filesyste
 {
     const std::string storeFile = (folder + "/files.sqlite").toStdString();
     ImportFigures figures;
-    const store::PersistenceController controller(store::Container::open(storeFile));
+    const store::StoreHandle controller(store::Container::open(storeFile));
     std::ostringstream log;
     importer::DataUpdater updater(controller, {folder + "/settings-files.ini", {}, &log});
     QEventLoop loop;

@@ -12,8 +12,8 @@
 #include "series/dateusecase.h"
 #include "store/container.h"
 #include "store/databaseworker.h"
-#include "store/notificationcenter.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
+#include "store/storenotifier.h"
 #include "tools/sampleservice/sampleservice.h"
 
 #include <QCoreApplication>
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     for (const auto &band : bands)
         area.populationsForAges[band] = world.population(areaIndex, band);
 
-    store::PersistenceController controller(store::Container::open(storeFile));
+    store::StoreHandle controller(store::Container::open(storeFile));
     store::DatabaseWorker worker(controller.container());
     std::ostringstream importLog;
     importer::DataUpdater updater(controller, {dir.filePath("settings.ini"), {}, &importLog});
@@ -130,8 +130,8 @@ int main(int argc, char **argv)
         const std::size_t before = useCase.recomputeCount();
 
         std::atomic<int> pages = 0;
-        const auto token = controller.container()->notificationCenter().addObserver(
-            store::PersistenceController::resetNotification, [&] { ++pages; });
+        const auto connection =
+            QObject::connect(&controller.container()->notifier(), &store::StoreNotifier::wasReset, [&] { ++pages; });
         bool finished = false;
         std::exception_ptr error;
         const auto start = Clock::now();
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
             return EXIT_FAILURE;
         }
         const double importMs = millisecondsSince(start);
-        controller.container()->notificationCenter().removeObserver(token);
+        QObject::disconnect(connection);
         if (error) {
             std::fprintf(stderr, "the import failed:\n%s\n", importLog.str().c_str());
             return EXIT_FAILURE;

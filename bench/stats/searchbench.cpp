@@ -211,7 +211,7 @@ struct Measured {
 };
 
 // Runs and bare loops alternate, so that load from elsewhere on the machine hits both alike.
-Measured measure(const tessaly::store::PersistenceController &controller, const std::vector<std::string> &ages)
+Measured measure(const tessaly::store::StoreHandle &controller, const std::vector<std::string> &ages)
 {
     tessaly::store::DatabaseWorker worker(controller.container());
     SearchUseCase search(worker);
@@ -273,7 +273,7 @@ int main(int argc, char **argv)
     struct Store {
         const char *name;
         tessaly::sampleservice::WorldOptions world;
-        std::unique_ptr<tessaly::store::PersistenceController> controller;
+        std::unique_ptr<tessaly::store::StoreHandle> controller;
     };
     Store stores[] = {{"full history", fullWorld, nullptr}, {"last 90 days", recentWorld, nullptr}};
     for (auto &store : stores) {
@@ -281,8 +281,8 @@ int main(int argc, char **argv)
         std::filesystem::create_directories(folder);
         const auto started = Clock::now();
         const bool filled = std::filesystem::exists(folder / "Tessaly.sqlite");
-        store.controller = std::make_unique<tessaly::store::PersistenceController>(
-            tessaly::store::Container::open(folder / "Tessaly.sqlite"));
+        store.controller =
+            std::make_unique<tessaly::store::StoreHandle>(tessaly::store::Container::open(folder / "Tessaly.sqlite"));
         if (!filled)
             tessaly::test::fillFromSampleService(*store.controller, store.world, folder);
         const auto context = store.controller->container()->newBackgroundContext();

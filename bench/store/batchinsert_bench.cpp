@@ -82,7 +82,7 @@ double rawRun(const std::string &file, int total)
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, schema::createStatements().c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt *statement = nullptr;
-    const std::string sql = schema::insertSql(Entity::AreaAgeDateCases, true);
+    const std::string sql = schema::insertSql(RecordType::AreaAgeDateCases, true);
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     Generator gen(total);
     AreaAgeDateCases r;

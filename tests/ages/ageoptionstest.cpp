@@ -72,57 +72,51 @@ TEST(AgeOptions, OneToggleDeliversOneListBeforeItIsStored)
     AgeOptions options;
     std::vector<AgeOptionList> delivered;
     std::vector<AgeOptionList> storedAtDelivery;
-    auto subscription = options.subscribe([&](const AgeOptionList &list) {
+    QObject::connect(&options, &AgeOptions::optionsAboutToChange, [&](const AgeOptionList &list) {
         delivered.push_back(list);
         storedAtDelivery.push_back(options.options());
     });
-    ASSERT_EQ(delivered.size(), 1u) << "a new subscriber gets the current list at once";
-    EXPECT_EQ(delivered[0], tessaly::ages::defaultOptions());
 
     QSignalSpy after(&options, &AgeOptions::optionsChanged);
     options.toggle(indexOf("45_49"));
 
-    ASSERT_EQ(delivered.size(), 2u);
+    ASSERT_EQ(delivered.size(), 1u);
     AgeOptionList expected = tessaly::ages::defaultOptions();
     expected[size_t(indexOf("45_49"))].isEnabled = true;
-    EXPECT_EQ(delivered[1], expected);
-    EXPECT_EQ(storedAtDelivery[1], tessaly::ages::defaultOptions()) << "the stream runs ahead of the store";
+    EXPECT_EQ(delivered[0], expected);
+    EXPECT_EQ(storedAtDelivery[0], tessaly::ages::defaultOptions()) << "the announcement runs ahead of the store";
     EXPECT_EQ(options.options(), expected);
     EXPECT_EQ(after.count(), 1);
 
     // Toggling back restores the list and announces a second change.
     options.toggle(indexOf("45_49"));
-    ASSERT_EQ(delivered.size(), 3u);
-    EXPECT_EQ(delivered[2], tessaly::ages::defaultOptions());
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1], tessaly::ages::defaultOptions());
     EXPECT_EQ(after.count(), 2);
 }
 
-TEST(AgeOptions, CancelledSubscriptionHearsNothingMore)
+TEST(AgeOptions, ListenerThatIsGoneHearsNothingMore)
 {
+    // A screen connects with itself as the context: once it is destroyed, the shared options
+    // must not call into it.
     AgeOptions options;
     int deliveries = 0;
     {
-        auto subscription = options.subscribe([&](const AgeOptionList &) { ++deliveries; });
+        QObject screen;
+        QObject::connect(&options, &AgeOptions::optionsAboutToChange, &screen,
+                         [&](const AgeOptionList &) { ++deliveries; });
         options.toggle(0);
-        EXPECT_EQ(deliveries, 2);
+        EXPECT_EQ(deliveries, 1);
     }
     options.toggle(0);
-    EXPECT_EQ(deliveries, 2);
-
-    // Replacing a held subscription cancels the one it held, as a screen's `cancellable` does.
-    tessaly::ages::Cancellable cancellable = options.subscribe([&](const AgeOptionList &) { ++deliveries; });
-    int second = 0;
-    cancellable = options.subscribe([&](const AgeOptionList &) { ++second; });
-    options.toggle(1);
-    EXPECT_EQ(deliveries, 3);
-    EXPECT_EQ(second, 2);
+    EXPECT_EQ(deliveries, 1);
 }
 
 TEST(AgeOptions, RefusesListsThatAreNotTheFixedBands)
 {
     AgeOptions options;
     int deliveries = 0;
-    auto subscription = options.subscribe([&](const AgeOptionList &) { ++deliveries; });
+    QObject::connect(&options, &AgeOptions::optionsAboutToChange, [&](const AgeOptionList &) { ++deliveries; });
 
     AgeOptionList reordered = allWith(true);
     std::swap(reordered[0], reordered[1]);
@@ -135,7 +129,7 @@ TEST(AgeOptions, RefusesListsThatAreNotTheFixedBands)
     EXPECT_FALSE(options.setEnabled(-1, true));
     EXPECT_FALSE(options.setEnabled(19, true));
     EXPECT_EQ(options.options(), tessaly::ages::defaultOptions());
-    EXPECT_EQ(deliveries, 1);
+    EXPECT_EQ(deliveries, 0);
 }
 
 TEST(AgeOptions, ListModelServesAToggleGrid)

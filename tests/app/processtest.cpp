@@ -225,7 +225,7 @@ private Q_SLOTS:
 
         service.setFaults({});
         std::ostringstream log;
-        importer::DataUpdater updater(store::PersistenceController(container),
+        importer::DataUpdater updater(store::StoreHandle(container),
                                       {home.path() + "/config/Tessaly/Tessaly.conf", {}, &log});
         const importer::UpdateOutcome outcome = updater.runUpdate();
         QVERIFY2(!outcome.error, importer::describe(outcome.error).c_str());

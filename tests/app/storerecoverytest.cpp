@@ -200,7 +200,7 @@ TEST(StoreRecovery, AStoreThatCannotBeWrittenOpensForViewing)
         auto reader = opened.container->newReadOnlyContext();
         EXPECT_EQ(reader->fetch<store::AreaCodeName>().size(), 1u);
 
-        importer::DataUpdater updater(store::PersistenceController(opened.container),
+        importer::DataUpdater updater(store::StoreHandle(opened.container),
                                       {QString::fromStdString((dir.path() / "settings.ini").string()), {}, nullptr});
         const importer::UpdateOutcome outcome = updater.runUpdate();
         ASSERT_TRUE(outcome.error);

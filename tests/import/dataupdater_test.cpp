@@ -7,7 +7,7 @@
 #include "import/http.h"
 #include "import/printable.h"
 #include "store/container.h"
-#include "store/notificationcenter.h"
+#include "store/storenotifier.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 
@@ -68,7 +68,7 @@ protected:
         updater->setCaseDataEndpoint(service->endpoint());
     }
 
-    std::unique_ptr<DataUpdater> makeUpdater(const store::PersistenceController &c, const char *settings,
+    std::unique_ptr<DataUpdater> makeUpdater(const store::StoreHandle &c, const char *settings,
                                              std::chrono::milliseconds silenceLimit = std::chrono::seconds(30),
                                              std::chrono::milliseconds slowWindow = std::chrono::seconds(60),
                                              std::function<QDate()> today = {})
@@ -116,7 +116,7 @@ protected:
         }
     }
 
-    static std::map<CaseKey, int> storedCases(const store::PersistenceController &c)
+    static std::map<CaseKey, int> storedCases(const store::StoreHandle &c)
     {
         std::map<CaseKey, int> out;
         for (const auto &r : c.container()->toolContext().fetch<store::AreaAgeDateCases>())
@@ -149,7 +149,7 @@ protected:
     }
 
     test::TempStoreDir dir;
-    store::PersistenceController controller{store::Container::open(dir.file())};
+    store::StoreHandle controller{store::Container::open(dir.file())};
     std::unique_ptr<SampleService> service;
     std::ostringstream log;
     std::unique_ptr<DataUpdater> updater;
@@ -300,7 +300,7 @@ TEST_F(Update, PageLimitNeverLeavesAGap)
                          .areaCount = 1};
         options.pageSize = 1;
         test::TempStoreDir storeDir;
-        const store::PersistenceController c2(store::Container::open(storeDir.file()));
+        const store::StoreHandle c2(store::Container::open(storeDir.file()));
         service = std::make_unique<SampleService>(options);
         service->start();
         ASSERT_EQ(service->world().rowCount(storedDate.value_or("")), c.pages);
@@ -363,19 +363,20 @@ TEST_F(Update, NothingNewerMakesOneRequestAndOneReset)
     start();
     updater->setNewestCasesDate("2021-08-04");
     int resets = 0;
-    const auto token = controller.container()->notificationCenter().addObserver(
-        store::PersistenceController::resetNotification, [&] { ++resets; });
+    const auto connection =
+        QObject::connect(&controller.container()->notifier(), &store::StoreNotifier::wasReset, [&] { ++resets; });
     std::atomic<int> nameCommits = 0;
-    const auto observer = controller.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
-        if (entity == store::Entity::AreaCodeName)
-            ++nameCommits;
-    });
+    const auto observer =
+        controller.container()->addChangeObserver([&](store::RecordType type, const store::Context *) {
+            if (type == store::RecordType::AreaCodeName)
+                ++nameCommits;
+        });
     std::vector<std::optional<Progress>> seen;
     QObject::connect(&updater->progressPublisher(), &ProgressPublisher::progressChanged,
                      [&] { seen.push_back(updater->progressPublisher().progress()); });
 
     const auto error = runUpdate();
-    controller.container()->notificationCenter().removeObserver(token);
+    QObject::disconnect(connection);
     controller.container()->removeChangeObserver(observer);
 
     ASSERT_FALSE(error) << describe(error);
@@ -427,13 +428,13 @@ TEST_F(Update, ABrokenPageKeepsItsEarlierBatches)
     for (const Fault &fault : {Fault{Fault::Kind::CutOff, 1}, Fault{Fault::Kind::BadCount, 1, 0, "-5"}}) {
         SCOPED_TRACE(fault.value.empty() ? "cut off" : "bad count");
         test::TempStoreDir storeDir;
-        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        const store::StoreHandle store(store::Container::open(storeDir.file()));
         auto u = makeUpdater(store, fault.value.empty() ? "cut.ini" : "count.ini");
         u->setCaseDataEndpoint(service->endpoint());
         service->setFaults({fault});
         std::atomic<int> caseCommits = 0;
-        const auto observer = store.container()->addChangeObserver([&](store::Entity entity, const store::Context *) {
-            if (entity == store::Entity::AreaAgeDateCases)
+        const auto observer = store.container()->addChangeObserver([&](store::RecordType type, const store::Context *) {
+            if (type == store::RecordType::AreaAgeDateCases)
                 ++caseCommits;
         });
 
@@ -535,7 +536,7 @@ TEST_P(UpdateFailure, KeepsEarlierPagesAndConvergesOnTheNextUpdate)
     service->setFaults({});
     ASSERT_FALSE(runUpdate());
     test::TempStoreDir otherDir;
-    const store::PersistenceController clean(store::Container::open(otherDir.file()));
+    const store::StoreHandle clean(store::Container::open(otherDir.file()));
     auto cleanUpdater = makeUpdater(clean, "clean.ini");
     cleanUpdater->setCaseDataEndpoint(service->endpoint());
     ASSERT_FALSE(runUpdate(*cleanUpdater));
@@ -581,7 +582,7 @@ TEST_F(Update, PageRepliesOnFirstAndLaterPages)
         for (const int page : {1, 3}) {
             SCOPED_TRACE(std::string(c.name) + " on page " + std::to_string(page));
             test::TempStoreDir storeDir;
-            const store::PersistenceController store(store::Container::open(storeDir.file()));
+            const store::StoreHandle store(store::Container::open(storeDir.file()));
             auto u = makeUpdater(store, (std::string(c.name) + std::to_string(page) + ".ini").c_str());
             u->setCaseDataEndpoint(service->endpoint());
             u->setNewestCasesDate(before);
@@ -661,7 +662,7 @@ TEST_F(Update, BadValuesEndTheUpdateAndTheNextCleanOneConverges)
 
     // What an update that never met a bad row stores.
     test::TempStoreDir cleanDir;
-    const store::PersistenceController clean(store::Container::open(cleanDir.file()));
+    const store::StoreHandle clean(store::Container::open(cleanDir.file()));
     auto cleanUpdater = makeUpdater(clean, "clean.ini", std::chrono::seconds(30), std::chrono::seconds(60), today);
     cleanUpdater->setCaseDataEndpoint(service->endpoint());
     cleanUpdater->setNewestCasesDate(before);
@@ -671,7 +672,7 @@ TEST_F(Update, BadValuesEndTheUpdateAndTheNextCleanOneConverges)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::TempStoreDir storeDir;
-        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        const store::StoreHandle store(store::Container::open(storeDir.file()));
         auto u = makeUpdater(store, (std::string(c.name) + ".ini").c_str(), std::chrono::seconds(30),
                              std::chrono::seconds(60), today);
         u->setCaseDataEndpoint(service->endpoint());
@@ -886,7 +887,7 @@ TEST_F(Update, AServiceThatStopsSendingEndsTheUpdate)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::TempStoreDir storeDir;
-        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        const store::StoreHandle store(store::Container::open(storeDir.file()));
         auto u = makeUpdater(store, (std::string(c.name) + ".ini").c_str(), std::chrono::seconds(2),
                              std::chrono::seconds(4));
         u->setCaseDataEndpoint(service->endpoint());
@@ -936,7 +937,7 @@ TEST_F(Update, CancelKeepsWhatWasCommitted)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::TempStoreDir storeDir;
-        const store::PersistenceController store(store::Container::open(storeDir.file()));
+        const store::StoreHandle store(store::Container::open(storeDir.file()));
         auto u = makeUpdater(store, (std::string(c.name) + ".ini").c_str());
         u->setCaseDataEndpoint(service->endpoint());
         service->clearRequests();
@@ -945,8 +946,8 @@ TEST_F(Update, CancelKeepsWhatWasCommitted)
         // Between pages: as page 1 commits, on the update's own thread.
         std::optional<store::ObserverId> observer;
         if (c.when == When::BetweenPages)
-            observer = store.container()->addChangeObserver([&u](store::Entity entity, const store::Context *) {
-                if (entity == store::Entity::AreaCodeName)
+            observer = store.container()->addChangeObserver([&u](store::RecordType type, const store::Context *) {
+                if (type == store::RecordType::AreaCodeName)
                     u->cancel();
             });
 
@@ -1056,8 +1057,7 @@ TEST(Describe, NamesEveryKindOfError)
 TEST_F(Update, AReadOnlyStoreSaysItCannotWrite)
 {
     start();
-    const store::PersistenceController readOnly(
-        store::Container::open(dir.file(), store::Container::OpenMode::ReadOnly));
+    const store::StoreHandle readOnly(store::Container::open(dir.file(), store::Container::OpenMode::ReadOnly));
     auto u = makeUpdater(readOnly, "settings.ini");
     const UpdateOutcome outcome = runUpdateOutcome(*u);
     ASSERT_TRUE(outcome.error);
@@ -1069,7 +1069,7 @@ TEST_F(Update, AReadOnlyStoreSaysItCannotWrite)
 TEST(Settings, DefaultEndpointAndDate)
 {
     test::TempStoreDir dir;
-    DataUpdater updater(store::PersistenceController(store::Container::open(dir.file())),
+    DataUpdater updater(store::StoreHandle(store::Container::open(dir.file())),
                         {QString::fromStdString((dir.path() / "s.ini").string()), {}, nullptr});
     EXPECT_EQ(updater.caseDataEndpoint(), "https://api.coronavirus.data.gov.uk");
     EXPECT_FALSE(updater.newestCasesDate());
@@ -1149,13 +1149,13 @@ TEST_F(Update, TheStoreDecidesWhereTheNextUpdateStarts)
         const bool earlierVersion = std::string(c.name).find("earlier version") != std::string::npos;
         if (earlierVersion) {
             // The earlier version's store holds every row up to 2021-08-04.
-            store::PersistenceController other{store::Container::open(file)};
+            store::StoreHandle other{store::Container::open(file)};
             auto filler = makeUpdater(other, "filler.ini");
             filler->setCaseDataEndpoint(service->endpoint());
             ASSERT_FALSE(runUpdate(*filler));
         }
         c.prepare(file);
-        store::PersistenceController next{store::Container::open(file)};
+        store::StoreHandle next{store::Container::open(file)};
         auto u = makeUpdater(next, "settings.ini");
         service->setFaults({});
         const std::size_t before = service->requests().size();

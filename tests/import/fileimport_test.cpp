@@ -7,7 +7,7 @@
 #include "import/dataupdater.h"
 #include "import/errors.h"
 #include "store/container.h"
-#include "store/notificationcenter.h"
+#include "store/storenotifier.h"
 #include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "tools/import/importtool.h"
@@ -75,7 +75,7 @@ std::string gzipped(std::string_view text)
     return out;
 }
 
-std::map<CaseKey, int> storedCases(const store::PersistenceController &c)
+std::map<CaseKey, int> storedCases(const store::StoreHandle &c)
 {
     std::map<CaseKey, int> out;
     for (const auto &r : c.container()->toolContext().fetch<store::AreaAgeDateCases>())
@@ -83,7 +83,7 @@ std::map<CaseKey, int> storedCases(const store::PersistenceController &c)
     return out;
 }
 
-std::map<std::string, std::string> storedNames(const store::PersistenceController &c)
+std::map<std::string, std::string> storedNames(const store::StoreHandle &c)
 {
     std::map<std::string, std::string> out;
     for (const auto &r : c.container()->toolContext().fetch<store::AreaCodeName>())
@@ -91,7 +91,7 @@ std::map<std::string, std::string> storedNames(const store::PersistenceControlle
     return out;
 }
 
-std::map<std::pair<std::string, std::string>, int> storedPopulation(const store::PersistenceController &c)
+std::map<std::pair<std::string, std::string>, int> storedPopulation(const store::StoreHandle &c)
 {
     std::map<std::pair<std::string, std::string>, int> out;
     for (const auto &r : c.container()->toolContext().fetch<store::AreaAgeDemographics>())
@@ -115,7 +115,7 @@ std::map<CaseKey, int> casesOfRows(const World &world, std::size_t first, std::s
 
 class FileImport : public ::testing::Test {
 protected:
-    std::unique_ptr<DataUpdater> makeUpdater(const store::PersistenceController &c, std::string populationFile = {})
+    std::unique_ptr<DataUpdater> makeUpdater(const store::StoreHandle &c, std::string populationFile = {})
     {
         DataUpdaterOptions options{QString::fromStdString((dir.path() / "settings.ini").string()),
                                    std::move(populationFile), &log};
@@ -170,7 +170,7 @@ protected:
 
     test::TempStoreDir dir;
     test::TempStoreDir files;
-    store::PersistenceController controller{store::Container::open(dir.file())};
+    store::StoreHandle controller{store::Container::open(dir.file())};
     std::ostringstream log;
     std::unique_ptr<DataUpdater> updater = makeUpdater(controller);
 };
@@ -184,7 +184,7 @@ TEST_F(FileImport, SavedPagesGiveTheStoreThatDownloadingThemGives)
     service.start();
 
     test::TempStoreDir downloadDir;
-    store::PersistenceController downloaded{store::Container::open(downloadDir.file())};
+    store::StoreHandle downloaded{store::Container::open(downloadDir.file())};
     {
         auto downloader = makeUpdater(downloaded);
         downloader->setCaseDataEndpoint(service.endpoint());
@@ -252,7 +252,7 @@ TEST_F(FileImport, LayoutsThatReadTheSame)
     for (const auto &[name, bytes] : cases) {
         SCOPED_TRACE(name);
         test::TempStoreDir fresh;
-        store::PersistenceController c{store::Container::open(fresh.file())};
+        store::StoreHandle c{store::Container::open(fresh.file())};
         auto u = makeUpdater(c);
         const FileImportOutcome outcome = importFiles(*u, {write(name, bytes)});
         ASSERT_TRUE(outcome.succeeded()) << describe(outcome.error);
@@ -305,7 +305,7 @@ TEST_F(FileImport, BadLineStopsTheImportKeepingWhatCameBefore)
         EXPECT_EQ(out.str(), "first.csv: 10 rows stored, newest date 2021-08-04\n");
         EXPECT_EQ(err.str(), "tessaly-import: areas-2021-07.csv.gz, line 2,000: " + bad.reason + "\n");
 
-        store::PersistenceController c{store::Container::open(fresh.file())};
+        store::StoreHandle c{store::Container::open(fresh.file())};
         auto expected = casesOfRows(world, 0, 10);
         expected.merge(casesOfRows(world, 1000, 1000 + 1024));
         EXPECT_EQ(storedCases(c), expected);
@@ -385,11 +385,10 @@ TEST_F(FileImport, CancelKeepsCommittedTransactions)
     updater->setNewestCasesDate("2021-05-01");
     // At the first commit (6,000 lines), the views are reset; cancelling there ends the import
     // before its next line.
-    auto &center = controller.container()->notificationCenter();
-    const auto token =
-        center.addObserver(store::PersistenceController::resetNotification, [this] { updater->cancel(); });
+    const auto connection = QObject::connect(&controller.container()->notifier(), &store::StoreNotifier::wasReset,
+                                             [this] { updater->cancel(); });
     const FileImportOutcome outcome = importFiles({path});
-    center.removeObserver(token);
+    QObject::disconnect(connection);
 
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.error) << describe(outcome.error);
@@ -463,7 +462,7 @@ TEST_F(FileImport, ReadOnlyStoreIsRefused)
 {
     const World world(largeWorld());
     const auto path = write("some.csv", caseFile(world, 0, 10));
-    store::PersistenceController readOnly{store::Container::open(dir.file(), store::Container::OpenMode::ReadOnly)};
+    store::StoreHandle readOnly{store::Container::open(dir.file(), store::Container::OpenMode::ReadOnly)};
     auto u = makeUpdater(readOnly);
     const FileImportOutcome outcome = importFiles(*u, {path});
     ASSERT_TRUE(outcome.error);
@@ -544,7 +543,7 @@ TEST_F(PopulationFile, LoadedFileReplacesTheTableAndIsUsedAtTheNextStart)
     const auto file = write("ons-2021.csv", world.populationCsv());
 
     test::TempStoreDir builtDir;
-    store::PersistenceController built{store::Container::open(builtDir.file())};
+    store::StoreHandle built{store::Container::open(builtDir.file())};
     makeUpdater(built, file.string())->importPopulation();
     const auto expected = storedPopulation(built);
     ASSERT_EQ(expected.size(), 12u * 19u);
@@ -570,7 +569,7 @@ TEST_F(PopulationFile, LoadedFileReplacesTheTableAndIsUsedAtTheNextStart)
     {
         auto context = controller.container()->newBackgroundContext();
         context->beginTransaction();
-        context->deleteAll(store::Entity::AreaAgeDemographics);
+        context->deleteAll(store::RecordType::AreaAgeDemographics);
         context->commitTransaction();
     }
     makeUpdater(controller)->importPopulation();
@@ -588,7 +587,7 @@ TEST_F(PopulationFile, CompressedFileLoads)
 {
     updater->loadPopulationFile(write("ons.csv.gz", gzipped(world.populationCsv())));
     test::TempStoreDir plainDir;
-    store::PersistenceController plain{store::Container::open(plainDir.file())};
+    store::StoreHandle plain{store::Container::open(plainDir.file())};
     makeUpdater(plain)->loadPopulationFile(write("ons.csv", world.populationCsv()));
     EXPECT_EQ(storedPopulation(controller), storedPopulation(plain));
 }
@@ -666,7 +665,7 @@ TEST_F(PopulationFile, LoadWaitsForTheStartUpImport)
     EXPECT_FALSE(loadError) << describe(loadError);
 
     test::TempStoreDir builtDir;
-    store::PersistenceController built{store::Container::open(builtDir.file())};
+    store::StoreHandle built{store::Container::open(builtDir.file())};
     makeUpdater(built, file.string())->importPopulation();
     EXPECT_EQ(storedPopulation(controller), storedPopulation(built));
 }

@@ -96,7 +96,7 @@ protected:
     }
 
     test::TempStoreDir dir;
-    store::PersistenceController controller;
+    store::StoreHandle controller;
     int files = 0;
 };
 

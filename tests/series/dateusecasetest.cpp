@@ -4,7 +4,7 @@
 #include "series/dateusecase.h"
 #include "store/container.h"
 #include "store/databaseworker.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 #include "support/storesupport.h"
 #include "support/testsupport.h"
 
@@ -212,7 +212,7 @@ TEST_F(DateUseCaseTest, NewDaysStoredByAnImportUpdateTheOpenSeries)
     // What a case import does per page, from its own thread: batch insert, then reset.
     auto import = std::async(std::launch::async, [&] {
         insertCases({{"00_04", "E1", 10, "2021-06-04"}, {"05_09", "E2", 20, "2021-06-05"}});
-        store::PersistenceController(container).reset();
+        store::StoreHandle(container).reset();
     });
     ASSERT_TRUE(test::waitFor([&] { return useCase.dateSeries().cases.size() == 5; }));
     import.get();

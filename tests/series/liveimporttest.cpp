@@ -7,7 +7,7 @@
 #include "series/dateusecase.h"
 #include "store/container.h"
 #include "store/databaseworker.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 
@@ -50,7 +50,7 @@ protected:
     // The later world holds the same days and ten more.
     SampleService after{world("2021-06-15")};
     test::TempStoreDir dir;
-    store::PersistenceController controller{store::Container::open(dir.file())};
+    store::StoreHandle controller{store::Container::open(dir.file())};
     std::ostringstream log;
     importer::DataUpdater updater{controller,
                                   {QString::fromStdString((dir.path() / "settings.ini").string()), {}, &log}};

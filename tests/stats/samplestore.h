@@ -7,7 +7,7 @@
 // the sample service on loopback.
 
 #include "import/dataupdater.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 
@@ -21,8 +21,8 @@ namespace tessaly::test {
 
 // Imports the world's population and every case row the service offers into `controller`'s store.
 // Spins the main thread's event loop meanwhile (the update reports its end there).
-inline void fillFromSampleService(const store::PersistenceController &controller,
-                                  const sampleservice::WorldOptions &world, const std::filesystem::path &workDir)
+inline void fillFromSampleService(const store::StoreHandle &controller, const sampleservice::WorldOptions &world,
+                                  const std::filesystem::path &workDir)
 {
     sampleservice::ServiceOptions serviceOptions;
     serviceOptions.world = world;

@@ -54,7 +54,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new tessaly::test::TempStoreDir;
-        controller = new tessaly::store::PersistenceController(tessaly::store::Container::open(dir->file()));
+        controller = new tessaly::store::StoreHandle(tessaly::store::Container::open(dir->file()));
         world = new World(options());
         tessaly::test::fillFromSampleService(*controller, options(), dir->path());
     }
@@ -70,12 +70,12 @@ protected:
     }
 
     static tessaly::test::TempStoreDir *dir;
-    static tessaly::store::PersistenceController *controller;
+    static tessaly::store::StoreHandle *controller;
     static World *world;
 };
 
 tessaly::test::TempStoreDir *SampleStore::dir = nullptr;
-tessaly::store::PersistenceController *SampleStore::controller = nullptr;
+tessaly::store::StoreHandle *SampleStore::controller = nullptr;
 World *SampleStore::world = nullptr;
 
 bool settle(SearchUseCase &search)

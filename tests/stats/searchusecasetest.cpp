@@ -4,7 +4,7 @@
 #include "stats/searchusecase.h"
 #include "stats/weeklyrates.h"
 #include "store/databaseworker.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 #include "storefixture.h"
 
 #include <QSignalSpy>
@@ -221,7 +221,7 @@ TEST(SearchUseCase, StoreResetStartsARunWithTheCurrentTextAndAges)
         store.name("E4", "Barnstaple");
         store.populations("E4", {{"10_14", 1000}});
         store.cases("E4", "10_14", {1}, "2021-12-01");
-        tessaly::store::PersistenceController(store.container()).reset();
+        tessaly::store::StoreHandle(store.container()).reset();
     });
     ASSERT_TRUE(waitFor([&] { return search.runsStarted() > runs; }));
     importer.join();
@@ -340,7 +340,7 @@ TEST(SearchUseCase, GoesAwayWhileRunsAreInFlight)
         search->setSearchString("a");
         search->setSearchString("b");
         search.reset(); // its runs are still queued or running on the worker; their results must be dropped
-        tessaly::store::PersistenceController(store.container()).reset();
+        tessaly::store::StoreHandle(store.container()).reset();
         QCoreApplication::processEvents();
     }
 }

@@ -3,7 +3,7 @@
 
 #include "store/databaseworker.h"
 #include "store/container.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
@@ -106,7 +106,7 @@ TEST_F(DatabaseWorkerTest, AnnouncementsNeverMakeTheCommittingThreadWait)
         context->save();
         context->insert(AreaAgeDemographics{"00_04", "E1", 5000});
         context->save();
-        PersistenceController(container).reset();
+        StoreHandle(container).reset();
     });
     ASSERT_EQ(import.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(commits.count(), 0) << "delivered queued, not on the committing thread";

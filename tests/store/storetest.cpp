@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "store/container.h"
-#include "store/notificationcenter.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
+#include "store/storenotifier.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +138,7 @@ TEST_F(StoreTest, AFailingBatchHandlerWritesNothing)
 TEST_F(StoreTest, SaveWithNothingPendingSucceedsAndAnnouncesNothing)
 {
     int announcements = 0;
-    container->addChangeObserver([&](Entity, const Context *) { ++announcements; });
+    container->addChangeObserver([&](RecordType, const Context *) { ++announcements; });
     auto context = container->newBackgroundContext();
     EXPECT_NO_THROW(context->save());
     EXPECT_EQ(announcements, 0);
@@ -146,8 +146,8 @@ TEST_F(StoreTest, SaveWithNothingPendingSucceedsAndAnnouncesNothing)
 
 TEST_F(StoreTest, EveryCommitAnnouncesTheRecordTypeItChanged)
 {
-    std::vector<Entity> announced;
-    container->addChangeObserver([&](Entity entity, const Context *) { announced.push_back(entity); });
+    std::vector<RecordType> announced;
+    container->addChangeObserver([&](RecordType type, const Context *) { announced.push_back(type); });
     auto context = container->newBackgroundContext();
     context->insert(AreaAgeDemographics{"00_04", "E06000001", 1});
     context->insert(AreaCodeName{"E06000001", "Hartlepool"});
@@ -159,8 +159,8 @@ TEST_F(StoreTest, EveryCommitAnnouncesTheRecordTypeItChanged)
     });
     EXPECT_EQ(result.insertedCount, 3u);
     EXPECT_EQ(result.description(), "BatchInsertResult(entity: AreaAgeDateCases, inserted: 3)");
-    EXPECT_EQ(announced,
-              (std::vector<Entity>{Entity::AreaAgeDemographics, Entity::AreaCodeName, Entity::AreaAgeDateCases}));
+    EXPECT_EQ(announced, (std::vector<RecordType>{RecordType::AreaAgeDemographics, RecordType::AreaCodeName,
+                                                  RecordType::AreaAgeDateCases}));
 }
 
 TEST_F(StoreTest, AnEmptyBatchInsertCommitsAndReportsNoRecords)
@@ -321,33 +321,33 @@ TEST_F(FetchTest, ColumnsAreMembersOfTheRecordTypeAndValuesAreNeverSpliced)
     EXPECT_EQ(names().size(), 8u);
 }
 
-// --- reset notification --------------------------------------------------------------------------
+// --- reset announcement --------------------------------------------------------------------------
 
-TEST_F(StoreTest, EachResetPostsOneNotificationAfterTheToolContextWasReset)
+TEST_F(StoreTest, EachResetAnnouncesOnceAfterTheToolContextWasReset)
 {
-    PersistenceController controller(container);
-    // Each notification records whether the tool context still held its pending insert.
-    std::vector<bool> pendingAtNotification;
-    const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification, [&] {
-        pendingAtNotification.push_back(container->toolContext().hasChanges());
+    StoreHandle controller(container);
+    // Each announcement records whether the tool context still held its pending insert.
+    std::vector<bool> pendingAtAnnouncement;
+    const auto connection = QObject::connect(&container->notifier(), &StoreNotifier::wasReset, [&] {
+        pendingAtAnnouncement.push_back(container->toolContext().hasChanges());
     });
 
     container->toolContext().insert(AreaCodeName{"E06000001", "Hartlepool"});
     controller.reset();
-    EXPECT_EQ(pendingAtNotification, std::vector<bool>{false});
+    EXPECT_EQ(pendingAtAnnouncement, std::vector<bool>{false});
     container->toolContext().insert(AreaCodeName{"E06000001", "Hartlepool"});
     controller.reset();
-    EXPECT_EQ(pendingAtNotification, (std::vector<bool>{false, false}));
-    container->notificationCenter().removeObserver(token);
+    EXPECT_EQ(pendingAtAnnouncement, (std::vector<bool>{false, false}));
+    QObject::disconnect(connection);
 }
 
 TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWorker)
 {
-    PersistenceController controller(container);
+    StoreHandle controller(container);
     std::atomic<int> notified{0};
     std::thread::id notifiedOn;
     container->toolContext().insert(AreaCodeName{"E06000001", "Hartlepool"});
-    const auto token = container->notificationCenter().addObserver(PersistenceController::resetNotification, [&] {
+    const auto connection = QObject::connect(&container->notifier(), &StoreNotifier::wasReset, [&] {
         notifiedOn = std::this_thread::get_id();
         ++notified;
     });
@@ -360,7 +360,7 @@ TEST_F(StoreTest, AResetFromAWorkerNeverWaitsForTheMainThreadAndNotifiesOnTheWor
     EXPECT_FALSE(container->toolContext().hasChanges());
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(notifiedOn, worker.get());
-    container->notificationCenter().removeObserver(token);
+    QObject::disconnect(connection);
 }
 
 // --- concurrency ---------------------------------------------------------------------------------
@@ -586,8 +586,8 @@ TEST(StoreOpenTest, AStoreOfANewerLayoutIsRefused)
 // A page of an update: one transaction on a context that lives across pages, a savepoint per batch.
 TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAtCommit)
 {
-    std::vector<Entity> announced;
-    container->addChangeObserver([&](Entity entity, const Context *) { announced.push_back(entity); });
+    std::vector<RecordType> announced;
+    container->addChangeObserver([&](RecordType type, const Context *) { announced.push_back(type); });
     auto context = container->newBackgroundContext();
     context->setConflictRule(ConflictRule::Upsert);
     const auto batch = [&](const std::string &date, int failAt) {
@@ -618,7 +618,7 @@ TEST_F(StoreTest, APageTransactionKeepsTheBatchesBeforeAFailingOneAndAnnouncesAt
     EXPECT_TRUE(context->inTransaction());
     context->commitTransaction();
     EXPECT_FALSE(context->inTransaction());
-    EXPECT_EQ(announced, (std::vector<Entity>{Entity::AreaAgeDateCases, Entity::AreaCodeName}));
+    EXPECT_EQ(announced, (std::vector<RecordType>{RecordType::AreaAgeDateCases, RecordType::AreaCodeName}));
     const auto dates = [&] {
         std::vector<std::string> out;
         for (const auto &r : container->toolContext().fetch<AreaAgeDateCases>({{}, {{kDate, true}}, 0}))

@@ -8,7 +8,7 @@
 #include "import/dataupdater.h"
 #include "series/ageheatmap.h"
 #include "store/container.h"
-#include "store/persistencecontroller.h"
+#include "store/storehandle.h"
 #include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "ui/ageheatmapchart.h"
@@ -49,7 +49,7 @@ protected:
         }
         rows.push_back({"10_14", "E2", 99, "2021-06-20"});
         insertCases(rows);
-        services = std::make_unique<ui::AppServices>(store::PersistenceController(container));
+        services = std::make_unique<ui::AppServices>(store::StoreHandle(container));
         area.id = "E1";
         area.name = "Area one";
         area.populationsForAges = {{"10_14", 20000}, {"00_04", 0}};

@@ -181,7 +181,7 @@ TEST(UpdateMessage, NamesWhyTheServiceCouldNotBeReached)
         {"status 503", answers503.endpoint(), "The case service answered 503 on page 1.",
          "The case service answered 503 for " + answers503.endpoint() + "/v1/data?format=csv"},
     };
-    const tessaly::store::PersistenceController store(tessaly::store::Container::open(dir.file()));
+    const tessaly::store::StoreHandle store(tessaly::store::Container::open(dir.file()));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         tessaly::importer::DataUpdaterOptions updaterOptions;

@@ -6,8 +6,8 @@
 #include "import/dataupdater.h"
 #include "import/errors.h"
 #include "store/container.h"
-#include "store/persistencecontroller.h"
 #include "store/storeerror.h"
+#include "store/storehandle.h"
 
 #include <QCommandLineParser>
 
@@ -108,7 +108,7 @@ int run(const ImportOptions &options, std::ostream &out, std::ostream &err)
         return container->isDamaged() ? StoreDamaged : ImportFailed;
     };
 
-    importer::DataUpdater updater{store::PersistenceController(container)};
+    importer::DataUpdater updater{store::StoreHandle(container)};
     if (!options.population.empty()) {
         try {
             updater.loadPopulationFile(options.population);

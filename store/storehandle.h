@@ -11,16 +11,14 @@ namespace tessaly::store {
 
 // The owner of the store "Tessaly". Cheap to copy: copies share one container. The application
 // builds one over the store it opened and hands it to whoever needs the store.
-class PersistenceController {
+class StoreHandle {
 public:
-    static constexpr const char *resetNotification = "PersistenceControllerReset";
-
-    explicit PersistenceController(std::shared_ptr<Container> container) : m_container(std::move(container)) {}
+    explicit StoreHandle(std::shared_ptr<Container> container) : m_container(std::move(container)) {}
 
     const std::shared_ptr<Container> &container() const { return m_container; }
 
-    // Drops what the tool context holds, then posts "PersistenceControllerReset" on the store's
-    // notification centre; both on the calling thread, which never waits for another thread.
+    // Drops what the tool context holds, then emits the store notifier's wasReset(); both on the
+    // calling thread, which never waits for another thread.
     void reset() const;
 
     // The message the program stops with when the store cannot be opened.
