@@ -62,8 +62,8 @@ public:
     // The index of the hexagon whose outline holds `point` (circumradius units), or -1.
     int hexAt(QPointF point) const;
     // The nearest hexagon from `index` in `direction`, within 45 degrees either side of it and
-    // favouring the straight line; -1 when there is none. Between two rows the step goes north-east and comes back south-west, so North
-    // then South returns to where it started.
+    // favouring the straight line; -1 when there is none. Between two rows the step goes north-east and comes back
+    // south-west, so North then South returns to where it started.
     int neighbour(int index, Direction direction) const;
 
 private:

@@ -168,7 +168,7 @@ TEST(EnglandLayout, HasEveryDistrictAndShowsTheMergedPairsOnBothHexagons)
               QStringLiteral("Leeds"));
 
     // A store area that no hexagon shows is reported, the districts merged away are not areas.
-    EXPECT_EQ(england.areasNotOnMap({QStringLiteral("E08000035"), QStringLiteral("E99999999"),
-                                     QStringLiteral("E06000052")}),
-              QStringList{QStringLiteral("E99999999")});
+    EXPECT_EQ(
+        england.areasNotOnMap({QStringLiteral("E08000035"), QStringLiteral("E99999999"), QStringLiteral("E06000052")}),
+        QStringList{QStringLiteral("E99999999")});
 }
