@@ -3,7 +3,9 @@
 
 #include "stats/weekhistory.h"
 
+#include "stats/search.h"
 #include "stats/weeklyrates.h"
+#include "store/context.h"
 
 #include <QDate>
 #include <QString>
@@ -163,6 +165,31 @@ WeekFigure WeekHistory::england(const std::string &weekEnding) const
     england.rate = caseRate(thisWeek, population);
     england.growth = weekGrowth({thisWeek, previousWeek});
     return england;
+}
+
+std::optional<WeekHistory> readWeekHistory(store::Context &context, const std::vector<std::string> &ages,
+                                           std::stop_token stop)
+{
+    std::vector<Area> areas = fetchAreas(context, {});
+    std::sort(areas.begin(), areas.end(), [](const Area &a, const Area &b) { return a.id < b.id; });
+    std::vector<WeekHistory::AreaInput> inputs;
+    inputs.reserve(areas.size());
+    for (const Area &area : areas)
+        inputs.push_back({area.id, area.population(ages)});
+    WeekHistory history(std::move(inputs));
+    if (ages.empty())
+        return history;
+
+    store::Query<store::AreaAgeDateCases> query;
+    query.where = store::Predicate<store::AreaAgeDateCases>::in(&store::AreaAgeDateCases::age, ages);
+    std::size_t read = 0;
+    const bool whole = context.forEach(query, [&](const store::AreaAgeDateCases &row) {
+        history.add(row.areaCode, row.date, row.cases);
+        return ++read % 4096 != 0 || !stop.stop_requested();
+    });
+    if (!whole || stop.stop_requested())
+        return std::nullopt;
+    return history;
 }
 
 } // namespace tessaly::stats

@@ -5,9 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tessaly::store {
+class Context;
+}
 
 namespace tessaly::stats {
 
@@ -73,5 +78,11 @@ private:
     std::vector<std::vector<bool>> m_hasRow;
     std::size_t m_days = 0;
 };
+
+// The history of every stored area (in code order) for `ages`, read in one pass over their rows.
+// Returns nothing when `stop` is requested before it is done. Throws store::StoreError when a
+// fetch fails.
+std::optional<WeekHistory> readWeekHistory(store::Context &context, const std::vector<std::string> &ages,
+                                           std::stop_token stop = {});
 
 } // namespace tessaly::stats

@@ -123,6 +123,21 @@ public:
         return out;
     }
 
+    // Hands each record matching `query` to `visit` in turn, one record in memory at a time, until
+    // `visit` returns false. Returns whether every record was visited.
+    template <Record T, typename Visit> bool forEach(const Query<T> &query, Visit &&visit)
+    {
+        std::lock_guard lock(m_mutex);
+        FetchCursor cursor(*m_connection, RecordTypeOf<T>::value, query.parts());
+        T record{};
+        while (cursor.next()) {
+            cursor.read(record);
+            if (!visit(static_cast<const T &>(record)))
+                return false;
+        }
+        return true;
+    }
+
     // Number of records matching `query` (its order and limit are honoured).
     template <Record T> std::size_t count(const Query<T> &query = {})
     {

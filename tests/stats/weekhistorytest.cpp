@@ -89,10 +89,10 @@ void expectSame(const WeekFigure &actual, const WeekFigure &expected, const std:
 TEST(WeekHistory, EveryWeekOfARandomHistoryMatchesTheRowsSummedDirectly)
 {
     const std::vector<WeekHistory::AreaInput> areas = {
-        {"E06000001", 92000},      // rows on most days
+        {"E06000001", 92000},        // rows on most days
         {"E06000002", std::nullopt}, // a band without population: cases and growth, no rate
-        {"E06000003", 0},          // population 0: no rate either
-        {"E06000004", 5000},       // rows only now and then: weeks without any
+        {"E06000003", 0},            // population 0: no rate either
+        {"E06000004", 5000},         // rows only now and then: weeks without any
         {"E06000005", 180000},
     };
     const double rowChance[] = {0.95, 0.9, 0.9, 0.15, 0.7};
@@ -168,7 +168,9 @@ TEST(WeekHistory, WeeksAtTheEdgesOfWhatIsKnown)
         {"the week's first and last days count, the day after does not",
          {{"A", "2021-03-08", 1}, {"A", "2021-03-14", 2}, {"A", "2021-03-15", 100}, {"A", "2021-03-07", 2}},
          {3, 6.0, 0.5}},
-        {"a row with a date that is not one is ignored", {{"A", "2021-3-14", 7}, {"A", "2021-03-09", 1}}, {1, 2.0, inf}},
+        {"a row with a date that is not one is ignored",
+         {{"A", "2021-3-14", 7}, {"A", "2021-03-09", 1}},
+         {1, 2.0, inf}},
     };
     for (const auto &c : cases) {
         WeekHistory history({{"A", 50000}});
