@@ -7,6 +7,7 @@
 #include "series/comparison.h"
 
 #include <QCommandLineParser>
+#include <QDate>
 #include <QStringList>
 
 #include <algorithm>
@@ -39,6 +40,10 @@ QList<QCommandLineOption> options()
         {QStringLiteral("compare"),
          QStringLiteral("Write the daily series of up to five areas, in the order given, instead of the area list."),
          QStringLiteral("CODES")},
+        {QStringLiteral("week-ending"),
+         QStringLiteral("Write every area's cases, rate and growth for the seven days ending on DATE "
+                        "(YYYY-MM-DD) instead of the area list."),
+         QStringLiteral("DATE")},
         {QStringLiteral("store"), QStringLiteral("Read the store at PATH instead of the application's own."),
          QStringLiteral("PATH")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
@@ -67,7 +72,8 @@ std::string helpText()
         "Usage: tessaly-export [--ages BANDS] [--search TEXT] [--order COLUMN [--reverse]] [--store PATH]\n"
         "       tessaly-export --area CODE [--ages BANDS] [--store PATH]\n"
         "       tessaly-export --area CODE --by-age [--store PATH]\n"
-        "       tessaly-export --compare CODE,CODE,... [--ages BANDS] [--store PATH]\n\n"
+        "       tessaly-export --compare CODE,CODE,... [--ages BANDS] [--store PATH]\n"
+        "       tessaly-export --week-ending DATE [--ages BANDS] [--store PATH]\n\n"
         "Writes the areas of Tessaly's area list as CSV to standard output: one line per\n"
         "area with its cases over the newest week per 100,000 people and its growth\n"
         "against the week before (a fraction, 0.25 = +25 %), for the chosen age bands.\n"
@@ -84,6 +90,11 @@ std::string helpText()
         "With --compare: the daily series of each of up to five areas, as --area writes\n"
         "it, one line per area and day: date, area code, the sum over seven rows and its\n"
         "rate per 100,000 people.\n"
+        "With --week-ending: one line per area in code order, then England (E92000001),\n"
+        "with the cases of the seven calendar days ending on DATE (empty when the area\n"
+        "has no row in them), those cases per 100,000 people (empty without a\n"
+        "population) and the growth against the seven days before. England counts the\n"
+        "areas that have a rate.\n"
         "A name that a spreadsheet would take for a formula (one that starts with =, +,\n"
         "- or @) is written with a ' before it, so that the spreadsheet shows it as text.\n"
         "The store is opened read-only, so the application may run at the same time.\n\n"
@@ -167,6 +178,17 @@ std::variant<ExportOptions, UsageError> parseArguments(const QStringList &argume
         }
     }
 
+    if (parser.isSet(QStringLiteral("week-ending"))) {
+        const QString date = parser.value(QStringLiteral("week-ending"));
+        if (date.size() != 10 || !QDate::fromString(date, Qt::ISODate).isValid())
+            return UsageError{"--week-ending needs a date as YYYY-MM-DD, not \"" + date.toStdString() + "\""};
+        for (const char *other : {"area", "compare", "search", "order"}) {
+            if (parser.isSet(QString::fromLatin1(other)))
+                return UsageError{std::string("--week-ending and --") + other + " cannot be used together"};
+        }
+        result.weekEnding = date.toStdString();
+    }
+
     if (!parser.isSet(QStringLiteral("ages"))) {
         result.ages = ages::enabledAges(ages::defaultOptions());
         return result;
@@ -209,6 +231,21 @@ std::string numberText(double value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+}
+
+void writeWeek(std::ostream &out, const stats::WeekHistory &history, const std::string &weekEnding)
+{
+    const auto line = [&](const std::string &code, const std::string &name, const stats::WeekFigure &figure) {
+        out << csvTextField(code) << ',' << csvTextField(name) << ',' << weekEnding << ','
+            << (figure.cases ? std::to_string(*figure.cases) : "") << ','
+            << (figure.rate ? numberText(*figure.rate) : "") << ',' << (figure.growth ? numberText(*figure.growth) : "")
+            << '\n';
+    };
+    out << "areaCode,areaName,weekEnding,cases,rate,growth\n";
+    const std::vector<stats::WeekFigure> figures = history.figures(weekEnding);
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        line(history.areas()[i].code, history.areas()[i].name, figures[i]);
+    line("E92000001", "England", history.england(weekEnding));
 }
 
 void writeAreas(std::ostream &out, const std::vector<stats::Area> &areas)

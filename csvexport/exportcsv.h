@@ -6,6 +6,7 @@
 #include "stats/area.h"
 #include "stats/distributionstats.h"
 #include "stats/sortorder.h"
+#include "stats/weekhistory.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,7 @@ struct ExportOptions {
     std::optional<stats::SortOrder> order; // absent: the areas in the order the search gives them
     bool byAge = false;                    // with `area`: its weekly cases and rates per age band instead
     std::vector<std::string> compare;      // set: the date series of these areas, in this order
+    std::string weekEnding;                // set: every area's figures for the week ending on it
     bool help = false;
     bool version = false;
 };
@@ -59,5 +61,10 @@ void writeStatistics(std::ostream &out, const std::optional<stats::DistributionS
 // `areas` in the given order, a blank line, then writeStatistics().
 void writeAreaList(std::ostream &out, const std::vector<stats::Area> &areas,
                    const std::optional<stats::DistributionStats> &stats);
+
+// The header line, one line per area of `history` (code order) and one for England (E92000001)
+// with the figures of the seven days ending on `weekEnding` (yyyy-MM-dd): cases, rate, growth,
+// each empty where absent.
+void writeWeek(std::ostream &out, const stats::WeekHistory &history, const std::string &weekEnding);
 
 } // namespace tessaly::exporter

@@ -192,4 +192,18 @@ int exportComparison(store::Container &container, const ExportOptions &options, 
     return out ? 0 : 1;
 }
 
+int exportWeek(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err)
+{
+    store::DatabaseWorker worker(container.shared_from_this());
+    const auto read = readOnWorker<stats::WeekHistory>(
+        worker, [ages = options.ages](store::Context &context) { return *stats::readWeekHistory(context, ages); });
+    if (const auto *failure = std::get_if<std::string>(&read)) {
+        err << "tessaly-export: reading the store failed: " << *failure << '\n';
+        return 1;
+    }
+    writeWeek(out, std::get<stats::WeekHistory>(read), options.weekEnding);
+    out.flush();
+    return out ? 0 : 1;
+}
+
 } // namespace tessaly::exporter

@@ -45,4 +45,8 @@ int exportAgeHeatMap(store::Container &container, const ExportOptions &options, 
 // exportSeries(), 2 also for a bad list of areas.
 int exportComparison(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err);
 
+// Writes writeWeek() for options.weekEnding and options.ages. Returns 0, or 1 when reading the store
+// or writing fails.
+int exportWeek(store::Container &container, const ExportOptions &options, std::ostream &out, std::ostream &err);
+
 } // namespace tessaly::exporter

@@ -170,12 +170,14 @@ WeekFigure WeekHistory::england(const std::string &weekEnding) const
 std::optional<WeekHistory> readWeekHistory(store::Context &context, const std::vector<std::string> &ages,
                                            std::stop_token stop)
 {
+    // One committed state for the names and the rows.
+    store::Context::ReadTransaction snapshot(context);
     std::vector<Area> areas = fetchAreas(context, {});
     std::sort(areas.begin(), areas.end(), [](const Area &a, const Area &b) { return a.id < b.id; });
     std::vector<WeekHistory::AreaInput> inputs;
     inputs.reserve(areas.size());
     for (const Area &area : areas)
-        inputs.push_back({area.id, area.population(ages)});
+        inputs.push_back({area.id, area.population(ages), area.name});
     WeekHistory history(std::move(inputs));
     if (ages.empty())
         return history;

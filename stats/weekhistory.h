@@ -39,10 +39,11 @@ public:
         std::string code;
         // Of the enabled bands; absent when a band has none.
         std::optional<std::int64_t> population;
+        std::string name;
     };
 
     // `areas` in the order figures() reports them.
-    explicit WeekHistory(std::vector<AreaInput> areas);
+    explicit WeekHistory(std::vector<AreaInput> areas = {});
 
     // Adds one stored row of an enabled band: `date` is yyyy-MM-dd. Rows of an area not given to
     // the constructor, or with a date that is not one, are ignored.

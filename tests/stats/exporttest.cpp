@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <limits>
+#include <map>
 #include <sstream>
 
 using tessaly::exporter::ExportOptions;
@@ -120,6 +121,23 @@ TEST(ExportCsv, Arguments)
         {"--order", "Rate"}, {"--order"}, {"--reverse"}, {"--area", "E1", "--order", "name"}};
     for (const auto &args : badOrders)
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << args.join(' ').toStdString();
+
+    // A week needs a real calendar date and goes with no other kind of export.
+    EXPECT_EQ(std::get<ExportOptions>(parse({"--week-ending", "2021-02-28", "--ages", "90+"})).weekEnding,
+              "2021-02-28");
+    const QStringList badWeeks[] = {
+        {"--week-ending", "2021-02-29"},
+        {"--week-ending", "21-02-28"},
+        {"--week-ending", "2021-2-28"},
+        {"--week-ending", "2021-02-28T00:00"},
+        {"--week-ending="},
+        {"--week-ending", "2021-02-28", "--search", "a"},
+        {"--week-ending", "2021-02-28", "--area", "E1"},
+        {"--week-ending", "2021-02-28", "--compare", "E1"},
+        {"--week-ending", "2021-02-28", "--order", "rate"},
+    };
+    for (const auto &args : badWeeks)
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << args.join(' ').toStdString();
 }
 
 TEST(ExportTool, WritesTheSearchResultsAndTheirStatistics)
@@ -218,4 +236,92 @@ TEST(ExportTool, RefusesBadBandsAndMissingStores)
     const ToolRun help = runExport({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--ages"), std::string::npos);
+}
+
+TEST(ExportTool, WritesEveryAreasWeekAndEngland)
+{
+    StatsStore store;
+    struct AreaRows {
+        std::string code, name;
+        std::optional<std::int32_t> population; // of each selected band
+    };
+    const std::vector<AreaRows> areas = {
+        {"E09000012", "Hackney and City of London", 40000},
+        {"E06000052", "Cornwall and Isles of Scilly", 30000},
+        {"E06000001", "=Hartlepool", std::nullopt}, // no population: no rate, and not in England's sum
+    };
+    // 30 days up to 2021-11-30 for the two selected bands, and a band not selected.
+    const int days = 30;
+    std::map<std::pair<std::string, int>, std::int64_t> selectedOnDay; // (code, days before the newest)
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+        store.name(areas[a].code, areas[a].name);
+        if (areas[a].population)
+            store.populations(areas[a].code, {{"05_09", *areas[a].population}, {"10_14", *areas[a].population}});
+        for (const char *band : {"05_09", "10_14", "50_54"}) {
+            std::vector<std::int32_t> newestFirst;
+            for (int d = 0; d < days; ++d) {
+                // Cornwall has nothing in the newest nine days: no figures for the newest week.
+                const bool quiet = a == 1 && d < 9;
+                newestFirst.push_back(quiet ? 0 : std::int32_t((a * 7 + std::size_t(d) * 3 + band[1]) % 11));
+                if (std::string(band) != "50_54")
+                    selectedOnDay[{areas[a].code, d}] += newestFirst.back();
+            }
+            if (a == 1)
+                newestFirst.erase(newestFirst.begin(), newestFirst.begin() + 9);
+            store.cases(areas[a].code, band, newestFirst, a == 1 ? "2021-11-21" : "2021-11-30");
+        }
+    }
+
+    // The expected lines, summed here from the rows written above.
+    const auto expectedFor = [&](int weeksBack) {
+        std::string text = "areaCode,areaName,weekEnding,cases,rate,growth\n";
+        const QDate end = QDate(2021, 11, 30).addDays(-7 * weeksBack);
+        const std::string endText = end.toString(Qt::ISODate).toStdString();
+        std::int64_t englandNow = 0, englandBefore = 0, englandPeople = 0;
+        const auto growth = [](std::int64_t now, std::int64_t before) {
+            return before > 0 ? double(now - before) / double(before)
+                              : (now > 0 ? std::numeric_limits<double>::infinity() : 0.0);
+        };
+        std::vector<std::string> lines;
+        for (const auto &area : areas) {
+            const int first = 7 * weeksBack;
+            std::int64_t now = 0, before = 0;
+            bool any = false;
+            for (int d = first; d < first + 14 && d < days; ++d) {
+                const bool quiet = area.code == "E06000052" && d < 9;
+                (d < first + 7 ? now : before) += selectedOnDay[{area.code, d}];
+                any = any || (d < first + 7 && !quiet);
+            }
+            std::string line = tessaly::exporter::csvTextField(area.code) + "," +
+                               tessaly::exporter::csvTextField(area.name) + "," + endText + ",";
+            if (any) {
+                line += std::to_string(now) + ",";
+                if (area.population) {
+                    const std::int64_t people = 2 * std::int64_t(*area.population);
+                    line += tessaly::exporter::numberText(double(now) * 100000.0 / double(people));
+                    englandNow += now;
+                    englandBefore += before;
+                    englandPeople += people;
+                }
+                line += "," + tessaly::exporter::numberText(growth(now, before));
+            } else {
+                line += ",,";
+            }
+            lines.push_back(line + "\n");
+        }
+        std::sort(lines.begin(), lines.end()); // code order
+        for (const auto &line : lines)
+            text += line;
+        return text + "E92000001,England," + endText + "," + std::to_string(englandNow) + "," +
+               tessaly::exporter::numberText(double(englandNow) * 100000.0 / double(englandPeople)) + "," +
+               tessaly::exporter::numberText(growth(englandNow, englandBefore)) + "\n";
+    };
+    // The newest week, one in the middle and the first whole week of the 30 days.
+    for (int weeksBack : {0, 2, 3}) {
+        const QString end = QDate(2021, 11, 30).addDays(-7 * weeksBack).toString(Qt::ISODate);
+        const ToolRun run = runExport(
+            {"--store", QString::fromStdString(store.file().string()), "--ages", "10_14,05_09", "--week-ending", end});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expectedFor(weeksBack)) << end.toStdString();
+    }
 }

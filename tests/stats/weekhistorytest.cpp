@@ -89,11 +89,11 @@ void expectSame(const WeekFigure &actual, const WeekFigure &expected, const std:
 TEST(WeekHistory, EveryWeekOfARandomHistoryMatchesTheRowsSummedDirectly)
 {
     const std::vector<WeekHistory::AreaInput> areas = {
-        {"E06000001", 92000},        // rows on most days
-        {"E06000002", std::nullopt}, // a band without population: cases and growth, no rate
-        {"E06000003", 0},            // population 0: no rate either
-        {"E06000004", 5000},         // rows only now and then: weeks without any
-        {"E06000005", 180000},
+        {"E06000001", 92000, "Hartlepool"},           // rows on most days
+        {"E06000002", std::nullopt, "Middlesbrough"}, // a band without population: cases and growth, no rate
+        {"E06000003", 0, "Redcar"},                   // population 0: no rate either
+        {"E06000004", 5000, "Stockton"},              // rows only now and then: weeks without any
+        {"E06000005", 180000, "Darlington"},
     };
     const double rowChance[] = {0.95, 0.9, 0.9, 0.15, 0.7};
     std::mt19937 random(20211);
@@ -173,7 +173,7 @@ TEST(WeekHistory, WeeksAtTheEdgesOfWhatIsKnown)
          {1, 2.0, inf}},
     };
     for (const auto &c : cases) {
-        WeekHistory history({{"A", 50000}});
+        WeekHistory history({{"A", 50000, "Avon"}});
         for (const Row &row : c.rows)
             history.add(row.code, row.date, row.cases);
         const auto figures = history.figures("2021-03-14");
@@ -181,7 +181,7 @@ TEST(WeekHistory, WeeksAtTheEdgesOfWhatIsKnown)
         expectSame(figures[0], c.expected, c.name);
     }
 
-    WeekHistory shortHistory({{"A", 1}});
+    WeekHistory shortHistory({{"A", 1, "Avon"}});
     EXPECT_TRUE(shortHistory.weekEndings("2021-03-14").empty()) << "no rows, no weeks";
     shortHistory.add("A", "2021-03-10", 1);
     shortHistory.add("A", "2021-03-14", 1);

@@ -59,6 +59,8 @@ int main(int argc, char *argv[])
         return exitCode(tessaly::exporter::exportAgeHeatMap(*container, options, std::cout, std::cerr));
     if (!options.area.empty())
         return exitCode(tessaly::exporter::exportSeries(*container, options, std::cout, std::cerr));
+    if (!options.weekEnding.empty())
+        return exitCode(tessaly::exporter::exportWeek(*container, options, std::cout, std::cerr));
     if (!options.compare.empty())
         return exitCode(tessaly::exporter::exportComparison(*container, options, std::cout, std::cerr));
 
