@@ -6,6 +6,7 @@
 #include "ages/ageoptions.h"
 #include "import/dataupdater.h"
 #include "stats/searchusecase.h"
+#include "stats/weekhistoryservice.h"
 #include "store/databaseworker.h"
 
 #include <QJSEngine>
@@ -22,13 +23,15 @@ AppServices::AppServices(store::StoreHandle controller, std::unique_ptr<importer
     : QObject(parent), m_controller(std::move(controller)),
       m_updater(updater ? std::move(updater) : std::make_unique<importer::DataUpdater>(m_controller)),
       m_worker(std::make_unique<store::DatabaseWorker>(m_controller.container())),
-      m_ageOptions(std::make_unique<ages::AgeOptions>()), m_search(std::make_unique<stats::SearchUseCase>(*m_worker))
+      m_ageOptions(std::make_unique<ages::AgeOptions>()), m_search(std::make_unique<stats::SearchUseCase>(*m_worker)),
+      m_weekHistory(std::make_unique<stats::WeekHistoryService>(*m_worker))
 {
 }
 
 AppServices::~AppServices()
 {
     m_updater->stop();
+    m_weekHistory.reset();
     m_search.reset();
     m_ageOptions.reset();
     m_worker.reset();

@@ -24,7 +24,8 @@ class AgeOptions;
 }
 namespace tessaly::stats {
 class SearchUseCase;
-}
+class WeekHistoryService;
+} // namespace tessaly::stats
 
 namespace tessaly::ui {
 
@@ -56,6 +57,8 @@ public:
     store::DatabaseWorker &databaseWorker() const { return *m_worker; }
     ages::AgeOptions &ageOptions() const { return *m_ageOptions; }
     stats::SearchUseCase &search() const { return *m_search; }
+    // Every area's figures through the weeks, for the map; reads nothing until a screen asks.
+    stats::WeekHistoryService &weekHistory() const { return *m_weekHistory; }
 
     // Set once the first list screen has started the automatic update of this run.
     bool didStartInitialUpdate() const { return m_didStartInitialUpdate; }
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<store::DatabaseWorker> m_worker;
     std::unique_ptr<ages::AgeOptions> m_ageOptions;
     std::unique_ptr<stats::SearchUseCase> m_search;
+    std::unique_ptr<stats::WeekHistoryService> m_weekHistory;
     bool m_didStartInitialUpdate = false;
 };
 

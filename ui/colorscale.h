@@ -13,5 +13,8 @@ namespace tessaly::ui {
 QColor sequentialColor(double fraction);
 // The same scale as gradient stops from 0 to 1, for a legend.
 QGradientStops sequentialStops();
+// The colour of `fraction` (-1 to 1, clamped) on a diverging scale centred on 0: blue for falls,
+// a light neutral for no change, red for rises. Blue against red reads for colour-blind users.
+QColor divergingColor(double fraction);
 
 } // namespace tessaly::ui

@@ -1,0 +1,256 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/hexmap.h"
+
+#include "map/hexlayout.h"
+#include "ui/mapcontroller.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace tessaly::ui {
+
+namespace {
+
+const double kSqrt3 = std::sqrt(3.0);
+
+// A pointy-topped hexagon of circumradius `radius` around `centre`.
+QPolygonF hexagon(QPointF centre, double radius)
+{
+    QPolygonF polygon;
+    for (int corner = 0; corner < 6; ++corner) {
+        const double angle = M_PI / 180.0 * (60.0 * corner - 90.0);
+        polygon << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return polygon;
+}
+
+} // namespace
+
+HexMap::HexMap(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setActiveFocusOnTab(true);
+    setAntialiasing(true);
+    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
+    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+}
+
+void HexMap::setController(MapController *controller)
+{
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    if (m_controller)
+        connect(m_controller, &MapController::coloursChanged, this, [this] { update(); });
+    Q_EMIT controllerChanged();
+    update();
+}
+
+void HexMap::setCurrentIndex(int index)
+{
+    const int count = m_controller ? m_controller->hexCount() : 0;
+    if (index < -1 || index >= count || index == m_currentIndex)
+        return;
+    m_currentIndex = index;
+    Q_EMIT currentIndexChanged();
+    update();
+}
+
+void HexMap::setOutlineColor(const QColor &color)
+{
+    if (color == m_outlineColor)
+        return;
+    m_outlineColor = color;
+    Q_EMIT colorsChanged();
+    update();
+}
+
+void HexMap::setNoDataColor(const QColor &color)
+{
+    if (color == m_noDataColor)
+        return;
+    m_noDataColor = color;
+    Q_EMIT colorsChanged();
+    update();
+}
+
+void HexMap::setFocusColor(const QColor &color)
+{
+    if (color == m_focusColor)
+        return;
+    m_focusColor = color;
+    Q_EMIT colorsChanged();
+    update();
+}
+
+HexMap::Fit HexMap::fit() const
+{
+    Fit result;
+    if (!m_controller)
+        return result;
+    const QRectF bounds = m_controller->layout().bounds();
+    const double margin = 4;
+    const double available = std::min((width() - 2 * margin) / bounds.width(), (height() - 2 * margin) / bounds.height());
+    result.radius = std::max(0.0, available);
+    const QSizeF used(bounds.width() * result.radius, bounds.height() * result.radius);
+    result.origin = QPointF((width() - used.width()) / 2, (height() - used.height()) / 2) - bounds.topLeft() * result.radius;
+    return result;
+}
+
+QPointF HexMap::hexCentre(int index) const
+{
+    if (!m_controller || index < 0 || index >= m_controller->hexCount())
+        return {};
+    const Fit f = fit();
+    return f.origin + m_controller->layout().centre(index) * f.radius;
+}
+
+int HexMap::hexAt(QPointF point) const
+{
+    const Fit f = fit();
+    if (!m_controller || f.radius <= 0)
+        return -1;
+    return m_controller->layout().hexAt((point - f.origin) / f.radius);
+}
+
+void HexMap::paint(QPainter *painter)
+{
+    if (!m_controller)
+        return;
+    const Fit f = fit();
+    if (f.radius <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    const int count = m_controller->hexCount();
+    // Hexagons touch; a thin gap in the background's colour keeps them apart.
+    const double inner = f.radius * 0.94;
+    QBrush hatch(m_noDataColor, Qt::BDiagPattern);
+    for (int i = 0; i < count; ++i) {
+        const QPolygonF shape = hexagon(f.origin + m_controller->layout().centre(i) * f.radius, inner);
+        const QColor colour = m_controller->hexColour(i);
+        painter->setPen(Qt::NoPen);
+        if (colour.isValid()) {
+            painter->setBrush(colour);
+        } else {
+            painter->setPen(QPen(m_noDataColor, 1));
+            painter->setBrush(hatch);
+        }
+        painter->drawPolygon(shape);
+    }
+    const auto ring = [&](int index, const QColor &colour, double widthFactor) {
+        if (index < 0 || index >= count)
+            return;
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(colour, std::max(2.0, f.radius * widthFactor)));
+        painter->drawPolygon(hexagon(f.origin + m_controller->layout().centre(index) * f.radius, inner));
+    };
+    ring(m_hoveredIndex, m_focusColor, 0.12);
+    if (hasActiveFocus()) {
+        // Two rings, so that the chosen hexagon shows on any fill in either scheme.
+        ring(m_currentIndex, m_outlineColor, 0.34);
+        ring(m_currentIndex, m_focusColor, 0.18);
+    }
+}
+
+void HexMap::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_controller) {
+        event->ignore();
+        return;
+    }
+    const auto step = [&](map::Direction direction) {
+        if (m_currentIndex < 0) {
+            setCurrentIndex(0);
+            return;
+        }
+        const int next = m_controller->layout().neighbour(m_currentIndex, direction);
+        if (next >= 0)
+            setCurrentIndex(next);
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step(map::Direction::West);
+        break;
+    case Qt::Key_Right:
+        step(map::Direction::East);
+        break;
+    case Qt::Key_Up:
+        step(map::Direction::North);
+        break;
+    case Qt::Key_Down:
+        step(map::Direction::South);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_currentIndex >= 0)
+            Q_EMIT activated(m_controller->hexAreaCode(m_currentIndex));
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void HexMap::setHovered(int index)
+{
+    if (index == m_hoveredIndex)
+        return;
+    m_hoveredIndex = index;
+    Q_EMIT hoveredIndexChanged();
+    update();
+}
+
+void HexMap::hoverMoveEvent(QHoverEvent *event)
+{
+    setHovered(hexAt(event->position()));
+}
+
+void HexMap::hoverLeaveEvent(QHoverEvent *)
+{
+    setHovered(-1);
+}
+
+void HexMap::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedIndex = hexAt(event->position());
+    if (m_pressedIndex < 0) {
+        event->ignore();
+        return;
+    }
+    forceActiveFocus(Qt::MouseFocusReason);
+    setCurrentIndex(m_pressedIndex);
+    event->accept();
+}
+
+void HexMap::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int released = hexAt(event->position());
+    if (released >= 0 && released == m_pressedIndex && m_controller)
+        Q_EMIT activated(m_controller->hexAreaCode(released));
+    m_pressedIndex = -1;
+}
+
+void HexMap::focusInEvent(QFocusEvent *event)
+{
+    QQuickPaintedItem::focusInEvent(event);
+    if (m_currentIndex < 0 && m_controller && m_controller->hexCount() > 0)
+        setCurrentIndex(0);
+    update();
+}
+
+void HexMap::focusOutEvent(QFocusEvent *event)
+{
+    QQuickPaintedItem::focusOutEvent(event);
+    update();
+}
+
+} // namespace tessaly::ui

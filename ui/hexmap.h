@@ -1,0 +1,87 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "ui/mapcontroller.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace tessaly::ui {
+
+// The map: one hexagon per district of the controller's layout, filled with its colour, "no data"
+// hatched. Arrow keys walk between neighbouring hexagons, Enter or a click opens the area; the
+// chosen hexagon is ringed while the map has focus, the one under the pointer is outlined.
+class HexMap : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tessaly::ui::MapController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    // The chosen hexagon (keyboard), -1 for none.
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
+    // The hexagon under the pointer, -1 for none.
+    Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY hoveredIndexChanged)
+    Q_PROPERTY(QColor outlineColor READ outlineColor WRITE setOutlineColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor noDataColor READ noDataColor WRITE setNoDataColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor NOTIFY colorsChanged)
+
+public:
+    explicit HexMap(QQuickItem *parent = nullptr);
+
+    MapController *controller() const { return m_controller; }
+    void setController(MapController *controller);
+    int currentIndex() const { return m_currentIndex; }
+    void setCurrentIndex(int index);
+    int hoveredIndex() const { return m_hoveredIndex; }
+    QColor outlineColor() const { return m_outlineColor; }
+    void setOutlineColor(const QColor &color);
+    QColor noDataColor() const { return m_noDataColor; }
+    void setNoDataColor(const QColor &color);
+    QColor focusColor() const { return m_focusColor; }
+    void setFocusColor(const QColor &color);
+
+    // The centre of hexagon `index` in item coordinates (for tool tips).
+    Q_INVOKABLE QPointF hexCentre(int index) const;
+    // The hexagon at `point` in item coordinates, or -1.
+    Q_INVOKABLE int hexAt(QPointF point) const;
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void controllerChanged();
+    void currentIndexChanged();
+    void hoveredIndexChanged();
+    void colorsChanged();
+    // A hexagon was opened (Enter, Space or a click): the code of the area it shows.
+    void activated(const QString &areaCode);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // Circumradius in pixels and the offset of the layout's origin, fitting the whole layout.
+    struct Fit {
+        double radius = 0;
+        QPointF origin;
+    };
+    Fit fit() const;
+    void setHovered(int index);
+
+    QPointer<MapController> m_controller;
+    int m_currentIndex = -1;
+    int m_hoveredIndex = -1;
+    int m_pressedIndex = -1;
+    QColor m_outlineColor = Qt::white;
+    QColor m_noDataColor = Qt::lightGray;
+    QColor m_focusColor = Qt::black;
+};
+
+} // namespace tessaly::ui

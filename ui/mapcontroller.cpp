@@ -1,0 +1,237 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/mapcontroller.h"
+
+#include "ages/ageoptions.h"
+#include "map/hexlayout.h"
+#include "stats/weekhistoryservice.h"
+#include "ui/appservices.h"
+#include "ui/numberformat.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaly::ui {
+
+MapController::MapController(QObject *parent) : QObject(parent), m_colours(std::size_t(hexCount())) {}
+
+MapController::MapController(AppServices &services, QObject *parent) : MapController(parent)
+{
+    start(services);
+}
+
+MapController::~MapController() = default;
+
+void MapController::componentComplete()
+{
+    if (m_service)
+        return;
+    AppServices *services = AppServices::of(qmlEngine(this));
+    if (!services)
+        qFatal("MapController: its QML engine was given no AppServices");
+    start(*services);
+}
+
+void MapController::start(AppServices &services)
+{
+    m_service = &services.weekHistory();
+    m_ageOptions = &services.ageOptions();
+    connect(m_service, &stats::WeekHistoryService::historyChanged, this, &MapController::takeHistory);
+    connect(m_service, &stats::WeekHistoryService::readingChanged, this, &MapController::loadingChanged);
+    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this,
+            [this] { m_service->setAges(m_ageOptions->enabledAges()); });
+    m_service->setAges(m_ageOptions->enabledAges());
+    // Another screen may have read it already.
+    if (m_service->history() && m_service->ages() == m_ageOptions->enabledAges())
+        takeHistory();
+}
+
+const map::HexLayout &MapController::layout() const
+{
+    return map::HexLayout::england();
+}
+
+int MapController::hexCount() const
+{
+    return int(layout().hexes().size());
+}
+
+bool MapController::loading() const
+{
+    return !m_history || (m_service && m_service->isReading());
+}
+
+void MapController::takeHistory()
+{
+    const bool followNewest = m_weekIndex < 0 || m_weekIndex == int(m_weekEndings.size()) - 1;
+    const QString chosen = m_weekIndex >= 0 ? m_weekEndings[m_weekIndex] : QString();
+    m_history = m_service->history();
+    if (!m_history)
+        return;
+
+    // Which area each hexagon shows, and which stored areas none shows.
+    const auto &areas = m_history->areas();
+    std::vector<std::pair<QString, int>> indexOfCode;
+    QStringList codes;
+    for (int i = 0; i < int(areas.size()); ++i) {
+        codes << QString::fromStdString(areas[std::size_t(i)].code);
+        indexOfCode.emplace_back(codes.back(), i);
+    }
+    std::sort(indexOfCode.begin(), indexOfCode.end());
+    m_areaOfHex.assign(layout().hexes().size(), -1);
+    for (std::size_t h = 0; h < layout().hexes().size(); ++h) {
+        const QString &code = layout().hexes()[h].areaCode;
+        const auto it = std::lower_bound(indexOfCode.begin(), indexOfCode.end(), std::make_pair(code, -1));
+        if (it != indexOfCode.end() && it->first == code)
+            m_areaOfHex[h] = it->second;
+    }
+    QStringList missing;
+    for (const QString &code : layout().areasNotOnMap(codes)) {
+        const auto it = std::lower_bound(indexOfCode.begin(), indexOfCode.end(), std::make_pair(code, -1));
+        const std::string &name = areas[std::size_t(it->second)].name;
+        missing << (name.empty() ? code : QString::fromStdString(name));
+    }
+    m_notOnMapText = missing.isEmpty() ? QString() : tr("Not on the map: %1").arg(missing.join(QStringLiteral(", ")));
+
+    m_weekEndings.clear();
+    if (const auto newest = m_history->newestDate()) {
+        for (const std::string &ending : m_history->weekEndings(*newest))
+            m_weekEndings << QString::fromStdString(ending);
+    }
+    int index = int(m_weekEndings.size()) - 1;
+    if (!followNewest && m_weekEndings.contains(chosen))
+        index = int(m_weekEndings.indexOf(chosen));
+    m_weekIndex = index;
+    Q_EMIT historyChanged();
+    Q_EMIT loadingChanged();
+    recompute();
+    Q_EMIT weekChanged();
+}
+
+void MapController::setWeekIndex(int index)
+{
+    if (m_weekEndings.isEmpty())
+        return;
+    index = std::clamp(index, 0, int(m_weekEndings.size()) - 1);
+    if (index == m_weekIndex)
+        return;
+    m_weekIndex = index;
+    recompute();
+    Q_EMIT weekChanged();
+}
+
+void MapController::stepWeek(int delta)
+{
+    setWeekIndex(m_weekIndex + delta);
+}
+
+void MapController::setColourByGrowth(bool byGrowth)
+{
+    if (byGrowth == m_colourByGrowth)
+        return;
+    m_colourByGrowth = byGrowth;
+    m_scale = byGrowth ? MapScale::growth() : MapScale::rates();
+    Q_EMIT scaleChanged();
+    recompute();
+    Q_EMIT weekChanged();
+}
+
+void MapController::recompute()
+{
+    m_figures.clear();
+    m_england = {};
+    if (m_history && m_weekIndex >= 0) {
+        const std::string ending = m_weekEndings[m_weekIndex].toStdString();
+        m_figures = m_history->figures(ending);
+        m_england = m_history->england(ending);
+    }
+    m_colours.assign(layout().hexes().size(), QColor());
+    for (std::size_t h = 0; h < m_colours.size(); ++h) {
+        const stats::WeekFigure figure = hexFigure(int(h));
+        m_colours[h] = m_scale.colourOf(m_colourByGrowth ? figure.growth : figure.rate);
+    }
+    Q_EMIT coloursChanged();
+}
+
+stats::WeekFigure MapController::hexFigure(int index) const
+{
+    if (index < 0 || index >= int(m_areaOfHex.size()) || m_areaOfHex[std::size_t(index)] < 0 || m_figures.empty())
+        return {};
+    return m_figures[std::size_t(m_areaOfHex[std::size_t(index)])];
+}
+
+QString MapController::weekText() const
+{
+    if (m_weekIndex < 0)
+        return {};
+    const QDate end = QDate::fromString(m_weekEndings[m_weekIndex], Qt::ISODate);
+    return tr("%1 to %2").arg(end.addDays(-6).toString(Qt::ISODate), end.toString(Qt::ISODate));
+}
+
+QVariantList MapController::legend() const
+{
+    QVariantList steps;
+    for (const auto &step : m_scale.steps())
+        steps << QVariantMap{{QStringLiteral("colour"), step.colour}, {QStringLiteral("label"), step.label}};
+    return steps;
+}
+
+QString MapController::figureText(const stats::WeekFigure &figure) const
+{
+    if (!figure.cases)
+        return tr("no data");
+    QString text = figure.rate ? tr("%1 per 100,000").arg(rateText(figure.rate)) : tr("no rate");
+    if (figure.growth) {
+        const double growth = *figure.growth;
+        if (std::isinf(growth))
+            text += tr(", up from no cases");
+        else if (std::round(growth * 100) == 0)
+            text += tr(", no change");
+        else
+            text += (growth > 0 ? tr(", up %1 %") : tr(", down %1 %")).arg(rateText(std::abs(growth) * 100));
+    }
+    return text;
+}
+
+QString MapController::englandText() const
+{
+    if (!m_england.cases)
+        return {};
+    return tr("England: %1").arg(figureText(m_england));
+}
+
+double MapController::englandPosition() const
+{
+    return m_scale.position(m_colourByGrowth ? m_england.growth : m_england.rate).value_or(-1.0);
+}
+
+QString MapController::hexAreaCode(int index) const
+{
+    if (index < 0 || index >= hexCount())
+        return {};
+    return layout().hexes()[std::size_t(index)].areaCode;
+}
+
+QString MapController::hexName(int index) const
+{
+    if (index < 0 || index >= hexCount())
+        return {};
+    if (m_history && m_areaOfHex[std::size_t(index)] >= 0) {
+        const std::string &name = m_history->areas()[std::size_t(m_areaOfHex[std::size_t(index)])].name;
+        if (!name.empty())
+            return QString::fromStdString(name);
+    }
+    return layout().hexes()[std::size_t(index)].districtName;
+}
+
+QString MapController::hexDescription(int index) const
+{
+    if (index < 0 || index >= hexCount())
+        return {};
+    return tr("%1, %2").arg(hexName(index), figureText(hexFigure(index)));
+}
+
+} // namespace tessaly::ui

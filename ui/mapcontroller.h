@@ -1,0 +1,124 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "stats/weekhistory.h"
+#include "ui/mapscale.h"
+
+#include <QColor>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+namespace tessaly::map {
+class HexLayout;
+}
+namespace tessaly::stats {
+class WeekHistoryService;
+}
+namespace tessaly::ages {
+class AgeOptions;
+}
+
+namespace tessaly::ui {
+
+class AppServices;
+
+// The state behind the map: every hexagon's figure for the chosen week and age bands, the weeks
+// of the whole history, the colour scale and its legend, and England's figure as the yardstick.
+// Weeks are the seven calendar days ending on the newest date and every seventh day before it.
+// Lives on the main thread; the history is read on the database worker and followed through
+// imports.
+class MapController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The last day of every whole week, oldest first.
+    Q_PROPERTY(QStringList weekEndings READ weekEndings NOTIFY historyChanged)
+    // Into weekEndings; -1 while there is none. Follows the newest week while it is chosen.
+    Q_PROPERTY(int weekIndex READ weekIndex WRITE setWeekIndex NOTIFY weekChanged)
+    // "2021-01-04 to 2021-01-10", or empty.
+    Q_PROPERTY(QString weekText READ weekText NOTIFY weekChanged)
+    Q_PROPERTY(bool colourByGrowth READ colourByGrowth WRITE setColourByGrowth NOTIFY scaleChanged)
+    // One entry per step of the scale: {colour, label}.
+    Q_PROPERTY(QVariantList legend READ legend NOTIFY scaleChanged)
+    // "England: 182 per 100,000, up 12 %", or empty without figures.
+    Q_PROPERTY(QString englandText READ englandText NOTIFY weekChanged)
+    // Where England's value lies on the legend, 0 to 1; -1 without one.
+    Q_PROPERTY(double englandPosition READ englandPosition NOTIFY weekChanged)
+    // "Not on the map: …" naming the stored areas no hexagon shows; empty when every area is shown.
+    Q_PROPERTY(QString notOnMapText READ notOnMapText NOTIFY historyChanged)
+    // True until the first history is read, and while a newer one is being read.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(int hexCount READ hexCount CONSTANT)
+
+public:
+    explicit MapController(QObject *parent = nullptr);
+    MapController(AppServices &services, QObject *parent = nullptr);
+    ~MapController() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    QStringList weekEndings() const { return m_weekEndings; }
+    int weekIndex() const { return m_weekIndex; }
+    void setWeekIndex(int index);
+    QString weekText() const;
+    bool colourByGrowth() const { return m_colourByGrowth; }
+    void setColourByGrowth(bool byGrowth);
+    QVariantList legend() const;
+    QString englandText() const;
+    double englandPosition() const;
+    QString notOnMapText() const { return m_notOnMapText; }
+    bool loading() const;
+    int hexCount() const;
+
+    // Moves the week by `delta`, kept within the history.
+    Q_INVOKABLE void stepWeek(int delta);
+    // The area a hexagon shows, its name, and what a screen reader says of it:
+    // "Leeds, 182 per 100,000, down 12 %".
+    Q_INVOKABLE QString hexAreaCode(int index) const;
+    Q_INVOKABLE QString hexName(int index) const;
+    Q_INVOKABLE QString hexDescription(int index) const;
+    // The fill of a hexagon; invalid for no data (no rows in the week, or no rate).
+    QColor hexColour(int index) const { return index >= 0 && index < int(m_colours.size()) ? m_colours[std::size_t(index)] : QColor(); }
+    // The figure a hexagon shows for the chosen week; empty when the store has no such area.
+    stats::WeekFigure hexFigure(int index) const;
+    const map::HexLayout &layout() const;
+
+Q_SIGNALS:
+    void historyChanged();
+    void weekChanged();
+    void scaleChanged();
+    void loadingChanged();
+    // The hexagons' colours changed (new week, bands, scale or history).
+    void coloursChanged();
+
+private:
+    void start(AppServices &services);
+    void takeHistory();
+    void recompute();
+    QString figureText(const stats::WeekFigure &figure) const;
+
+    stats::WeekHistoryService *m_service = nullptr;
+    ages::AgeOptions *m_ageOptions = nullptr;
+    std::shared_ptr<const stats::WeekHistory> m_history;
+    // Per hexagon: the index of its area in the history, or -1.
+    std::vector<int> m_areaOfHex;
+    QStringList m_weekEndings;
+    int m_weekIndex = -1;
+    bool m_colourByGrowth = false;
+    MapScale m_scale = MapScale::rates();
+    std::vector<stats::WeekFigure> m_figures; // per area of the history
+    stats::WeekFigure m_england;
+    std::vector<QColor> m_colours; // per hexagon
+    QString m_notOnMapText;
+};
+
+} // namespace tessaly::ui
