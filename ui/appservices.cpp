@@ -48,6 +48,17 @@ AppServices *AppServices::of(const QQmlEngine *engine)
     return engine ? qobject_cast<AppServices *>(engine->property(engineProperty).value<QObject *>()) : nullptr;
 }
 
+AppServices &AppServices::ofQmlObject(const QObject *object)
+{
+    AppServices *services = of(qmlEngine(object));
+    if (!services) {
+        // The class name without its namespace.
+        const QByteArray name = QByteArray(object->metaObject()->className()).split(':').last();
+        qFatal("%s: its QML engine was given no AppServices", name.constData());
+    }
+    return *services;
+}
+
 AppServices *AppServices::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
     AppServices *services = of(qmlEngine);

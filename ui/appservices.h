@@ -48,6 +48,10 @@ public:
     void provideTo(QQmlEngine &engine);
     // The instance provided to `engine`, or null.
     static AppServices *of(const QQmlEngine *engine);
+    // The instance provided to the QML engine that created `object`, for the objects QML creates
+    // (on componentComplete). Stops the program when there is none: the application set up the
+    // engine without its services.
+    static AppServices &ofQmlObject(const QObject *object);
     // The QML singleton factory: the instance provided to `qmlEngine`, owned by C++.
     static AppServices *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 

@@ -6,6 +6,7 @@
 #include "csvexport/seriesexport.h"
 #include "series/ageheatmapusecase.h"
 #include "series/dateusecase.h"
+#include "stats/search.h"
 #include "store/databaseworker.h"
 #include "ui/appservices.h"
 #include "ui/exportfile.h"
@@ -19,7 +20,10 @@
 
 namespace tessaly::ui {
 
-AreaDetailsController::AreaDetailsController(QObject *parent) : QObject(parent), m_rows(new DateRowsModel(this)) {}
+AreaDetailsController::AreaDetailsController(QObject *parent)
+    : QObject(parent), m_rows(new DateRowsModel(this)), m_lookups(std::make_shared<store::RequestChannel>(this))
+{
+}
 
 AreaDetailsController::AreaDetailsController(AppServices &services, stats::Area area, ages::AgeOptions &ageOptions,
                                              QObject *parent)
@@ -32,6 +36,7 @@ AreaDetailsController::AreaDetailsController(AppServices &services, stats::Area 
 
 AreaDetailsController::~AreaDetailsController()
 {
+    m_lookups->close();
     disconnect(m_agesConnection);
     // The series is cut off from the worker before the rows it feeds go away.
     m_datesUseCase.reset();
@@ -42,10 +47,7 @@ void AreaDetailsController::componentComplete()
 {
     if (m_datesUseCase)
         return;
-    AppServices *services = AppServices::of(qmlEngine(this));
-    if (!services)
-        qFatal("AreaDetailsController: its QML engine was given no AppServices");
-    start(*services);
+    start(AppServices::ofQmlObject(this));
 }
 
 void AreaDetailsController::start(AppServices &services)
@@ -63,6 +65,7 @@ void AreaDetailsController::start(AppServices &services)
         m_heatMap = HeatMapValue(m_heatMapUseCase->heatMap());
         Q_EMIT heatMapChanged();
     });
+    lookUpArea();
 }
 
 void AreaDetailsController::showSeries(const std::vector<series::DateCaseValue> &series)
@@ -78,6 +81,60 @@ void AreaDetailsController::setArea(const AreaValue &area)
         return;
     m_area = area;
     Q_EMIT areaChanged();
+}
+
+void AreaDetailsController::setAreaCode(const QString &code)
+{
+    if (code == areaCode())
+        return;
+    m_area = {};
+    m_areaCode = code;
+    m_lookups->next();
+    setErrorText({});
+    Q_EMIT areaChanged();
+    lookUpArea();
+}
+
+void AreaDetailsController::lookUpArea()
+{
+    if (!m_services || m_area.valid || m_areaCode.isEmpty())
+        return;
+    // Not handed over by the list (the search leaves it out, say): the store has its name and
+    // populations.
+    const std::string code = m_areaCode.toStdString();
+    const store::RequestChannel::Request request = m_lookups->next();
+    m_services->databaseWorker().post([channel = m_lookups, request, owner = this, code](store::Context &context) {
+        if (request.stop.stop_requested())
+            return;
+        std::optional<stats::Area> area;
+        QString failure;
+        try {
+            area = stats::fetchArea(context, code);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        channel->deliver(request.id, [owner, id = request.id, area = std::move(area), failure] {
+            if (!owner->m_lookups->isCurrent(id))
+                return;
+            if (area) {
+                owner->setArea(AreaValue{true, *area});
+                if (owner->m_active)
+                    owner->activate();
+            } else if (!failure.isEmpty()) {
+                owner->setErrorText(tr("The area could not be read: %1").arg(failure));
+            } else {
+                owner->setErrorText(tr("No area has the code \"%1\".").arg(owner->m_areaCode));
+            }
+        });
+    });
+}
+
+void AreaDetailsController::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    Q_EMIT errorTextChanged();
 }
 
 void AreaDetailsController::setAgeOptions(ages::AgeOptions *options)
@@ -96,6 +153,7 @@ void AreaDetailsController::setAgeOptions(ages::AgeOptions *options)
 
 void AreaDetailsController::activate()
 {
+    m_active = true;
     if (!m_datesUseCase || !m_area.valid)
         return;
     m_datesUseCase->setAreas({m_area.area});

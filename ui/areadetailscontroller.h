@@ -26,6 +26,10 @@ class AgeHeatMapUseCase;
 class DateUseCase;
 } // namespace tessaly::series
 
+namespace tessaly::store {
+class RequestChannel;
+}
+
 namespace tessaly::ui {
 
 class AppServices;
@@ -38,7 +42,11 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(tessaly::ui::AreaValue area READ area WRITE setArea NOTIFY areaChanged)
     Q_PROPERTY(tessaly::ages::AgeOptions *ageOptions READ ageOptions WRITE setAgeOptions NOTIFY ageOptionsChanged)
+    // The code of the area to show. Set without `area`, the area is read from the store.
+    Q_PROPERTY(QString areaCode READ areaCode WRITE setAreaCode NOTIFY areaChanged)
     Q_PROPERTY(QString title READ title NOTIFY areaChanged)
+    // Why there is nothing to show: no area has the code, or it could not be read; else empty.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(QString totalCases READ totalCases NOTIFY casesSinceChanged)
     Q_PROPERTY(QString totalShare READ totalShare NOTIFY casesSinceChanged)
     Q_PROPERTY(QString juneCases READ juneCases NOTIFY casesSinceChanged)
@@ -50,7 +58,7 @@ class AreaDetailsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList selectedAges READ selectedAges NOTIFY selectedAgesChanged)
 
 public:
-    // For QML: `area` and `ageOptions` are set as properties; its engine's AppServices is used.
+    // For QML: `area` or `areaCode`, and `ageOptions`, are set as properties; its engine's AppServices is used.
     explicit AreaDetailsController(QObject *parent = nullptr);
     AreaDetailsController(AppServices &services, stats::Area area, ages::AgeOptions &ageOptions,
                           QObject *parent = nullptr);
@@ -61,7 +69,11 @@ public:
     ages::AgeOptions *ageOptions() const { return m_ageOptions; }
     void setAgeOptions(ages::AgeOptions *options);
 
-    QString title() const { return m_area.name(); }
+    QString areaCode() const { return m_area.valid ? m_area.areaId() : m_areaCode; }
+    void setAreaCode(const QString &code);
+    // The area's name; its code while the name is not known.
+    QString title() const { return m_area.valid ? m_area.name() : m_areaCode; }
+    QString errorText() const { return m_errorText; }
     QString totalCases() const;
     QString totalShare() const;
     QString juneCases() const;
@@ -97,17 +109,25 @@ Q_SIGNALS:
     void casesSinceChanged();
     void chartSeriesChanged();
     void heatMapChanged();
+    void errorTextChanged();
 
 private:
     void start(AppServices &services);
+    void lookUpArea();
+    void setErrorText(const QString &text);
     void showSeries(const std::vector<series::DateCaseValue> &series);
     std::optional<series::CasesSince> casesSince() const;
 
     AppServices *m_services = nullptr;
     AreaValue m_area;
+    // The code asked for while its area is being read, or when there is none.
+    QString m_areaCode;
+    QString m_errorText;
+    bool m_active = false;
     QPointer<ages::AgeOptions> m_ageOptions;
     QMetaObject::Connection m_selectedAgesConnection;
     DateRowsModel *m_rows = nullptr;
+    std::shared_ptr<store::RequestChannel> m_lookups;
     ChartSeries m_chartSeries;
     std::unique_ptr<series::DateUseCase> m_datesUseCase;
     HeatMapValue m_heatMap;

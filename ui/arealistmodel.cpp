@@ -42,6 +42,12 @@ const stats::Area *AreaListModel::areaWithCode(const QString &code) const
     return found == m_rows.end() ? nullptr : &*found;
 }
 
+AreaValue AreaListModel::areaValue(const QString &code) const
+{
+    const stats::Area *area = areaWithCode(code);
+    return area ? AreaValue{true, *area} : AreaValue{};
+}
+
 QString AreaListModel::codeAt(int row) const
 {
     if (row < 0 || row >= int(m_rows.size()))

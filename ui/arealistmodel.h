@@ -5,6 +5,7 @@
 
 #include "stats/area.h"
 #include "stats/sortorder.h"
+#include "ui/areavalue.h"
 #include "ui/keyedlistmodel.h"
 
 #include <QString>
@@ -42,6 +43,8 @@ public:
     const std::vector<stats::Area> &rows() const { return m_rows; }
     // The shown area with this code, or nullptr. Codes tell apart areas that share a name.
     const stats::Area *areaWithCode(const QString &code) const;
+    // The same as a value for QML: invalid when no row shows the code.
+    Q_INVOKABLE tessaly::ui::AreaValue areaValue(const QString &code) const;
     // The code of the area shown in `row`, or an empty text.
     Q_INVOKABLE QString codeAt(int row) const;
 

@@ -5,6 +5,7 @@
 
 #include "stats/area.h"
 
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 

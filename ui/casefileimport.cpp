@@ -86,10 +86,7 @@ void CaseFileImport::componentComplete()
 {
     if (m_services)
         return;
-    AppServices *services = AppServices::of(qmlEngine(this));
-    if (!services)
-        qFatal("CaseFileImport: its QML engine was given no AppServices");
-    start(*services);
+    start(AppServices::ofQmlObject(this));
 }
 
 void CaseFileImport::start(AppServices &services)

@@ -91,10 +91,7 @@ void CompareController::componentComplete()
 {
     if (m_useCase)
         return;
-    AppServices *services = AppServices::of(qmlEngine(this));
-    if (!services)
-        qFatal("CompareController: its QML engine was given no AppServices");
-    start(*services);
+    start(AppServices::ofQmlObject(this));
 }
 
 void CompareController::start(AppServices &services)

@@ -97,10 +97,12 @@ HexMap::Fit HexMap::fit() const
         return result;
     const QRectF bounds = m_controller->layout().bounds();
     const double margin = 4;
-    const double available = std::min((width() - 2 * margin) / bounds.width(), (height() - 2 * margin) / bounds.height());
+    const double available =
+        std::min((width() - 2 * margin) / bounds.width(), (height() - 2 * margin) / bounds.height());
     result.radius = std::max(0.0, available);
     const QSizeF used(bounds.width() * result.radius, bounds.height() * result.radius);
-    result.origin = QPointF((width() - used.width()) / 2, (height() - used.height()) / 2) - bounds.topLeft() * result.radius;
+    result.origin =
+        QPointF((width() - used.width()) / 2, (height() - used.height()) / 2) - bounds.topLeft() * result.radius;
     return result;
 }
 

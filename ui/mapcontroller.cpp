@@ -29,10 +29,7 @@ void MapController::componentComplete()
 {
     if (m_service)
         return;
-    AppServices *services = AppServices::of(qmlEngine(this));
-    if (!services)
-        qFatal("MapController: its QML engine was given no AppServices");
-    start(*services);
+    start(AppServices::ofQmlObject(this));
 }
 
 void MapController::start(AppServices &services)

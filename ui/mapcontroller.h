@@ -87,7 +87,10 @@ public:
     Q_INVOKABLE QString hexName(int index) const;
     Q_INVOKABLE QString hexDescription(int index) const;
     // The fill of a hexagon; invalid for no data (no rows in the week, or no rate).
-    QColor hexColour(int index) const { return index >= 0 && index < int(m_colours.size()) ? m_colours[std::size_t(index)] : QColor(); }
+    QColor hexColour(int index) const
+    {
+        return index >= 0 && index < int(m_colours.size()) ? m_colours[std::size_t(index)] : QColor();
+    }
     // The figure a hexagon shows for the chosen week; empty when the store has no such area.
     stats::WeekFigure hexFigure(int index) const;
     const map::HexLayout &layout() const;

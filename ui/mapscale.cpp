@@ -19,8 +19,9 @@ MapScale MapScale::rates()
     const QLocale locale;
     for (int i = 0; i < count; ++i) {
         const QString lower = locale.toString(qlonglong(bounds[i]));
-        const QString label = i + 1 < count ? QStringLiteral("%1–%2").arg(lower, locale.toString(qlonglong(bounds[i + 1])))
-                                            : QStringLiteral("%1+").arg(lower);
+        const QString label = i + 1 < count
+                                  ? QStringLiteral("%1–%2").arg(lower, locale.toString(qlonglong(bounds[i + 1])))
+                                  : QStringLiteral("%1+").arg(lower);
         scale.m_steps.push_back({bounds[i], sequentialColor(double(i) / double(count - 1)), label});
     }
     return scale;
@@ -32,8 +33,8 @@ MapScale MapScale::growth()
     // Lower bounds as fractions; the first step holds every fall of half or more.
     const double bounds[] = {-1e300, -0.5, -0.2, -0.05, 0.05, 0.2, 0.5, 1.0};
     const QString labels[] = {
-        QObject::tr("−50 % or less"), QObject::tr("−50 to −20 %"), QObject::tr("−20 to −5 %"),
-        QObject::tr("−5 to +5 %"),    QObject::tr("+5 to +20 %"),  QObject::tr("+20 to +50 %"),
+        QObject::tr("−50 % or less"), QObject::tr("−50 to −20 %"),   QObject::tr("−20 to −5 %"),
+        QObject::tr("−5 to +5 %"),    QObject::tr("+5 to +20 %"),    QObject::tr("+20 to +50 %"),
         QObject::tr("+50 to +100 %"), QObject::tr("+100 % or more"),
     };
     const double colours[] = {-1.0, -0.66, -0.33, 0.0, 0.25, 0.5, 0.75, 1.0};

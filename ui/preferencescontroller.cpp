@@ -192,9 +192,7 @@ void PreferencesController::componentComplete()
 {
     if (m_services)
         return;
-    m_services = AppServices::of(qmlEngine(this));
-    if (!m_services)
-        qFatal("PreferencesController: its QML engine was given no AppServices");
+    m_services = &AppServices::ofQmlObject(this);
     load();
 }
 

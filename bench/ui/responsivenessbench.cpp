@@ -151,6 +151,16 @@ void require(bool ok, const char *what)
     }
 }
 
+// Calls a function of the window's navigator, as the pages do.
+void navigate(QQuickWindow &window, const char *function, const QVariant &argument = QVariant())
+{
+    QObject *navigator = window.property("navigator").value<QObject *>();
+    const bool called =
+        navigator && (argument.isValid() ? QMetaObject::invokeMethod(navigator, function, Q_ARG(QVariant, argument))
+                                         : QMetaObject::invokeMethod(navigator, function));
+    require(called, function);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -189,11 +199,11 @@ int main(int argc, char **argv)
     QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
 
     // The import starts once the list is first shown.
-    require(waitFor([&] { return controller->isLoading(); }, 60000), "the first update to start");
+    require(waitFor([&] { return controller->updateStatus()->isLoading(); }, 60000), "the first update to start");
     QElapsedTimer importClock;
     importClock.start();
     monitor.start();
-    require(waitFor([&] { return !controller->isLoading(); }, 900000), "the first update to end");
+    require(waitFor([&] { return !controller->updateStatus()->isLoading(); }, 900000), "the first update to end");
     const Stall importStall = monitor.stop();
     const double importMs = double(importClock.elapsed());
     require(waitFor([&] { return controller->growthStats().count == QString::number(service.world().areas().size()); }),
@@ -302,8 +312,8 @@ int main(int argc, char **argv)
         QObject::disconnect(connection);
 
     // The details screen of the first area, its chart showing every day.
-    controller->setNavigation(
-        controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::AreaIdRole).toString());
+    navigate(*window, "openDetails",
+             controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::AreaIdRole));
     tessaly::ui::SeriesChart *chart = nullptr;
     require(waitFor([&] {
                 chart = window->findChild<tessaly::ui::SeriesChart *>(QStringLiteral("seriesChart"));
@@ -390,11 +400,11 @@ int main(int argc, char **argv)
 
     // The compare screen of five areas, its chart showing every day of each.
     const QPointer<tessaly::ui::SeriesChart> detailsChart(chart);
-    controller->setNavigation(QString());
+    navigate(*window, "showList");
     require(waitFor([&] { return !detailsChart || !detailsChart->isVisible(); }), "the list again");
     for (int row = 0; row < 5; ++row)
-        controller->toggleChecked(controller->areas()->codeAt(row));
-    controller->openComparison();
+        controller->checked()->toggle(controller->areas()->codeAt(row));
+    navigate(*window, "openComparison", controller->checked()->codes());
     tessaly::ui::CompareChart *compareChart = nullptr;
     require(waitFor([&] {
                 compareChart = window->findChild<tessaly::ui::CompareChart *>(QStringLiteral("compareChart"));

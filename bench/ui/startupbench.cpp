@@ -71,7 +71,7 @@ int runApp(int argc, char **argv, bool prepare, bool filled = false)
     }
     auto *list = tessaly.window()->findChild<QQuickItem *>(QStringLiteral("areaList"));
     auto *controller = list->property("controller").value<tessaly::ui::AreaListController *>();
-    QObject::connect(controller, &tessaly::ui::AreaListController::updateFinished, &app,
+    QObject::connect(controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, &app,
                      [](bool ok) { QCoreApplication::exit(ok ? EXIT_SUCCESS : EXIT_FAILURE); });
     return app.exec();
 }

@@ -85,7 +85,8 @@ protected:
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(fileImport, nullptr);
         ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
-        ASSERT_TRUE(waitFor([] { return !controller->isLoading() && controller->updateFailed(); }, 60000))
+        ASSERT_TRUE(waitFor(
+            [] { return !controller->updateStatus()->isLoading() && controller->updateStatus()->failed(); }, 60000))
             << "the first update did not fail";
     }
 
@@ -102,7 +103,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(waitFor([] { return !fileImport->running() && !fileImport->populationBusy(); }, 120000));
-        EXPECT_TRUE(waitFor([] { return !controller->isLoading(); }, 60000));
+        EXPECT_TRUE(waitFor([] { return !controller->updateStatus()->isLoading(); }, 60000));
         if (QObject *dialog = preferencesDialog(); dialog && dialog->property("visible").toBool())
             QMetaObject::invokeMethod(dialog, "close");
         fileImport->dismissMessage();
@@ -229,9 +230,9 @@ protected:
 TEST_F(FileImportScreens, AFirstStartWithoutDataLeadsToImportAndAddress)
 {
     // The failed first download leaves an empty list that says why and offers the ways on.
-    ASSERT_TRUE(waitFor([] { return controller->firstStartFailed(); }));
-    EXPECT_TRUE(controller->emptyListText().contains("retired at the end of 2023"))
-        << controller->emptyListText().toStdString();
+    ASSERT_TRUE(waitFor([] { return controller->updateStatus()->firstStartFailed(); }));
+    EXPECT_TRUE(controller->updateStatus()->emptyListText().contains("retired at the end of 2023"))
+        << controller->updateStatus()->emptyListText().toStdString();
     ASSERT_NE(shown(QStringLiteral("firstStartActions")), nullptr);
     const std::vector<std::pair<QString, QString>> buttons = {
         {"firstStartImportButton", "Import case data…"},
@@ -251,12 +252,12 @@ TEST_F(FileImportScreens, AFirstStartWithoutDataLeadsToImportAndAddress)
     // Retry tries the download again, which fails again the same way.
     std::optional<bool> succeeded;
     QObject::connect(
-        controller, &AreaListController::updateFinished, list, [&succeeded](bool ok) { succeeded = ok; },
-        Qt::SingleShotConnection);
+        controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, list,
+        [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
     click(shown(QStringLiteral("firstStartRetryButton")));
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 60000));
     EXPECT_FALSE(*succeeded);
-    EXPECT_TRUE(waitFor([] { return controller->firstStartFailed(); }));
+    EXPECT_TRUE(waitFor([] { return controller->updateStatus()->firstStartFailed(); }));
 
     // "Change the service address…" opens the Preferences, focus in the address field.
     click(shown(QStringLiteral("firstStartAddressButton")));
@@ -282,19 +283,19 @@ TEST_F(FileImportScreens, AFirstStartWithoutDataLeadsToImportAndAddress)
         importMessage(),
         QStringLiteral("Imported %1 rows from areas-page-1.csv.").arg(QLocale().toString(qulonglong(dataLines(text)))));
     EXPECT_TRUE(waitFor([] { return controller->areas()->rowCount() > 0 && !controller->title().isEmpty(); }));
-    EXPECT_FALSE(controller->firstStartFailed());
-    EXPECT_EQ(controller->emptyListText(), "");
+    EXPECT_FALSE(controller->updateStatus()->firstStartFailed());
+    EXPECT_EQ(controller->updateStatus()->emptyListText(), "");
     EXPECT_EQ(shown(QStringLiteral("firstStartActions")), nullptr);
     EXPECT_TRUE(shown(QStringLiteral("updateButton"))->isEnabled());
 
     // With data stored, a failed update keeps its banner with Retry, and offers nothing more.
     succeeded.reset();
     QObject::connect(
-        controller, &AreaListController::updateFinished, list, [&succeeded](bool ok) { succeeded = ok; },
-        Qt::SingleShotConnection);
-    controller->startUpdate();
+        controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, list,
+        [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
+    controller->updateStatus()->startUpdate();
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 60000));
-    EXPECT_FALSE(controller->firstStartFailed());
+    EXPECT_FALSE(controller->updateStatus()->firstStartFailed());
     EXPECT_NE(shown(QStringLiteral("updateMessageButton")), nullptr);
     EXPECT_EQ(shown(QStringLiteral("firstStartActions")), nullptr);
 }
@@ -330,8 +331,8 @@ TEST_F(FileImportScreens, DroppedFilesShowTheirProgressAndEscapeCancels)
     EXPECT_FALSE(shown(QStringLiteral("updateButton"))->isEnabled());
     // Neither a second import nor an update starts meanwhile.
     EXPECT_FALSE(fileImport->importFiles({first}));
-    controller->startUpdate();
-    EXPECT_FALSE(controller->isLoading());
+    controller->updateStatus()->startUpdate();
+    EXPECT_FALSE(controller->updateStatus()->isLoading());
 
     writer->exec("ROLLBACK");
     writer.reset();

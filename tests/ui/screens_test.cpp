@@ -115,7 +115,7 @@ protected:
         // The update ends by searching again; the list is complete once that search has finished.
         std::optional<int> finishedAtUpdateEnd;
         QObject::connect(
-            controller, &AreaListController::updateFinished, controller,
+            controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, controller,
             [&finishedAtUpdateEnd] { finishedAtUpdateEnd = runsFinished; }, Qt::SingleShotConnection);
         ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
         ASSERT_TRUE(waitFor([&] { return finishedAtUpdateEnd && runsFinished > *finishedAtUpdateEnd; }, 120000))
@@ -137,13 +137,13 @@ protected:
     void TearDown() override
     {
         // Each test leaves the list as it found it, with its search run to the end.
-        EXPECT_TRUE(waitFor([] { return !controller->isLoading(); }, 120000));
-        controller->setNavigation(QString());
+        EXPECT_TRUE(waitFor([] { return !controller->updateStatus()->isLoading(); }, 120000));
+        navigate("showList");
         EXPECT_TRUE(waitFor([] { return stackSettled(1); }));
         service->setFaults({});
         controller->ageOptions()->setOptions(tessaly::ages::defaultOptions());
         item(list, QStringLiteral("ageChooser"))->setProperty("expanded", false);
-        controller->clearChecked();
+        controller->checked()->clear();
         if (controller->areas()->sortOrder() != tessaly::stats::SortOrder{})
             resetSortOrder();
         // A fresh search, waited for, so no earlier run is still going when the next test starts.
@@ -175,6 +175,23 @@ protected:
     }
 
     static QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
+    // Calls a function of the window's navigator, as the pages do.
+    static void navigate(const char *function, const QVariant &argument = QVariant())
+    {
+        QObject *navigator = window->property("navigator").value<QObject *>();
+        ASSERT_NE(navigator, nullptr);
+        const bool called = argument.isValid()
+                                ? QMetaObject::invokeMethod(navigator, function, Q_ARG(QVariant, argument))
+                                : QMetaObject::invokeMethod(navigator, function);
+        ASSERT_TRUE(called) << function;
+    }
+    // The code of the area whose details are on top, else empty.
+    static std::string detailsShown()
+    {
+        QQuickItem *page = topPage();
+        return page && page->objectName() == "areaDetailsView" ? page->property("areaCode").toString().toStdString()
+                                                               : std::string();
+    }
 
     // The first item named `name` in the item tree below `from` that is visible.
     static QQuickItem *item(QQuickItem *from, const QString &name)
@@ -434,7 +451,7 @@ TEST_F(Screens, EveryBandSelectedInANarrowWindowKeepsTheColumnsInView)
                item(list, QStringLiteral("growthHeader"))->mapToScene({}).x() < 600;
     }));
 
-    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().id));
+    navigate("openDetails", QString::fromStdString(controller->areas()->rows().front().id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QQuickItem *page = topPage();
     EXPECT_TRUE(waitFor([&] { return fitsIn(page, "dateTable") && fitsIn(page, "ageSummaryButton"); }));
@@ -449,7 +466,7 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
     const tessaly::stats::Area opened = controller->areas()->rows().at(1);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([] { return stackSettled(2); })) << "Enter did not open the area";
-    EXPECT_EQ(controller->navigation().toStdString(), opened.id);
+    EXPECT_EQ(detailsShown(), opened.id);
     QQuickItem *page = topPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->property("title").toString().toStdString(), opened.name);
@@ -472,7 +489,7 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
 
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
-    EXPECT_TRUE(controller->navigation().isEmpty());
+    EXPECT_EQ(topPage(), list);
     EXPECT_EQ(controller->searchUseCase()->runsStarted(), runs + 1) << "returning applies the change once";
     EXPECT_EQ(controller->searchUseCase()->ages(), (std::vector<std::string>{"05_09", "10_14"}));
     EXPECT_EQ(controller->ageOptions()->summary(), "05_09, 10_14");
@@ -480,7 +497,7 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
 
 TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
 {
-    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().id));
+    navigate("openDetails", QString::fromStdString(controller->areas()->rows().front().id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QQuickItem *page = topPage();
     auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
@@ -595,7 +612,7 @@ TEST_F(Screens, AreasOfOneNameEachOpenTheirOwnDetails)
             QTest::keyClick(window, Qt::Key_Return);
         }
         ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
-        EXPECT_EQ(controller->navigation().toStdString(), c.area.id);
+        EXPECT_EQ(detailsShown(), c.area.id);
         auto *details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
         ASSERT_NE(details, nullptr);
         EXPECT_EQ(details->area().area.id, c.area.id);
@@ -663,24 +680,101 @@ TEST_F(Screens, GrowthPageOpensAndGoesBack)
 {
     click(item(list, QStringLiteral("statsButton")));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
-    EXPECT_EQ(controller->navigation(), "StatsView");
+    EXPECT_EQ(topPage()->objectName(), "growthStatsView");
     QQuickItem *page = topPage();
     EXPECT_EQ(page->property("title").toString(), "Change since previous week");
     EXPECT_EQ(page->property("heading").toString(), "10_14 - All areas");
     EXPECT_NE(item(page, QStringLiteral("details")), nullptr) << "a full list has the histogram and quintiles";
     click(item(page, QStringLiteral("backButton")));
     ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
-    EXPECT_TRUE(controller->navigation().isEmpty());
+    EXPECT_EQ(topPage(), list);
+}
+
+TEST_F(Screens, DetailsOpenForAnyAreaCode)
+{
+    const tessaly::stats::Area hidden = controller->areas()->rows().at(1);
+    const QString hiddenCode = QString::fromStdString(hidden.id);
+    // The details of the listed area, to hold the unlisted ones against.
+    navigate("openDetails", hiddenCode);
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    auto *details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(waitFor([details] { return details->totalShare() != "-"; }));
+    const QString listedCases = details->totalCases(), listedShare = details->totalShare();
+    navigate("back");
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
+
+    // A search that leaves the area out: its name and populations are read from the store.
+    const int finished = runsFinished;
+    controller->setSearchString(QString::fromStdString(controller->areas()->rows().at(0).name));
+    ASSERT_TRUE(waitFor([finished] { return runsFinished > finished; }));
+    ASSERT_TRUE(waitFor([&] { return !controller->areas()->areaWithCode(hiddenCode) && showsRows(); }));
+    navigate("openDetails", hiddenCode);
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(waitFor([&] { return details->title().toStdString() == hidden.name; }));
+    EXPECT_EQ(details->area().area.populationsForAges, hidden.populationsForAges);
+    EXPECT_TRUE(waitFor([&] { return details->totalCases() == listedCases && details->totalShare() == listedShare; }))
+        << details->totalCases().toStdString() << " " << details->totalShare().toStdString();
+    EXPECT_EQ(details->errorText(), "");
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
+
+    // The heat map of the same area, from the navigator alone.
+    navigate("openHeatMap", hiddenCode);
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QQuickItem *tabs = item(topPage(), QStringLiteral("chartTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->property("currentIndex").toInt(), 1);
+    EXPECT_NE(item(topPage(), QStringLiteral("ageHeatMapView")), nullptr);
+    navigate("back");
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
+
+    // A code no area has: the page says so, with nothing to show.
+    navigate("openDetails", QStringLiteral("E99999999"));
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(waitFor([details] { return !details->errorText().isEmpty(); }));
+    EXPECT_EQ(details->errorText(), "No area has the code \"E99999999\".");
+    QQuickItem *error = item(topPage(), QStringLiteral("errorText"));
+    ASSERT_NE(error, nullptr) << "the message shows";
+    EXPECT_EQ(error->property("text").toString(), details->errorText());
+    EXPECT_EQ(details->title(), "E99999999");
+    EXPECT_FALSE(details->area().valid);
+    EXPECT_EQ(details->rows()->rowCount(), 0);
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
+}
+
+TEST_F(Screens, BackReturnsTheFocusToTheOpenedRow)
+{
+    QQuickItem *view = item(list, QStringLiteral("areaListView"));
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(window, Qt::Key_Down);
+    const int row = view->property("currentIndex").toInt();
+    ASSERT_GE(row, 0);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    EXPECT_EQ(detailsShown(), controller->areas()->codeAt(row).toStdString());
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return stackSettled(1); }));
+    EXPECT_TRUE(waitFor([view] { return view->hasActiveFocus(); })) << "the list has the keys again";
+    EXPECT_EQ(view->property("currentIndex").toInt(), row);
+    view->setProperty("currentIndex", -1);
 }
 
 TEST_F(Screens, OnlyTheUpdateButtonStartsAnotherUpdate)
 {
     const auto requestsBefore = service->requests().size();
-    controller->setNavigation(QStringLiteral("StatsView"));
+    navigate("openGrowth");
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(waitFor([] { return stackSettled(1); })) << "Alt+Left goes back";
-    EXPECT_FALSE(controller->isLoading());
+    EXPECT_FALSE(controller->updateStatus()->isLoading());
     EXPECT_EQ(service->requests().size(), requestsBefore) << "returning to the list starts no update";
 
     // Three days are fetched again, slowly, so the update lasts while the button is watched.
@@ -692,10 +786,10 @@ TEST_F(Screens, OnlyTheUpdateButtonStartsAnotherUpdate)
     ASSERT_TRUE(button->isEnabled());
     bool finished = false;
     QObject::connect(
-        controller, &AreaListController::updateFinished, button, [&finished] { finished = true; },
+        controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, button, [&finished] { finished = true; },
         Qt::SingleShotConnection);
     click(button);
-    EXPECT_TRUE(controller->isLoading());
+    EXPECT_TRUE(controller->updateStatus()->isLoading());
     bool enabledWhileLoading = false;
     bool sawProgress = false;
     EXPECT_TRUE(waitFor(
@@ -723,15 +817,15 @@ TEST_F(Screens, FailedUpdateShowsWhatFailedAndRetryWorks)
     const auto runs = controller->searchUseCase()->runsStarted();
     std::optional<bool> succeeded;
     QObject::connect(
-        controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
-        Qt::SingleShotConnection);
+        controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, button,
+        [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
     click(button);
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 60000));
     EXPECT_FALSE(*succeeded);
     // The error's description, the line the log gets for it.
-    const QString error = controller->property("updateError").toString();
+    const QString error = controller->updateStatus()->property("error").toString();
     EXPECT_TRUE(error.startsWith("The case service answered 503 for http://")) << error.toStdString();
-    EXPECT_FALSE(controller->isLoading());
+    EXPECT_FALSE(controller->updateStatus()->isLoading());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_GT(controller->searchUseCase()->runsStarted(), runs) << "the list searches again after the update";
 
@@ -750,13 +844,13 @@ TEST_F(Screens, FailedUpdateShowsWhatFailedAndRetryWorks)
     service->setFaults({});
     succeeded.reset();
     QObject::connect(
-        controller, &AreaListController::updateFinished, button, [&succeeded](bool ok) { succeeded = ok; },
-        Qt::SingleShotConnection);
+        controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, button,
+        [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
     click(retry);
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 60000));
     EXPECT_TRUE(*succeeded);
     EXPECT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) == nullptr; }));
-    EXPECT_EQ(controller->updateError(), "");
+    EXPECT_EQ(controller->updateStatus()->error(), "");
 }
 
 TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
@@ -769,9 +863,9 @@ TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
     updater.setNewestCasesDate(dates[dates.size() - 4]);
     std::optional<bool> succeeded;
     QObject::connect(
-        controller, &AreaListController::updateFinished, controller, [&succeeded](bool ok) { succeeded = ok; },
-        Qt::SingleShotConnection);
-    controller->startUpdate();
+        controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, controller,
+        [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
+    controller->updateStatus()->startUpdate();
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
     EXPECT_TRUE(*succeeded);
     EXPECT_EQ(updater.newestCasesDate(), dates[dates.size() - 4]) << "the date waits for the rest of the pages";
@@ -786,8 +880,8 @@ TEST_F(Screens, AnUpdateStoppedAtThePageLimitOffersToContinue)
 
     succeeded.reset();
     QObject::connect(
-        controller, &AreaListController::updateFinished, controller, [&succeeded](bool ok) { succeeded = ok; },
-        Qt::SingleShotConnection);
+        controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, controller,
+        [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
     click(action);
     ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
     service->setPageSize(pageSize);
@@ -808,9 +902,9 @@ TEST_F(Screens, CancelEndsAnUpdateAndAFailureSaysWhy)
     const auto finishUpdate = [](const std::function<void()> &during) {
         std::optional<bool> succeeded;
         QObject::connect(
-            controller, &AreaListController::updateFinished, controller, [&succeeded](bool ok) { succeeded = ok; },
-            Qt::SingleShotConnection);
-        controller->startUpdate();
+            controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, controller,
+            [&succeeded](bool ok) { succeeded = ok; }, Qt::SingleShotConnection);
+        controller->updateStatus()->startUpdate();
         during();
         EXPECT_TRUE(waitFor([&] { return succeeded.has_value(); }, 120000));
         return succeeded.value_or(true);
@@ -828,8 +922,8 @@ TEST_F(Screens, CancelEndsAnUpdateAndAFailureSaysWhy)
                 click(item(list, QStringLiteral("cancelUpdateButton")));
         });
         EXPECT_FALSE(succeeded);
-        EXPECT_FALSE(controller->updateFailed()) << "a cancel is not a failure";
-        EXPECT_EQ(controller->updateError(), "");
+        EXPECT_FALSE(controller->updateStatus()->failed()) << "a cancel is not a failure";
+        EXPECT_EQ(controller->updateStatus()->error(), "");
         ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) != nullptr; }));
         EXPECT_EQ(item(list, QStringLiteral("updateMessageText"))->property("text").toString(),
                   "Update cancelled. The case data stored before it was cancelled is kept.");
@@ -844,12 +938,12 @@ TEST_F(Screens, CancelEndsAnUpdateAndAFailureSaysWhy)
     updater.setCaseDataEndpoint("http://127.0.0.1:1");
     EXPECT_FALSE(finishUpdate([] {}));
     updater.setCaseDataEndpoint(endpoint);
-    EXPECT_TRUE(controller->updateFailed());
+    EXPECT_TRUE(controller->updateStatus()->failed());
     ASSERT_TRUE(waitFor([] { return item(list, QStringLiteral("updateMessage")) != nullptr; }));
     QQuickItem *text = item(list, QStringLiteral("updateMessageText"));
     EXPECT_EQ(text->property("text").toString(), "The case service could not be reached on page 1: the connection was "
                                                  "refused. Nothing already stored was lost.");
-    const QString detail = controller->updateError();
+    const QString detail = controller->updateStatus()->error();
     EXPECT_TRUE(detail.contains("Failed to connect to 127.0.0.1 port 1")) << detail.toStdString();
     // Folded away until asked for.
     EXPECT_EQ(item(list, QStringLiteral("updateErrorText")), nullptr);
@@ -885,7 +979,7 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
 
     QTemporaryDir folder;
     const QString listFile = folder.filePath(QStringLiteral("list.csv"));
-    ASSERT_EQ(controller->exportCsv(QUrl::fromLocalFile(listFile)), "");
+    ASSERT_EQ(controller->listExport()->exportCsv(QUrl::fromLocalFile(listFile)), "");
     QFile written(listFile);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const std::string fromWindow = written.readAll().toStdString();
@@ -907,10 +1001,10 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
     const QString copied = QString::fromStdString(first.name) + "\t" + tessaly::ui::rateText(first.lastWeekCaseRate) +
                            "\t" + tessaly::ui::growthText(first.lastWeekCaseGrowth);
     EXPECT_EQ(fromShortcut, copied);
-    EXPECT_EQ(controller->copyRow(0), copied);
+    EXPECT_EQ(controller->listExport()->copyRow(0), copied);
 
     // The details screen's series, against the tool's --area for the same bands.
-    controller->setNavigation(QString::fromStdString(first.id));
+    navigate("openDetails", QString::fromStdString(first.id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     auto *details = topPage()->property("controller").value<tessaly::ui::AreaDetailsController *>();
     ASSERT_NE(details, nullptr);
@@ -926,7 +1020,7 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
 
 TEST_F(Screens, DetailsChartShowsTheSeriesAndFollowsTheBands)
 {
-    controller->setNavigation(QString::fromStdString(controller->areas()->rows().front().id));
+    navigate("openDetails", QString::fromStdString(controller->areas()->rows().front().id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QQuickItem *page = topPage();
     auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
@@ -983,7 +1077,7 @@ TEST_F(Screens, DetailsHeatMapShowsEveryBandByWeek)
     }
     const auto expected = tessaly::series::makeAgeHeatMap(rows, listed.populationsForAges, tessaly::ages::ageBands());
 
-    controller->setNavigation(QString::fromStdString(listed.id));
+    navigate("openDetails", QString::fromStdString(listed.id));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
     QQuickItem *page = topPage();
     click(item(page, QStringLiteral("heatMapTab")));
@@ -1015,14 +1109,14 @@ TEST_F(Screens, DetailsHeatMapShowsEveryBandByWeek)
 
 TEST_F(Screens, AnEmptyListSaysWhy)
 {
-    EXPECT_EQ(controller->emptyListText(), "") << "a list with rows needs no words";
+    EXPECT_EQ(controller->updateStatus()->emptyListText(), "") << "a list with rows needs no words";
     const int finished = runsFinished;
     controller->setSearchString(QStringLiteral("no such area"));
     ASSERT_TRUE(waitFor([finished] { return runsFinished > finished && controller->areas()->rowCount() == 0; }));
-    EXPECT_EQ(controller->emptyListText(), "No area name contains \"no such area\".");
+    EXPECT_EQ(controller->updateStatus()->emptyListText(), "No area name contains \"no such area\".");
     QQuickItem *text = item(list, QStringLiteral("emptyListText"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->property("text").toString(), controller->emptyListText());
+    EXPECT_EQ(text->property("text").toString(), controller->updateStatus()->emptyListText());
 }
 
 TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
@@ -1039,14 +1133,14 @@ TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
 
     // The box checks a row, Ctrl+click checks one, Space checks the current one.
     click(item(listRow(0), QStringLiteral("check")));
-    EXPECT_EQ(controller->checkedCodes(), QStringList{code(0)});
+    EXPECT_EQ(controller->checked()->codes(), QStringList{code(0)});
     EXPECT_TRUE(rowChecked(0));
     EXPECT_EQ(topPage(), list) << "a click on the box opens nothing";
     QQuickItem *name = item(listRow(1), QStringLiteral("name"));
     ASSERT_NE(name, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier,
                       name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
-    EXPECT_EQ(controller->checkedCodes(), (QStringList{code(0), code(1)}));
+    EXPECT_EQ(controller->checked()->codes(), (QStringList{code(0), code(1)}));
     EXPECT_TRUE(compare->isEnabled());
     view->setProperty("currentIndex", 2);
     view->forceActiveFocus();
@@ -1058,19 +1152,19 @@ TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
 
     // Five at most: the sixth is refused with a visible note, which goes with the next change.
     for (int row = 2; row < 5; ++row)
-        EXPECT_TRUE(controller->toggleChecked(code(row)));
-    EXPECT_EQ(controller->checkNote(), "");
-    EXPECT_FALSE(controller->toggleChecked(code(5)));
+        EXPECT_TRUE(controller->checked()->toggle(code(row)));
+    EXPECT_EQ(controller->checked()->note(), "");
+    EXPECT_FALSE(controller->checked()->toggle(code(5)));
     EXPECT_FALSE(rowChecked(5));
-    EXPECT_EQ(controller->checkedCodes().size(), 5);
-    EXPECT_EQ(controller->checkNote(), "At most 5 areas can be compared. Uncheck one first.");
+    EXPECT_EQ(controller->checked()->codes().size(), 5);
+    EXPECT_EQ(controller->checked()->note(), "At most 5 areas can be compared. Uncheck one first.");
     QQuickItem *note = item(list, QStringLiteral("checkNote"));
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->property("text").toString(), controller->checkNote());
-    EXPECT_TRUE(controller->toggleChecked(code(4)));
-    EXPECT_EQ(controller->checkNote(), "") << "an uncheck clears the note";
-    EXPECT_TRUE(controller->toggleChecked(code(5)));
-    const QStringList checked = controller->checkedCodes();
+    EXPECT_EQ(note->property("text").toString(), controller->checked()->note());
+    EXPECT_TRUE(controller->checked()->toggle(code(4)));
+    EXPECT_EQ(controller->checked()->note(), "") << "an uncheck clears the note";
+    EXPECT_TRUE(controller->checked()->toggle(code(5)));
+    const QStringList checked = controller->checked()->codes();
     ASSERT_EQ(checked.size(), 5);
 
     // A search that leaves out some of them, another order, and the whole list again: the
@@ -1087,7 +1181,7 @@ TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
     int finished = runsFinished;
     controller->setSearchString(firstName);
     ASSERT_TRUE(waitFor([&] { return runsFinished > finished && controller->areas()->rowCount() < 10; }));
-    EXPECT_EQ(controller->checkedCodes(), checked);
+    EXPECT_EQ(controller->checked()->codes(), checked);
     EXPECT_TRUE(checkedRows().contains(code(0)));
     controller->selectSortColumn(AreaListController::NameColumn);
     finished = runsFinished;
@@ -1096,7 +1190,7 @@ TEST_F(Screens, ChecksAreLimitedToFiveAndKeptThroughSearchAndSorting)
     QStringList sorted = checked;
     sorted.sort();
     EXPECT_EQ(checkedRows(), sorted);
-    EXPECT_EQ(controller->checkedCodes(), checked);
+    EXPECT_EQ(controller->checked()->codes(), checked);
 }
 
 TEST_F(Screens, CompareShowsWhatTheToolAndTheComparisonGive)
@@ -1109,11 +1203,11 @@ TEST_F(Screens, CompareShowsWhatTheToolAndTheComparisonGive)
     QStringList codes;
     for (int row : {3, 0, 7}) {
         codes.append(controller->areas()->codeAt(row));
-        ASSERT_TRUE(controller->toggleChecked(codes.back()));
+        ASSERT_TRUE(controller->checked()->toggle(codes.back()));
     }
     click(item(list, QStringLiteral("compareButton")));
     ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
-    EXPECT_EQ(controller->navigation(), "Compare");
+    EXPECT_EQ(topPage()->objectName(), "compareView");
     QQuickItem *page = topPage();
     EXPECT_EQ(page->property("title").toString(), "Compare areas");
     auto *compare = page->property("controller").value<tessaly::ui::CompareController *>();
@@ -1178,5 +1272,5 @@ TEST_F(Screens, CompareShowsWhatTheToolAndTheComparisonGive)
 
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(waitFor([] { return stackSettled(1); })) << "Alt+Left goes back";
-    EXPECT_EQ(controller->checkedCodes(), codes) << "the checks stay for another look";
+    EXPECT_EQ(controller->checked()->codes(), codes) << "the checks stay for another look";
 }

@@ -71,6 +71,17 @@ void shoot(const QDir &folder, const QString &name)
     std::cout << path.toStdString() << std::endl;
 }
 
+// Calls a function of the window's navigator, as the pages do.
+void navigate(const char *function, const QVariant &argument = QVariant())
+{
+    QObject *navigator = g_window->property("navigator").value<QObject *>();
+    const bool called =
+        navigator && (argument.isValid() ? QMetaObject::invokeMethod(navigator, function, Q_ARG(QVariant, argument))
+                                         : QMetaObject::invokeMethod(navigator, function));
+    if (!called)
+        qFatal("the navigator has no %s", function);
+}
+
 QQuickItem *stackView()
 {
     return g_window->findChild<QQuickItem *>(QStringLiteral("stack"));
@@ -114,7 +125,8 @@ void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::Sa
     auto *controller = list ? list->property("controller").value<tessaly::ui::AreaListController *>() : nullptr;
     auto *fileImport = list ? list->property("fileImport").value<tessaly::ui::CaseFileImport *>() : nullptr;
     require(controller && fileImport, "the area list");
-    require(waitFor([&] { return controller->firstStartFailed() && populationDone; }, 60000), "the failed first start");
+    require(waitFor([&] { return controller->updateStatus()->firstStartFailed() && populationDone; }, 60000),
+            "the failed first start");
     shoot(folder, QStringLiteral("11-first-start-actions.png"));
 
     // The list's menu, open.
@@ -289,7 +301,12 @@ int main(int argc, char *argv[])
         require(controller, "the area list");
 
         // The first start: no data yet, the list says that the download runs, with its progress.
-        require(waitFor([&] { return !controller->emptyListText().isEmpty() && controller->hasProgress(); }, 120000),
+        require(waitFor(
+                    [&] {
+                        return !controller->updateStatus()->emptyListText().isEmpty() &&
+                               controller->updateStatus()->hasProgress();
+                    },
+                    120000),
                 "the first start's message");
         shoot(folder, QStringLiteral("08-first-start.png"));
         service.setFaults({});
@@ -298,7 +315,7 @@ int main(int argc, char *argv[])
         require(waitFor([&] { return populationDone; }, 120000), "the population import");
         require(waitFor(
                     [&] {
-                        return !controller->isLoading() && !controller->title().isEmpty() &&
+                        return !controller->updateStatus()->isLoading() && !controller->title().isEmpty() &&
                                controller->growthStats().count != QStringLiteral("0");
                     },
                     600000),
@@ -315,14 +332,14 @@ int main(int argc, char *argv[])
         shoot(folder, QStringLiteral("03-age-panel-open.png"));
         ageChooser->setProperty("expanded", false);
 
-        controller->setNavigation(QStringLiteral("StatsView"));
+        navigate("openGrowth");
         require(waitFor([] { return stackSettled(2); }), "the growth page");
         shoot(folder, QStringLiteral("04-growth-page.png"));
-        controller->setNavigation(QString());
+        navigate("showList");
         require(waitFor([] { return stackSettled(1); }), "the list");
 
         const QString area = controller->areas()->codeAt(0);
-        controller->setNavigation(area);
+        navigate("openDetails", area);
         require(waitFor([] { return stackSettled(2); }), "the details screen");
         auto *details = stackView()->property("currentItem").value<QQuickItem *>();
         auto *detailsController =
@@ -344,15 +361,15 @@ int main(int argc, char *argv[])
         heatMap->setCurrent(2, int(std::find(bands.begin(), bands.end(), "10_14") - bands.begin()));
         shoot(folder, QStringLiteral("09-age-heatmap.png"));
         tabs->setProperty("currentIndex", 0);
-        controller->setNavigation(QString());
+        navigate("showList");
         require(waitFor([] { return stackSettled(1); }), "the list");
 
         // Three areas checked on the list, then compared.
         for (int row : {0, 1, 2})
-            controller->toggleChecked(controller->areas()->codeAt(row));
+            controller->checked()->toggle(controller->areas()->codeAt(row));
         settle();
         shoot(folder, QStringLiteral("10-list-checked.png"));
-        controller->openComparison();
+        navigate("openComparison", controller->checked()->codes());
         require(waitFor([] { return stackSettled(2); }), "the compare screen");
         auto *comparePage = stackView()->property("currentItem").value<QQuickItem *>();
         auto *compareController =
@@ -362,9 +379,9 @@ int main(int argc, char *argv[])
                 }),
                 "the comparison");
         shoot(folder, QStringLiteral("10-compare.png"));
-        controller->setNavigation(QString());
+        navigate("showList");
         require(waitFor([] { return stackSettled(1); }), "the list");
-        controller->clearChecked();
+        controller->checked()->clear();
 
         // An update that brings two more days, served slowly in small pages so the bar can be seen.
         tessaly::sampleservice::ServiceOptions later;
@@ -374,23 +391,28 @@ int main(int argc, char *argv[])
         tessaly::sampleservice::SampleService laterService(later);
         laterService.start();
         tessaly.services().updater().setCaseDataEndpoint(laterService.endpoint());
-        controller->startUpdate();
-        require(waitFor([&] { return controller->hasProgress() && controller->progressNumerator() > 0; }, 60000),
+        controller->updateStatus()->startUpdate();
+        require(waitFor(
+                    [&] {
+                        return controller->updateStatus()->hasProgress() &&
+                               controller->updateStatus()->progressNumerator() > 0;
+                    },
+                    60000),
                 "progress during the update");
         shoot(folder, QStringLiteral("06-list-during-update.png"));
-        require(waitFor([&] { return !controller->isLoading(); }, 120000), "the end of the update");
+        require(waitFor([&] { return !controller->updateStatus()->isLoading(); }, 120000), "the end of the update");
 
         // A failed update, as the window reports it.
         laterService.setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Status, 0, 503}});
-        controller->startUpdate();
+        controller->updateStatus()->startUpdate();
         // The list as it settles once the search after the update has finished: the update's end
         // starts a run, and on a busy machine that run may still be going when the rows show rates.
         const auto settled = [&] {
             const auto &rows = controller->areas()->rows();
-            return !controller->isLoading() && controller->searchUseCase()->runsInFlight() == 0 &&
+            return !controller->updateStatus()->isLoading() && controller->searchUseCase()->runsInFlight() == 0 &&
                    !controller->title().isEmpty() && !rows.empty() && rows.front().lastWeekCaseRate.has_value();
         };
-        require(waitFor([&] { return settled() && !controller->updateMessage().isEmpty(); }, 60000),
+        require(waitFor([&] { return settled() && !controller->updateStatus()->message().isEmpty(); }, 60000),
                 "the failure message");
         shoot(folder, QStringLiteral("07-update-failed.png"));
 
@@ -399,8 +421,8 @@ int main(int argc, char *argv[])
         laterService.setPageSize(30);
         const auto &dates = laterService.world().dates();
         tessaly.services().updater().setNewestCasesDate(dates[dates.size() - 4]);
-        controller->startUpdate();
-        require(waitFor([&] { return settled() && controller->updateMessageAction() == "Continue"; }, 120000),
+        controller->updateStatus()->startUpdate();
+        require(waitFor([&] { return settled() && controller->updateStatus()->messageAction() == "Continue"; }, 120000),
                 "the more-data message");
         shoot(folder, QStringLiteral("09-more-data-waiting.png"));
     }

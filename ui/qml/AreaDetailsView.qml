@@ -14,10 +14,19 @@ import Tessaly
 // 2021, and a table of dates, newest first.
 Page {
     id: root
-    required property areaValue area
+    // The code of the area shown.
+    required property string areaCode
+    // The area as listed, when the list shows it; otherwise its name and populations are read
+    // from the store.
+    property areaValue area
+    // Opens on the heat map of the rates by age band rather than on the series chart.
+    property bool showHeatMap: false
     // The list screen's AgeOptions, shared with it.
     required property AgeOptions ageOptions
     readonly property alias controller: controller
+
+    // The page asks to go back: its back button was pressed.
+    signal back()
 
     title: controller.title
 
@@ -40,13 +49,14 @@ Page {
     AreaDetailsController {
         id: controller
         area: root.area
+        areaCode: root.areaCode
         ageOptions: root.ageOptions
     }
 
     header: PageHeader {
         title: root.title
         actionText: qsTr("Export CSV…")
-        onBack: root.StackView.view.pop()
+        onBack: root.back()
         onAction: root.exportSeries()
     }
 
@@ -81,6 +91,19 @@ Page {
             objectName: "ageChooser"
             ageOptions: root.ageOptions
             Layout.topMargin: Theme.spacing
+        }
+
+        Label {
+            objectName: "errorText"
+            visible: controller.errorText !== ""
+            text: controller.errorText
+            color: Theme.error
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
         }
 
         Item {
@@ -160,6 +183,7 @@ Page {
                 TabBar {
                     id: chartTabs
                     objectName: "chartTabs"
+                    currentIndex: root.showHeatMap ? 1 : 0
                     Layout.leftMargin: Theme.margin
                     Layout.topMargin: Theme.spacing
                     // The two differ in height; the view shows its top while the header is laid

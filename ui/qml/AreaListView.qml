@@ -12,8 +12,10 @@ import Tessaly
 Page {
     id: root
     readonly property alias controller: controller
+    // Opens the pages over the list.
+    property Navigator navigator
     // Says that an update is running, for the window title; empty otherwise.
-    readonly property string statusText: controller.statusText
+    readonly property string statusText: controller.updateStatus.statusText
     // True while rows move to their new places after a header press.
     property bool sortAnimating: false
     // Set once the window has drawn the list for the first time.
@@ -36,13 +38,13 @@ Page {
     }
     readonly property alias fileImport: fileImport
     // Files can be imported, and an update started, while neither runs.
-    readonly property bool importIdle: !controller.isLoading && !fileImport.running
+    readonly property bool importIdle: !controller.updateStatus.isLoading && !fileImport.running
 
     header: AreaListToolBar {
         title: controller.title
         importIdle: root.importIdle
         populationEnabled: !fileImport.populationBusy
-        onUpdateRequested: controller.startUpdate()
+        onUpdateRequested: controller.updateStatus.startUpdate()
         onExportRequested: root.exportList()
         onImportCaseData: root.importCaseData()
         onLoadPopulation: importDialogs.choosePopulation()
@@ -86,13 +88,13 @@ Page {
         id: exportDialog
         title: qsTr("Export the area list as CSV")
         onFileChosen: file => {
-            const error = controller.exportCsv(file)
+            const error = controller.listExport.exportCsv(file)
             if (error !== "")
                 exportDialog.showError(error)
         }
     }
     function exportList() {
-        exportDialog.open(controller.suggestedExportFile())
+        exportDialog.open(controller.listExport.suggestedExportFile())
     }
     Shortcut {
         sequence: "Ctrl+E"
@@ -103,15 +105,15 @@ Page {
     Shortcut {
         sequences: [StandardShortcuts.Copy]
         enabled: root.StackView.status === StackView.Active && !searchField.field.activeFocus && list.currentIndex >= 0
-        onActivated: controller.copyRow(list.currentIndex)
+        onActivated: controller.listExport.copyRow(list.currentIndex)
     }
 
     // Escape cancels the update while its progress shows (on a page above the list, it goes back).
     Shortcut {
         sequence: "Escape"
-        enabled: controller.hasProgress && !fileImport.running && root.StackView.status === StackView.Active
+        enabled: controller.updateStatus.hasProgress && !fileImport.running && root.StackView.status === StackView.Active
                  && !preferencesDialog.visible
-        onActivated: controller.cancelUpdate()
+        onActivated: controller.updateStatus.cancelUpdate()
     }
 
     ColumnLayout {
@@ -120,10 +122,10 @@ Page {
 
         // Shown only while an update reports progress.
         UpdateProgressRow {
-            visible: controller.hasProgress && !fileImport.running
-            numerator: controller.progressNumerator
-            denominator: controller.progressDenominator
-            onCancelRequested: controller.cancelUpdate()
+            visible: controller.updateStatus.hasProgress && !fileImport.running
+            numerator: controller.updateStatus.progressNumerator
+            denominator: controller.updateStatus.progressDenominator
+            onCancelRequested: controller.updateStatus.cancelUpdate()
             Layout.fillWidth: true
             Layout.margins: Theme.margin
         }
@@ -138,22 +140,22 @@ Page {
 
         UpdateBanner {
             id: updateMessage
-            message: controller.updateMessage
-            actionText: controller.updateMessageAction
-            failed: controller.updateFailed
-            error: controller.updateError
+            message: controller.updateStatus.message
+            actionText: controller.updateStatus.messageAction
+            failed: controller.updateStatus.failed
+            error: controller.updateStatus.error
             // With no case data yet, the list below offers Retry among the ways on.
-            actionVisible: !controller.firstStartFailed
+            actionVisible: !controller.updateStatus.firstStartFailed
             actionEnabled: root.importIdle
-            onActionTriggered: controller.startUpdate()
+            onActionTriggered: controller.updateStatus.startUpdate()
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
-            Layout.topMargin: controller.hasProgress ? 0 : Theme.spacing
+            Layout.topMargin: controller.updateStatus.hasProgress ? 0 : Theme.spacing
 
             Connections {
-                target: controller
-                function onUpdateMessageChanged() {
+                target: controller.updateStatus
+                function onMessageChanged() {
                     updateMessage.collapseDetails()
                 }
             }
@@ -164,13 +166,13 @@ Page {
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
-            Layout.topMargin: controller.hasProgress || updateMessage.visible ? 0 : Theme.spacing
+            Layout.topMargin: controller.updateStatus.hasProgress || updateMessage.visible ? 0 : Theme.spacing
         }
 
         AgeChooser {
             objectName: "ageChooser"
             ageOptions: controller.ageOptions
-            Layout.topMargin: controller.hasProgress || updateMessage.visible || fileImport.message !== "" ? 0 : Theme.spacing
+            Layout.topMargin: controller.updateStatus.hasProgress || updateMessage.visible || fileImport.message !== "" ? 0 : Theme.spacing
         }
 
         Item {
@@ -186,7 +188,7 @@ Page {
             ProminentButton {
                 objectName: "statsButton"
                 text: qsTr("Change since previous week")
-                onClicked: controller.navigation = "StatsView"
+                onClicked: root.navigator.openGrowth()
             }
             StatSummaryView {
                 objectName: "statSummary"
@@ -211,11 +213,11 @@ Page {
         }
 
         CompareBar {
-            checkedCount: controller.checkedCodes.length
-            note: controller.checkNote
-            maxChecked: controller.maxChecked
-            onClearRequested: controller.clearChecked()
-            onCompareRequested: controller.openComparison()
+            checkedCount: controller.checked.codes.length
+            note: controller.checked.note
+            maxChecked: controller.checked.limit
+            onClearRequested: controller.checked.clear()
+            onCompareRequested: root.navigator.openComparison(controller.checked.codes)
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
@@ -248,15 +250,15 @@ Page {
                 objectName: "areaListView"
                 areas: controller.areas
                 sortAnimating: root.sortAnimating
-                emptyText: controller.emptyListText
-                showEmptyActions: controller.firstStartFailed
+                emptyText: controller.updateStatus.emptyListText
+                showEmptyActions: controller.updateStatus.firstStartFailed
                 emptyActionsEnabled: root.importIdle
-                onOpenRequested: code => controller.navigation = code
-                onCheckToggled: code => controller.toggleChecked(code)
+                onOpenRequested: code => root.navigator.openDetails(code)
+                onCheckToggled: code => controller.checked.toggle(code)
                 onLeftAtTop: searchField.field.forceActiveFocus()
                 onImportRequested: root.importCaseData()
                 onAddressRequested: root.openPreferences()
-                onRetryRequested: controller.startUpdate()
+                onRetryRequested: controller.updateStatus.startUpdate()
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
@@ -280,49 +282,15 @@ Page {
 
     Connections {
         target: controller
-        function onNavigationChanged() {
-            root.followNavigation()
-        }
         function onSortAnimationStarted() {
             root.sortAnimating = true
             sortAnimationTimer.restart()
         }
     }
 
-    // Shows the page of the navigation tag: "StatsView" the growth page, "Compare" the comparison
-    // of the checked areas, an area's code that area's details; no tag, the list itself.
-    function followNavigation() {
-        const view = root.StackView.view
-        if (!view)
-            return
-        const tag = controller.navigation
-        if (tag === "") {
-            if (view.depth > 1)
-                view.pop(null)
-            return
-        }
-        if (view.currentItem !== root)
-            return
-        if (tag === "StatsView") {
-            view.push(growthPage)
-            return
-        }
-        if (tag === "Compare") {
-            view.push(comparePage, { areaCodes: controller.checkedCodes, ageOptions: controller.ageOptions })
-            return
-        }
-        const area = controller.areaWithCode(tag)
-        if (!area.valid) {
-            controller.navigation = ""
-            return
-        }
-        view.push(detailsPage, { area: area, ageOptions: controller.ageOptions })
-    }
-
     // The list became the active page: on its first showing once the window has drawn it, and
     // afterwards each time a pushed page is popped.
     function activate() {
-        controller.navigation = ""
         controller.activate()
         list.forceActiveFocus()
     }
@@ -330,6 +298,8 @@ Page {
         if (hasBeenShown)
             activate()
     }
+    // A page goes on top: the list stops following the age choice until it is back.
+    StackView.onDeactivating: controller.deactivate()
     Connections {
         target: root.Window.window
         enabled: !root.hasBeenShown
@@ -345,26 +315,5 @@ Page {
         anchors.fill: parent
         fileImport: fileImport
         importEnabled: root.importIdle && root.StackView.status === StackView.Active
-    }
-
-    Component {
-        id: growthPage
-        GrowthStatsView {
-            objectName: "growthStatsView"
-            heading: controller.statsHeading
-            stats: controller.growthStats
-        }
-    }
-    Component {
-        id: comparePage
-        CompareView {
-            objectName: "compareView"
-        }
-    }
-    Component {
-        id: detailsPage
-        AreaDetailsView {
-            objectName: "areaDetailsView"
-        }
     }
 }

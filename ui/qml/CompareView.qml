@@ -17,6 +17,9 @@ Page {
     required property AgeOptions ageOptions
     readonly property alias controller: controller
 
+    // The page asks to go back: its back button was pressed.
+    signal back()
+
     title: qsTr("Compare areas")
 
     CompareController {
@@ -27,7 +30,7 @@ Page {
 
     header: PageHeader {
         title: root.title
-        onBack: root.StackView.view.pop()
+        onBack: root.back()
     }
 
     StackView.onActivated: {

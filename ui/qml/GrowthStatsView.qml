@@ -14,10 +14,13 @@ Page {
     property string heading
     property statsTexts stats
 
+    // The page asks to go back: its back button was pressed.
+    signal back()
+
     title: qsTr("Change since previous week")
     header: PageHeader {
         title: root.title
-        onBack: root.StackView.view.pop()
+        onBack: root.back()
     }
 
     ColumnLayout {

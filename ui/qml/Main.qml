@@ -27,13 +27,21 @@ DesktopWindow {
         initialItem: AreaListView {
             id: areaList
             objectName: "areaList"
+            navigator: navigator
         }
+    }
+
+    readonly property alias navigator: navigator
+    Navigator {
+        id: navigator
+        stack: stack
+        listController: areaList.controller
     }
 
     // Back from a pushed page.
     Shortcut {
         sequences: [StandardShortcuts.Back, "Escape"]
         enabled: stack.depth > 1
-        onActivated: stack.pop()
+        onActivated: navigator.back()
     }
 }

@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/arealistexport.h"
+
+#include "csvexport/exportcsv.h"
+#include "stats/searchusecase.h"
+#include "ui/arealistcontroller.h"
+#include "ui/exportfile.h"
+#include "ui/numberformat.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <sstream>
+
+namespace tessaly::ui {
+
+AreaListExport::AreaListExport(const AreaListController &list, QObject *parent) : QObject(parent), m_list(list) {}
+
+std::string AreaListExport::csv() const
+{
+    std::ostringstream out;
+    const stats::SearchUseCase *search = m_list.searchUseCase();
+    exporter::writeAreaList(out, m_list.areas()->rows(), search ? search->growthStats() : std::nullopt);
+    return out.str();
+}
+
+QString AreaListExport::exportCsv(const QUrl &file) const
+{
+    return saveTextFile(file, csv());
+}
+
+QUrl AreaListExport::suggestedExportFile() const
+{
+    return ui::suggestedExportFile(QStringLiteral("areas-") + m_list.title());
+}
+
+QString AreaListExport::copyRow(int row) const
+{
+    const AreaListModel &rows = *m_list.areas();
+    if (row < 0 || row >= rows.rowCount())
+        return {};
+    const stats::Area &area = rows.rows()[std::size_t(row)];
+    const QString text = QString::fromStdString(area.name) + QLatin1Char('\t') + rateText(area.lastWeekCaseRate) +
+                         QLatin1Char('\t') + growthText(area.lastWeekCaseGrowth);
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    return text;
+}
+
+} // namespace tessaly::ui

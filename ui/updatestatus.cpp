@@ -1,0 +1,138 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/updatestatus.h"
+
+#include "import/dataupdater.h"
+#include "ui/appservices.h"
+#include "ui/updatemessage.h"
+
+#include <QPointer>
+
+#include <iostream>
+
+namespace tessaly::ui {
+
+UpdateStatus::UpdateStatus(QObject *parent) : QObject(parent) {}
+
+void UpdateStatus::start(AppServices &services, std::function<void()> afterUpdate)
+{
+    m_services = &services;
+    m_afterUpdate = std::move(afterUpdate);
+    connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::progressChanged, this,
+            &UpdateStatus::progressChanged);
+}
+
+void UpdateStatus::setListState(const ListState &state)
+{
+    m_list = state;
+    refreshEmptyListText();
+}
+
+bool UpdateStatus::hasProgress() const
+{
+    return m_services && m_services->updater().progressPublisher().hasProgress();
+}
+
+double UpdateStatus::progressNumerator() const
+{
+    return m_services ? m_services->updater().progressPublisher().numerator() : 0.0;
+}
+
+double UpdateStatus::progressDenominator() const
+{
+    return m_services ? m_services->updater().progressPublisher().denominator() : 0.0;
+}
+
+QString UpdateStatus::statusText() const
+{
+    return m_isLoading ? tr("Updating case data…") : QString();
+}
+
+void UpdateStatus::startUpdate()
+{
+    if (!m_services || m_isLoading)
+        return;
+    importer::DataUpdater &updater = m_services->updater();
+    if (updater.isUpdating())
+        return;
+    setLoading(true);
+    QPointer<UpdateStatus> self(this);
+    updater.startUpdate([self](const importer::UpdateOutcome &outcome) {
+        if (outcome.error)
+            std::cout << importer::describe(outcome.error) << std::endl;
+        if (self)
+            self->finishUpdate(outcome);
+    });
+}
+
+void UpdateStatus::cancelUpdate()
+{
+    if (m_services && m_isLoading)
+        m_services->updater().cancel();
+}
+
+void UpdateStatus::finishUpdate(const importer::UpdateOutcome &outcome)
+{
+    setLoading(false);
+    const QString message = ui::updateMessage(outcome);
+    const QString action = outcome.error             ? tr("Retry")
+                           : outcome.cancelled       ? tr("Update")
+                           : outcome.moreDataWaiting ? tr("Continue")
+                                                     : QString();
+    const QString error = QString::fromStdString(importer::describe(outcome.error));
+    if (message != m_message || action != m_messageAction || bool(outcome.error) != m_failed || error != m_error) {
+        m_message = message;
+        m_messageAction = action;
+        m_failed = bool(outcome.error);
+        m_error = error;
+        Q_EMIT messageChanged();
+        refreshEmptyListText();
+    }
+    if (m_afterUpdate)
+        m_afterUpdate();
+    Q_EMIT finished(outcome.succeeded());
+}
+
+void UpdateStatus::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+    refreshEmptyListText();
+}
+
+void UpdateStatus::refreshEmptyListText()
+{
+    QString text;
+    // A search that lists nothing has no newest date either, so only the unfiltered list tells
+    // whether the store holds case data.
+    const bool searching = !m_list.searchText.isEmpty();
+    if (m_list.rows > 0 || (!searching && m_list.hasData)) {
+        text.clear();
+    } else if (searching) {
+        if (m_list.searchFinished)
+            text = tr("No area name contains \"%1\".").arg(m_list.searchText);
+    } else if (m_isLoading) {
+        text = tr("Downloading case data for the first time. The areas appear here as soon as the "
+                  "first figures are stored; the bar above shows how far it has got.");
+    } else if (!m_list.searchFinished) {
+        // The first search is still reading the store: nothing is known yet.
+        text.clear();
+    } else if (m_failed) {
+        text = tr("There is no case data yet: the download failed. The public case service was retired at "
+                  "the end of 2023. Import case data saved from it, give the address of another service, "
+                  "or try again.");
+    } else {
+        text = tr("There is no case data yet. Press Update to download it.");
+    }
+    const bool firstStartFailed = !text.isEmpty() && !searching && !m_isLoading && m_failed;
+    if (text == m_emptyListText && firstStartFailed == m_firstStartFailed)
+        return;
+    m_emptyListText = text;
+    m_firstStartFailed = firstStartFailed;
+    Q_EMIT emptyListTextChanged();
+}
+
+} // namespace tessaly::ui

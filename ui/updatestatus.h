@@ -1,0 +1,112 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace tessaly::importer {
+struct UpdateOutcome;
+}
+
+namespace tessaly::ui {
+
+class AppServices;
+
+// The case-data update as the list screen shows it: starting and cancelling it, its progress,
+// what the last one left to say, and the text that stands in place of an empty list. Main thread.
+class UpdateStatus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The update status belongs to the list screen")
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // "Updating case data…" while an update runs, else empty.
+    Q_PROPERTY(QString statusText READ statusText NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
+    Q_PROPERTY(double progressNumerator READ progressNumerator NOTIFY progressChanged)
+    Q_PROPERTY(double progressDenominator READ progressDenominator NOTIFY progressChanged)
+    // What the last update left to say: why it failed, or that more data is waiting; empty after
+    // an update that reached the end of the data.
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // The label of the message's action ("Retry", "Continue", or "Update" after a cancelled
+    // update), which runs startUpdate().
+    Q_PROPERTY(QString messageAction READ messageAction NOTIFY messageChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
+    // The description of the last update's failure, the line the log got for it (the technical
+    // detail behind the message); empty after an update that succeeded or was cancelled.
+    Q_PROPERTY(QString error READ error NOTIFY messageChanged)
+    // What stands in place of an empty list: that the first download is running, that it failed
+    // and what to do, or that nothing matches the search; empty while the list has rows or the
+    // first search has not finished yet.
+    Q_PROPERTY(QString emptyListText READ emptyListText NOTIFY emptyListTextChanged)
+    // The store holds no case data and the update failed: the empty list offers the other ways on.
+    Q_PROPERTY(bool firstStartFailed READ firstStartFailed NOTIFY emptyListTextChanged)
+
+public:
+    // What the empty-list text depends on besides the update.
+    struct ListState {
+        int rows = 0;
+        // The search text, empty for every area.
+        QString searchText;
+        // The first search run has ended.
+        bool searchFinished = false;
+        // The unfiltered list has a newest date: the store holds case data.
+        bool hasData = false;
+
+        friend bool operator==(const ListState &, const ListState &) = default;
+    };
+
+    explicit UpdateStatus(QObject *parent = nullptr);
+
+    // Follows the updater of `services`; `afterUpdate` runs when an update ends, before finished().
+    void start(AppServices &services, std::function<void()> afterUpdate);
+    void setListState(const ListState &state);
+
+    bool isLoading() const { return m_isLoading; }
+    QString statusText() const;
+    bool hasProgress() const;
+    double progressNumerator() const;
+    double progressDenominator() const;
+    QString message() const { return m_message; }
+    QString messageAction() const { return m_messageAction; }
+    bool failed() const { return m_failed; }
+    QString error() const { return m_error; }
+    QString emptyListText() const { return m_emptyListText; }
+    bool firstStartFailed() const { return m_firstStartFailed; }
+
+    // Runs the case-data update, then afterUpdate.
+    Q_INVOKABLE void startUpdate();
+    // Cancels the running update at once; it ends as cancelled, keeping what it stored.
+    Q_INVOKABLE void cancelUpdate();
+
+Q_SIGNALS:
+    void isLoadingChanged();
+    void progressChanged();
+    void messageChanged();
+    void emptyListTextChanged();
+    // The update started by startUpdate() has ended (after afterUpdate ran); `succeeded` is false
+    // after a failure and after a cancel.
+    void finished(bool succeeded);
+
+private:
+    void finishUpdate(const importer::UpdateOutcome &outcome);
+    void setLoading(bool loading);
+    void refreshEmptyListText();
+
+    AppServices *m_services = nullptr;
+    std::function<void()> m_afterUpdate;
+    ListState m_list;
+    bool m_isLoading = false;
+    QString m_message;
+    QString m_messageAction;
+    bool m_failed = false;
+    QString m_error;
+    QString m_emptyListText;
+    bool m_firstStartFailed = false;
+};
+
+} // namespace tessaly::ui
