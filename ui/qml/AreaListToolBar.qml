@@ -15,12 +15,15 @@ ToolBar {
     // Files can be imported, and an update started.
     property bool importIdle: true
     property bool populationEnabled: true
+    // The window is too narrow for the map beside the list: a button opens it as a page.
+    property bool mapButtonVisible: false
     signal updateRequested
     signal exportRequested
     signal importCaseData
     signal loadPopulation
     signal useBundledPopulation
     signal openPreferences
+    signal mapRequested
 
     RowLayout {
         anchors.fill: parent
@@ -45,6 +48,13 @@ ToolBar {
             elide: Text.ElideRight
             Accessible.role: Accessible.Heading
             Layout.fillWidth: true
+        }
+        ToolButton {
+            objectName: "mapButton"
+            text: qsTr("Map")
+            visible: root.mapButtonVisible
+            Accessible.name: qsTr("Show the map")
+            onClicked: root.mapRequested()
         }
         ToolButton {
             objectName: "exportButton"

@@ -20,6 +20,8 @@ Page {
     property bool sortAnimating: false
     // Set once the window has drawn the list for the first time.
     property bool hasBeenShown: false
+    // Wide enough for the map beside the list; narrower, the map is a page of its own.
+    readonly property bool wide: width >= 1200
 
     title: controller.title
 
@@ -50,6 +52,19 @@ Page {
         onLoadPopulation: importDialogs.choosePopulation()
         onUseBundledPopulation: fileImport.useBundledPopulation()
         onOpenPreferences: root.openPreferences()
+        mapButtonVisible: !root.wide
+        onMapRequested: root.navigator.openMap()
+    }
+    // The map: beside the list it takes the focus, otherwise its page opens.
+    Shortcut {
+        sequence: "Ctrl+M"
+        enabled: root.StackView.status === StackView.Active
+        onActivated: {
+            if (root.wide && mapLoader.item)
+                (mapLoader.item as MapView).map.forceActiveFocus()
+            else
+                root.navigator.openMap()
+        }
     }
 
     FileImportDialogs {
@@ -116,151 +131,177 @@ Page {
         onActivated: controller.updateStatus.cancelUpdate()
     }
 
-    ColumnLayout {
+    RowLayout {
         anchors.fill: parent
-        spacing: Theme.spacing
+        spacing: 0
 
-        // Shown only while an update reports progress.
-        UpdateProgressRow {
-            visible: controller.updateStatus.hasProgress && !fileImport.running
-            numerator: controller.updateStatus.progressNumerator
-            denominator: controller.updateStatus.progressDenominator
-            onCancelRequested: controller.updateStatus.cancelUpdate()
-            Layout.fillWidth: true
-            Layout.margins: Theme.margin
-        }
-
-        FileImportProgress {
-            objectName: "fileImportProgress"
-            visible: fileImport.running
-            fileImport: fileImport
-            Layout.fillWidth: true
-            Layout.margins: Theme.margin
-        }
-
-        UpdateBanner {
-            id: updateMessage
-            message: controller.updateStatus.message
-            actionText: controller.updateStatus.messageAction
-            failed: controller.updateStatus.failed
-            error: controller.updateStatus.error
-            // With no case data yet, the list below offers Retry among the ways on.
-            actionVisible: !controller.updateStatus.firstStartFailed
-            actionEnabled: root.importIdle
-            onActionTriggered: controller.updateStatus.startUpdate()
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.margin
-            Layout.rightMargin: Theme.margin
-            Layout.topMargin: controller.updateStatus.hasProgress ? 0 : Theme.spacing
-
-            Connections {
-                target: controller.updateStatus
-                function onMessageChanged() {
-                    updateMessage.collapseDetails()
-                }
-            }
-        }
-
-        ImportMessage {
-            fileImport: fileImport
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.margin
-            Layout.rightMargin: Theme.margin
-            Layout.topMargin: controller.updateStatus.hasProgress || updateMessage.visible ? 0 : Theme.spacing
-        }
-
-        AgeChooser {
-            objectName: "ageChooser"
-            ageOptions: controller.ageOptions
-            Layout.topMargin: controller.updateStatus.hasProgress || updateMessage.visible || fileImport.message !== "" ? 0 : Theme.spacing
-        }
-
-        Item {
-            Layout.minimumHeight: 8
-        }
-
-        RowLayout {
-            spacing: Theme.margin
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.margin
-            Layout.rightMargin: Theme.margin
-
-            ProminentButton {
-                objectName: "statsButton"
-                text: qsTr("Change since previous week")
-                onClicked: root.navigator.openGrowth()
-            }
-            StatSummaryView {
-                objectName: "statSummary"
-                stats: controller.growthStats
-                Layout.fillWidth: true
-            }
-        }
-
-        AreaSearchField {
-            id: searchField
-            text: controller.searchString
-            onTextEdited: text => controller.searchString = text
-            onDownPressed: {
-                if (list.count > 0) {
-                    if (list.currentIndex < 0)
-                        list.currentIndex = 0
-                    list.forceActiveFocus()
-                }
-            }
-            Layout.fillWidth: true
-            Layout.margins: Theme.margin
-        }
-
-        CompareBar {
-            checkedCount: controller.checked.codes.length
-            note: controller.checked.note
-            maxChecked: controller.checked.limit
-            onClearRequested: controller.checked.clear()
-            onCompareRequested: root.navigator.openComparison(controller.checked.codes)
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.margin
-            Layout.rightMargin: Theme.margin
-            Layout.topMargin: -Theme.spacing
-        }
-
-        // The header, its rule and the rows, with nothing between them.
         ColumnLayout {
-            spacing: 0
-            Layout.fillWidth: true
+            spacing: Theme.spacing
             Layout.fillHeight: true
+            Layout.fillWidth: !root.wide
+            Layout.preferredWidth: root.wide ? Math.max(640, root.width * 0.45) : -1
 
-            AreaListHeader {
-                onSortRequested: column => controller.selectSortColumn(column)
+            // Shown only while an update reports progress.
+            UpdateProgressRow {
+                visible: controller.updateStatus.hasProgress && !fileImport.running
+                numerator: controller.updateStatus.progressNumerator
+                denominator: controller.updateStatus.progressDenominator
+                onCancelRequested: controller.updateStatus.cancelUpdate()
                 Layout.fillWidth: true
-                Layout.topMargin: 0
-                Layout.leftMargin: 8
-                Layout.bottomMargin: 2
-                Layout.rightMargin: 4 + list.scrollBarWidth
+                Layout.margins: Theme.margin
             }
 
-            Rectangle {
-                color: Theme.separator
-                implicitHeight: 1
+            FileImportProgress {
+                objectName: "fileImportProgress"
+                visible: fileImport.running
+                fileImport: fileImport
                 Layout.fillWidth: true
+                Layout.margins: Theme.margin
             }
 
-            AreaRowsView {
-                id: list
-                objectName: "areaListView"
-                areas: controller.areas
-                sortAnimating: root.sortAnimating
-                emptyText: controller.updateStatus.emptyListText
-                showEmptyActions: controller.updateStatus.firstStartFailed
-                emptyActionsEnabled: root.importIdle
-                onOpenRequested: code => root.navigator.openDetails(code)
-                onCheckToggled: code => controller.checked.toggle(code)
-                onLeftAtTop: searchField.field.forceActiveFocus()
-                onImportRequested: root.importCaseData()
-                onAddressRequested: root.openPreferences()
-                onRetryRequested: controller.updateStatus.startUpdate()
+            UpdateBanner {
+                id: updateMessage
+                message: controller.updateStatus.message
+                actionText: controller.updateStatus.messageAction
+                failed: controller.updateStatus.failed
+                error: controller.updateStatus.error
+                // With no case data yet, the list below offers Retry among the ways on.
+                actionVisible: !controller.updateStatus.firstStartFailed
+                actionEnabled: root.importIdle
+                onActionTriggered: controller.updateStatus.startUpdate()
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.margin
+                Layout.rightMargin: Theme.margin
+                Layout.topMargin: controller.updateStatus.hasProgress ? 0 : Theme.spacing
+
+                Connections {
+                    target: controller.updateStatus
+                    function onMessageChanged() {
+                        updateMessage.collapseDetails()
+                    }
+                }
+            }
+
+            ImportMessage {
+                fileImport: fileImport
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.margin
+                Layout.rightMargin: Theme.margin
+                Layout.topMargin: controller.updateStatus.hasProgress || updateMessage.visible ? 0 : Theme.spacing
+            }
+
+            AgeChooser {
+                objectName: "ageChooser"
+                ageOptions: controller.ageOptions
+                Layout.topMargin: controller.updateStatus.hasProgress || updateMessage.visible || fileImport.message !== "" ? 0 : Theme.spacing
+            }
+
+            Item {
+                Layout.minimumHeight: 8
+            }
+
+            RowLayout {
+                spacing: Theme.margin
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.margin
+                Layout.rightMargin: Theme.margin
+
+                ProminentButton {
+                    objectName: "statsButton"
+                    text: qsTr("Change since previous week")
+                    onClicked: root.navigator.openGrowth()
+                }
+                StatSummaryView {
+                    objectName: "statSummary"
+                    stats: controller.growthStats
+                    Layout.fillWidth: true
+                }
+            }
+
+            AreaSearchField {
+                id: searchField
+                text: controller.searchString
+                onTextEdited: text => controller.searchString = text
+                onDownPressed: {
+                    if (list.count > 0) {
+                        if (list.currentIndex < 0)
+                            list.currentIndex = 0
+                        list.forceActiveFocus()
+                    }
+                }
+                Layout.fillWidth: true
+                Layout.margins: Theme.margin
+            }
+
+            CompareBar {
+                checkedCount: controller.checked.codes.length
+                note: controller.checked.note
+                maxChecked: controller.checked.limit
+                onClearRequested: controller.checked.clear()
+                onCompareRequested: root.navigator.openComparison(controller.checked.codes)
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.margin
+                Layout.rightMargin: Theme.margin
+                Layout.topMargin: -Theme.spacing
+            }
+
+            // The header, its rule and the rows, with nothing between them.
+            ColumnLayout {
+                spacing: 0
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+
+                AreaListHeader {
+                    onSortRequested: column => controller.selectSortColumn(column)
+                    Layout.fillWidth: true
+                    Layout.topMargin: 0
+                    Layout.leftMargin: 8
+                    Layout.bottomMargin: 2
+                    Layout.rightMargin: 4 + list.scrollBarWidth
+                }
+
+                Rectangle {
+                    color: Theme.separator
+                    implicitHeight: 1
+                    Layout.fillWidth: true
+                }
+
+                AreaRowsView {
+                    id: list
+                    objectName: "areaListView"
+                    areas: controller.areas
+                    sortAnimating: root.sortAnimating
+                    emptyText: controller.updateStatus.emptyListText
+                    showEmptyActions: controller.updateStatus.firstStartFailed
+                    emptyActionsEnabled: root.importIdle
+                    onOpenRequested: code => root.navigator.openDetails(code)
+                    onCheckToggled: code => controller.checked.toggle(code)
+                    onLeftAtTop: searchField.field.forceActiveFocus()
+                    onImportRequested: root.importCaseData()
+                    onAddressRequested: root.openPreferences()
+                    onRetryRequested: controller.updateStatus.startUpdate()
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+            }
+        }
+
+        Rectangle {
+            visible: root.wide
+            color: Theme.separator
+            implicitWidth: 1
+            Layout.fillHeight: true
+        }
+        Loader {
+            id: mapLoader
+            objectName: "mapLoader"
+            active: root.wide
+            visible: active
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: MapView {
+                objectName: "mapView"
+                onOpenRequested: code => root.navigator.openDetails(code)
             }
         }
     }

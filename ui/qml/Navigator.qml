@@ -38,6 +38,10 @@ QtObject {
     function openGrowth() {
         root.push(growthPage, {})
     }
+    // The map as a page of its own, for windows too narrow to show it beside the list.
+    function openMap() {
+        root.push(mapPage, {})
+    }
     // Back to the list from any depth.
     function showList() {
         if (root.stack.depth > 1)
@@ -69,6 +73,13 @@ QtObject {
             objectName: "compareView"
             ageOptions: root.listController.ageOptions
             onBack: root.back()
+        }
+    }
+    readonly property Component mapPage: Component {
+        MapPage {
+            objectName: "mapPage"
+            onBack: root.back()
+            onOpenRequested: code => root.openDetails(code)
         }
     }
     readonly property Component detailsPage: Component {

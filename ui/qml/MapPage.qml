@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tessaly
+
+// The map as a page of its own, for windows too narrow to show it beside the list.
+Page {
+    id: root
+    readonly property alias mapView: mapView
+    signal back()
+    signal openRequested(string areaCode)
+
+    title: qsTr("Map")
+    header: PageHeader {
+        title: root.title
+        onBack: root.back()
+    }
+    MapView {
+        id: mapView
+        anchors.fill: parent
+        onOpenRequested: code => root.openRequested(code)
+    }
+    StackView.onActivated: mapView.map.forceActiveFocus()
+}
