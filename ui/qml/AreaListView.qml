@@ -299,9 +299,14 @@ Page {
             visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: MapView {
-                objectName: "mapView"
-                onOpenRequested: code => root.navigator.openDetails(code)
+            // Made from its file: an inline component of this page cannot be made by a Loader
+            // under the layout.
+            source: "MapView.qml"
+        }
+        Connections {
+            target: mapLoader.item as MapView
+            function onOpenRequested(areaCode: string) {
+                root.navigator.openDetails(areaCode)
             }
         }
     }
