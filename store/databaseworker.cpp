@@ -41,6 +41,8 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
             Relay::emitSignal(relay, &DatabaseWorker::casesCommitted);
         else if (entity == Entity::AreaAgeDemographics)
             Relay::emitSignal(relay, &DatabaseWorker::populationsCommitted);
+        else if (entity == Entity::AreaCodeName)
+            Relay::emitSignal(relay, &DatabaseWorker::namesCommitted);
     });
     m_resetToken =
         m_container->notificationCenter().addObserver(PersistenceController::resetNotification, [relay = m_relay] {

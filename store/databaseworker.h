@@ -60,6 +60,8 @@ Q_SIGNALS:
     // A commit by any context of the store wrote AreaAgeDemographics records: the populations
     // that rates are computed with.
     void populationsCommitted();
+    // A commit by any context of the store wrote AreaCodeName records.
+    void namesCommitted();
     // "PersistenceControllerReset" was posted: the importer finished a page.
     void storeReset();
 
