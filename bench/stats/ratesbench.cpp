@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Times a full computation of the rates table (every area of the sample world, its whole history,
-// one band) against a minimal baseline measured in the same run: raw SQLite reading exactly the
-// rows the table needs (names, populations, the newest 62 rows of the band per area) through an
-// index made for it, on a copy of the same store. Prints medians and the ratio (target at most
-// 1.5). Then times what a keystroke costs once the table is kept: filtering it and computing the
+// one band, then all 19) against a minimal baseline measured in the same run: raw SQLite reading
+// exactly the rows the table needs (names, populations, the newest 62 rows of each band per area)
+// through an index made for it, on a copy of the same store. Prints medians and the ratio (target
+// at most 1.5 for one band). Then times what a keystroke costs once the table is kept: filtering it and computing the
 // growth statistics of the filtered list, against a 60 Hz frame.
 
 #include "stats/arearates.h"
@@ -55,7 +55,7 @@ void check(int rc, sqlite3 *db)
 // Reads what a table of one band needs, and nothing else, with prepared statements.
 class MinimalRead {
 public:
-    MinimalRead(const fs::path &file, std::string age) : m_age(std::move(age))
+    explicit MinimalRead(const fs::path &file)
     {
         check(sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr), m_db);
         check(sqlite3_exec(m_db,
@@ -75,7 +75,7 @@ public:
         sqlite3_close(m_db);
     }
 
-    double time()
+    double time(const std::vector<std::string> &ages)
     {
         const auto started = Clock::now();
         check(sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr), m_db);
@@ -88,12 +88,14 @@ public:
         while (sqlite3_step(m_populations) == SQLITE_ROW)
             m_sink += std::size_t(sqlite3_column_int(m_populations, 2)) + text(m_populations, 1).size();
         sqlite3_reset(m_populations);
-        sqlite3_bind_text(m_cases, 1, m_age.data(), int(m_age.size()), SQLITE_STATIC);
         for (const auto &code : codes) {
             sqlite3_bind_text(m_cases, 2, code.data(), int(code.size()), SQLITE_STATIC);
-            while (sqlite3_step(m_cases) == SQLITE_ROW)
-                m_sink += std::size_t(sqlite3_column_int(m_cases, 1) + sqlite3_column_int64(m_cases, 0));
-            sqlite3_reset(m_cases);
+            for (const auto &age : ages) {
+                sqlite3_bind_text(m_cases, 1, age.data(), int(age.size()), SQLITE_STATIC);
+                while (sqlite3_step(m_cases) == SQLITE_ROW)
+                    m_sink += std::size_t(sqlite3_column_int(m_cases, 1) + sqlite3_column_int64(m_cases, 0));
+                sqlite3_reset(m_cases);
+            }
         }
         check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), m_db);
         return ms(Clock::now() - started);
@@ -112,7 +114,6 @@ private:
                 std::size_t(sqlite3_column_bytes(s, column))};
     }
 
-    std::string m_age;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_names = nullptr, *m_populations = nullptr, *m_cases = nullptr;
     std::size_t m_sink = 0;
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
         check(sqlite3_exec(db, ("VACUUM INTO '" + copy.string() + "'").c_str(), nullptr, nullptr, nullptr), db);
         sqlite3_close(db);
     }
-    MinimalRead minimal(copy, "10_14");
+    MinimalRead minimal(copy);
 
     bool withinTargets = true;
     const std::vector<std::pair<const char *, std::vector<std::string>>> selections = {
@@ -165,7 +166,7 @@ int main(int argc, char **argv)
             const auto started = Clock::now();
             auto rates = context->run([&] { return tessaly::stats::computeAreaRates(*context, ages); });
             const double computeMs = ms(Clock::now() - started);
-            const double baselineMs = minimal.time();
+            const double baselineMs = minimal.time(ages);
             if (i == 0)
                 continue; // warm-up
             computed.push_back(computeMs);
@@ -175,7 +176,7 @@ int main(int argc, char **argv)
         }
         const double ratio = median(computed) / median(baseline);
         const bool target = ages.size() == 1;
-        std::printf("%s, %zu areas, median of %d: full computation %.2f ms, minimal read of one band %.2f ms, "
+        std::printf("%s, %zu areas, median of %d: full computation %.2f ms, minimal read %.2f ms, "
                     "ratio %.2f%s\n",
                     label, kept ? kept->areas.size() : 0, kRepeats, median(computed), median(baseline), ratio,
                     !target ? "" : ratio <= 1.5 ? "  (target 1.5)" : "  ABOVE 1.5");

@@ -135,6 +135,18 @@ int main(int argc, char **argv)
          "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
          "age DESC)) WITHOUT ROWID; CREATE INDEX cb ON c (age, areaCode, date DESC, cases)",
          "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, false},
+        {"the store's, page sorted (as the importer writes)",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true},
+        {"the store's + index (areaCode, age, yyyymmdd DESC, cases), page sorted",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID; CREATE INDEX cb ON c (areaCode, age, date DESC, cases)",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true},
+        {"(areaCode text, age text, yyyymmdd DESC) WITHOUT ROWID, page sorted",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, age, date "
+         "DESC)) WITHOUT ROWID",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true},
         {"(areaCode text, age text, yyyymmdd DESC) WITHOUT ROWID",
          "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, age, date "
          "DESC)) WITHOUT ROWID",
