@@ -179,7 +179,9 @@ int main(int argc, char **argv)
         std::printf("%s, %zu areas, median of %d: full computation %.2f ms, minimal read %.2f ms, "
                     "ratio %.2f%s\n",
                     label, kept ? kept->areas.size() : 0, kRepeats, median(computed), median(baseline), ratio,
-                    !target ? "" : ratio <= 1.5 ? "  (target 1.5)" : "  ABOVE 1.5");
+                    !target        ? ""
+                    : ratio <= 1.5 ? "  (target 1.5)"
+                                   : "  ABOVE 1.5");
         withinTargets = withinTargets && (!target || ratio <= 1.5);
     }
 
@@ -205,8 +207,7 @@ int main(int argc, char **argv)
     std::printf("keystroke filter and statistics over the kept table, %zu keystrokes: median %.3f ms, max %.3f ms "
                 "(%.3f and %.3f of a 60 Hz frame) [%zu]\n",
                 keystrokes.size(), median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
-                median(keystrokes) / frameMs, *std::max_element(keystrokes.begin(), keystrokes.end()) / frameMs,
-                sink);
+                median(keystrokes) / frameMs, *std::max_element(keystrokes.begin(), keystrokes.end()) / frameMs, sink);
     std::printf("%s\n", withinTargets ? "all targets met" : "a target was missed");
     return withinTargets ? 0 : 1;
 }

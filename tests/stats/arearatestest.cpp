@@ -18,7 +18,7 @@ namespace {
 void fill(StatsStore &store)
 {
     const std::pair<const char *, const char *> names[] = {
-        {"E1", "Avon"},     {"E2", "Bath"},       {"E3", "Bristol"}, {"E4", "Hüllhorst"}, {"E5", "HULL"},
+        {"E1", "Avon"},     {"E2", "Bath"},        {"E3", "Bristol"},   {"E4", "Hüllhorst"}, {"E5", "HULL"},
         {"E6", "Solihull"}, {"E7", "Under_score"}, {"E8", "100% Town"}, {"E9", "Zennor"},
     };
     for (const auto &[code, name] : names)
