@@ -13,6 +13,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -175,14 +176,17 @@ void SearchUseCase::startPendingRefresh()
     // One computation at a time while the store is busy; the one running picks this up when done.
     if (!m_refreshPending || m_computation != 0)
         return;
+    // At most one a busy interval, and the worker computes at most a tenth of the time, so that
+    // a slow machine leaves the store to the import.
+    const auto spacing = std::max(m_busyInterval, 10 * m_lastComputationTime);
     const auto elapsed = std::chrono::milliseconds(m_sinceComputationStart.isValid() ? m_sinceComputationStart.elapsed()
-                                                                                     : m_busyInterval.count());
-    if (elapsed >= m_busyInterval) {
+                                                                                     : spacing.count());
+    if (elapsed >= spacing) {
         m_refreshPending = false;
         m_busyRefresh.stop();
         updateResults();
     } else if (!m_busyRefresh.isActive()) {
-        m_busyRefresh.start(m_busyInterval - elapsed);
+        m_busyRefresh.start(spacing - elapsed);
     }
 }
 
@@ -254,6 +258,7 @@ void SearchUseCase::acceptRates(std::uint64_t computation, std::shared_ptr<const
     if (computation != m_computation)
         return;
     m_computation = 0;
+    m_lastComputationTime = std::chrono::milliseconds(m_sinceComputationStart.elapsed());
     m_worker.dispose(std::exchange(m_rates, std::move(rates)));
     m_ratesVersion = m_computationVersion;
     Q_EMIT ratesChanged();

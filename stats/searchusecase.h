@@ -75,8 +75,9 @@ public:
     // rates again from the store; returns at once.
     Q_INVOKABLE void updateResults();
 
-    // While busy, changes of the store start a computation at most once per busy interval and only
-    // when none is running; a change meanwhile is kept for the next one. Ending the busy time
+    // While busy, changes of the store start a computation at most once per busy interval (or per
+    // ten times the last computation's time, when longer) and only when none is running; a change
+    // meanwhile is kept for the next one. Ending the busy time
     // computes at once when the store changed since the last computation.
     void setStoreBusy(bool busy);
     bool isStoreBusy() const { return m_storeBusy; }
@@ -152,6 +153,7 @@ private:
     bool m_storeBusy = false;
     bool m_refreshPending = false;
     std::chrono::milliseconds m_busyInterval{1000};
+    std::chrono::milliseconds m_lastComputationTime{0};
     QElapsedTimer m_sinceComputationStart;
     QTimer m_busyRefresh;
 };
