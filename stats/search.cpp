@@ -74,11 +74,12 @@ std::optional<Area> fetchArea(store::Context &context, const std::string &areaCo
     return area;
 }
 
-std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
-                                       const std::vector<std::string> &ages, std::stop_token stop)
+std::optional<std::vector<std::optional<std::string>>> rateEachArea(store::Context &context, std::vector<Area> &areas,
+                                                                    const std::vector<std::string> &ages,
+                                                                    std::stop_token stop)
 {
-    RatedAreas result;
-    result.areas.reserve(areas.size());
+    std::vector<std::optional<std::string>> newestDates;
+    newestDates.reserve(areas.size());
     using Where = Predicate<AreaAgeDateCases>;
     const Where agePredicate = Where::in(&AreaAgeDateCases::age, ages);
     Query<AreaAgeDateCases> query;
@@ -98,16 +99,30 @@ std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area
         cases.clear();
         for (const auto &record : records)
             cases.push_back(record.cases);
-        // The list's date is the newest over every area, whatever the list's order; dates are
-        // yyyy-MM-dd, so text order is time order.
-        if (!records.empty() && !records.front().date.empty() &&
-            (!result.lastDate || records.front().date > *result.lastDate))
-            result.lastDate = records.front().date;
+        if (!records.empty() && !records.front().date.empty())
+            newestDates.push_back(records.front().date);
+        else
+            newestDates.emplace_back();
         const std::span<const std::int32_t> rows(cases);
-        Area rated = withWeeklyRates(std::move(area), rows.first(std::min(rows.size(), rateRows)), ages);
-        rated.rateTrend = rateTrend(rows, ages.size(), rated.population(ages));
-        result.areas.push_back(std::move(rated));
+        area = withWeeklyRates(std::move(area), rows.first(std::min(rows.size(), rateRows)), ages);
+        area.rateTrend = rateTrend(rows, ages.size(), area.population(ages));
     }
+    return newestDates;
+}
+
+std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
+                                       const std::vector<std::string> &ages, std::stop_token stop)
+{
+    const auto newestDates = rateEachArea(context, areas, ages, stop);
+    if (!newestDates)
+        return std::nullopt;
+    RatedAreas result;
+    result.areas = std::move(areas);
+    // The list's date is the newest over every area, whatever the list's order; dates are
+    // yyyy-MM-dd, so text order is time order.
+    for (const auto &date : *newestDates)
+        if (date && (!result.lastDate || *date > *result.lastDate))
+            result.lastDate = date;
     return result;
 }
 

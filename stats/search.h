@@ -39,6 +39,13 @@ struct RatedAreas {
 std::optional<RatedAreas> computeRates(store::Context &context, std::vector<Area> areas,
                                        const std::vector<std::string> &ages, std::stop_token stop = {});
 
+// Gives each of `areas` its rate, growth and rate trend for `ages` (at least one), as
+// computeRates() does, and returns the newest date among each area's rows read (absent without a
+// dated row), in the order of `areas`. Returns nothing when `stop` is requested before it is done.
+std::optional<std::vector<std::optional<std::string>>> rateEachArea(store::Context &context, std::vector<Area> &areas,
+                                                                    const std::vector<std::string> &ages,
+                                                                    std::stop_token stop = {});
+
 // The growth values of `areas` that have one, in list order.
 std::vector<double> growthValues(const std::vector<Area> &areas);
 

@@ -3,88 +3,79 @@
 
 #include "stats/searchusecase.h"
 
+#include "stats/arearates.h"
 #include "stats/search.h"
 #include "stats/weeklyrates.h"
+#include "store/connection.h"
 #include "store/databaseworker.h"
 #include "store/logging.h"
 #include "store/mainthread.h"
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace tessaly::stats {
 
-// What a run leaves published when it completes; restored when a later run fails.
-struct PublishedValues {
-    std::vector<Area> areas;
-    std::optional<DistributionStats> growthStats;
-    std::optional<std::string> lastDate;
-};
-
-// One run of the search, on the database worker: the areas, then (for selected ages) their rates
-// and the statistics. Each result goes to the UI thread only while the run is the newest one.
+// One computation of the rates, on the database worker: the areas (handed over at once when the
+// list has no rates of the selected ages to show meanwhile), then every area's rates. Each result
+// goes to the UI thread only while the computation is the newest one.
 struct SearchRun {
     static void run(store::Context &context, const std::shared_ptr<store::RequestChannel> &channel,
-                    store::RequestChannel::Request request, SearchUseCase *owner, const std::string &searchText,
-                    const std::vector<std::string> &ages)
+                    store::RequestChannel::Request request, SearchUseCase *owner, const std::vector<std::string> &ages,
+                    bool showNames)
     {
-        const std::uint64_t generation = request.id;
-        if (!channel->isCurrent(generation))
+        const std::uint64_t computation = request.id;
+        if (!channel->isCurrent(computation))
             return;
-        // The whole run reads one state of the store, so a commit landing meanwhile cannot give it
-        // the names of one state and the rows of another.
-        const store::Context::ReadTransaction snapshot(context);
-        auto areas = fetchAreas(context, searchText);
-        if (!channel->isCurrent(generation))
+        std::function<void(const std::vector<Area> &)> namesRead;
+        if (showNames && !ages.empty())
+            namesRead = [&](const std::vector<Area> &areas) {
+                channel->deliver(computation, [owner, computation, areas] { owner->publishNames(computation, areas); });
+            };
+        auto rates = computeAreaRates(context, ages, request.stop, namesRead);
+        if (!rates || !channel->isCurrent(computation))
             return;
-
-        if (ages.empty()) {
-            PublishedValues final{areas, std::nullopt, std::nullopt};
-            channel->deliver(generation,
-                             [owner, generation, areas = std::move(areas), final = std::move(final)]() mutable {
-                                 owner->publishAreas(generation, std::move(areas));
-                                 owner->finishRun(generation, std::move(final));
-                             });
-            return;
-        }
-
-        channel->deliver(generation,
-                         [owner, generation, areas]() mutable { owner->publishAreas(generation, std::move(areas)); });
-        auto rated = computeRates(context, std::move(areas), ages, request.stop);
-        if (!rated || !channel->isCurrent(generation))
-            return;
-
-        auto stats = DistributionStats::compute(growthValues(rated->areas), growthBucketBoundaries);
-        PublishedValues final{rated->areas, stats, rated->lastDate};
-        channel->deliver(generation, [owner, generation, rated = std::move(*rated), stats = std::move(stats),
-                                      final = std::move(final)]() mutable {
-            owner->publishAreas(generation, std::move(rated.areas));
-            owner->publishStats(generation, std::move(stats), std::move(rated.lastDate));
-            owner->finishRun(generation, std::move(final));
-        });
+        channel->deliver(computation,
+                         [owner, computation, rates = std::make_shared<const AreaRates>(std::move(*rates))]() mutable {
+                             owner->acceptRates(computation, std::move(rates));
+                         });
     }
 
-    static void reportFailure(store::RequestChannel &channel, std::uint64_t generation, SearchUseCase *owner,
+    static void reportFailure(store::RequestChannel &channel, std::uint64_t computation, SearchUseCase *owner,
                               const std::string &description)
     {
-        if (!channel.isCurrent(generation))
+        if (!channel.isCurrent(computation))
             return;
         qCWarning(lcStats) << "The area search failed:" << description.c_str();
-        channel.deliver(generation, [owner, generation, description] { owner->failRun(generation, description); });
+        channel.deliver(computation,
+                        [owner, computation, description] { owner->failComputation(computation, description); });
     }
 };
 
 SearchUseCase::SearchUseCase(store::DatabaseWorker &worker, QObject *parent)
     : QObject(parent), m_worker(worker), m_channel(std::make_shared<store::RequestChannel>(this)),
-      m_inFlight(std::make_shared<std::atomic<std::size_t>>(0)), m_lastGood(std::make_unique<PublishedValues>())
+      m_inFlight(std::make_shared<std::atomic<std::size_t>>(0))
 {
+    m_busyRefresh.setSingleShot(true);
+    connect(&m_busyRefresh, &QTimer::timeout, this, &SearchUseCase::startPendingRefresh);
     updateResults();
-    // Sent on the importer's thread once per page; it reaches this object queued.
-    connect(&worker, &store::DatabaseWorker::storeReset, this, &SearchUseCase::updateResults);
+    // Commits reach this object queued, in commit order, before the reset that follows them.
+    connect(&worker, &store::DatabaseWorker::casesCommitted, this, &SearchUseCase::storeChanged);
+    connect(&worker, &store::DatabaseWorker::namesCommitted, this, &SearchUseCase::storeChanged);
+    // Sent on the importer's thread once per page.
+    connect(&worker, &store::DatabaseWorker::storeReset, this, [this] {
+        storeChanged();
+        storeRefreshNeeded();
+    });
     // The population file is read at start-up alongside the first case import; when it is stored
     // after that import's last page, the rates listed so far were computed without it.
-    connect(&worker, &store::DatabaseWorker::populationsCommitted, this, &SearchUseCase::updateResults);
+    connect(&worker, &store::DatabaseWorker::populationsCommitted, this, [this] {
+        storeChanged();
+        storeRefreshNeeded();
+    });
 }
 
 SearchUseCase::~SearchUseCase()
@@ -92,7 +83,7 @@ SearchUseCase::~SearchUseCase()
     m_channel->close();
     // The last lists go away on the worker, like every list this object replaces.
     m_worker.dispose(std::move(m_areas));
-    m_worker.dispose(std::move(m_lastGood->areas));
+    m_worker.dispose(std::move(m_rates));
 }
 
 void SearchUseCase::setSearchString(std::string text)
@@ -102,7 +93,21 @@ void SearchUseCase::setSearchString(std::string text)
     if (changed)
         Q_EMIT searchStringChanged();
     // Also an unchanged text re-runs: the list screen refreshes its results this way.
-    updateResults();
+    ++m_generation;
+    const bool ratesFitAges = m_rates && m_rates->ages == m_ages;
+    if (ratesFitAges && (m_ratesVersion == m_storeVersion || m_storeBusy)) {
+        postTo(this, [this, generation = m_generation] {
+            if (generation != m_generation)
+                return;
+            publishFiltered();
+            Q_EMIT runFinished();
+        });
+        return;
+    }
+    // The computation under way is of the current ages and store: it publishes with this text.
+    if (m_computation != 0 && m_computationAges == m_ages && m_computationVersion == m_storeVersion)
+        return;
+    startComputation();
 }
 
 void SearchUseCase::setAges(std::vector<std::string> ages)
@@ -112,6 +117,21 @@ void SearchUseCase::setAges(std::vector<std::string> ages)
     m_ages = std::move(ages);
     Q_EMIT agesChanged();
     updateResults();
+}
+
+void SearchUseCase::setStoreBusy(bool busy)
+{
+    if (busy == m_storeBusy)
+        return;
+    m_storeBusy = busy;
+    if (busy)
+        return;
+    // The store is settled: whatever changed meanwhile is computed now.
+    m_busyRefresh.stop();
+    const bool pending = std::exchange(m_refreshPending, false);
+    const bool computing = m_computation != 0 && m_computationVersion == m_storeVersion;
+    if ((pending || m_ratesVersion != m_storeVersion) && !computing)
+        updateResults();
 }
 
 QStringList SearchUseCase::agesList() const
@@ -132,16 +152,63 @@ void SearchUseCase::setAgesList(const QStringList &ages)
 
 void SearchUseCase::updateResults()
 {
-    const store::RequestChannel::Request request = m_channel->next();
-    m_generation = request.id;
+    ++m_generation;
+    startComputation();
+}
 
-    // The run's first steps: the current list without rates, then no statistics and no date.
-    postTo(this, [this, generation = request.id] { publishClearedValues(generation); });
+void SearchUseCase::storeChanged()
+{
+    ++m_storeVersion;
+}
+
+void SearchUseCase::storeRefreshNeeded()
+{
+    if (!m_storeBusy) {
+        updateResults();
+        return;
+    }
+    m_refreshPending = true;
+    startPendingRefresh();
+}
+
+void SearchUseCase::startPendingRefresh()
+{
+    // One computation at a time while the store is busy; the one running picks this up when done.
+    if (!m_refreshPending || m_computation != 0)
+        return;
+    // At most one a busy interval, and the worker computes at most a tenth of the time, so that
+    // a slow machine leaves the store to the import.
+    const auto spacing = std::max(m_busyInterval, 10 * m_lastComputationTime);
+    const auto elapsed = std::chrono::milliseconds(m_sinceComputationStart.isValid() ? m_sinceComputationStart.elapsed()
+                                                                                     : spacing.count());
+    if (elapsed >= spacing) {
+        m_refreshPending = false;
+        m_busyRefresh.stop();
+        updateResults();
+    } else if (!m_busyRefresh.isActive()) {
+        m_busyRefresh.start(spacing - elapsed);
+    }
+}
+
+void SearchUseCase::startComputation()
+{
+    const store::RequestChannel::Request request = m_channel->next();
+    m_computation = request.id;
+    ++m_computations;
+    m_computationAges = m_ages;
+    m_computationVersion = m_storeVersion;
+    m_sinceComputationStart.start();
+
+    // With no rates of these ages to show meanwhile, the list first loses its rates, then shows
+    // the areas as soon as they are read. Otherwise it keeps its figures until the new ones come.
+    const bool showNames = !m_rates || m_rates->ages != m_ages;
+    if (showNames)
+        postTo(this, [this, computation = request.id] { publishClearedValues(computation); });
     ++*m_inFlight;
-    m_worker.post([channel = m_channel, inFlight = m_inFlight, request, owner = this, text = m_searchString,
-                   ages = m_ages](store::Context &context) {
+    m_worker.post([channel = m_channel, inFlight = m_inFlight, request, owner = this, ages = m_ages,
+                   showNames](store::Context &context) {
         try {
-            SearchRun::run(context, channel, request, owner, text, ages);
+            SearchRun::run(context, channel, request, owner, ages, showNames);
         } catch (const std::exception &error) {
             SearchRun::reportFailure(*channel, request.id, owner, error.what());
         } catch (...) {
@@ -158,9 +225,9 @@ void SearchUseCase::replaceAreas(std::vector<Area> areas)
     m_worker.dispose(std::exchange(m_areas, std::move(areas)));
 }
 
-void SearchUseCase::publishClearedValues(std::uint64_t generation)
+void SearchUseCase::publishClearedValues(std::uint64_t computation)
 {
-    if (generation != m_generation)
+    if (computation != m_computation)
         return;
     for (auto &area : m_areas) {
         area.lastWeekCaseRate.reset();
@@ -174,44 +241,65 @@ void SearchUseCase::publishClearedValues(std::uint64_t generation)
     Q_EMIT lastDateChanged();
 }
 
-void SearchUseCase::publishAreas(std::uint64_t generation, std::vector<Area> areas)
+void SearchUseCase::publishNames(std::uint64_t computation, const std::vector<Area> &areas)
 {
-    if (generation != m_generation)
+    if (computation != m_computation)
         return;
+    const std::u32string needle = store::foldCase(m_searchString);
+    std::vector<Area> listed;
+    for (const auto &area : areas)
+        if (needle.empty() || store::foldCase(area.name).find(needle) != std::u32string::npos)
+            listed.push_back(area);
+    publishAreas(std::move(listed));
+}
+
+void SearchUseCase::acceptRates(std::uint64_t computation, std::shared_ptr<const AreaRates> rates)
+{
+    if (computation != m_computation)
+        return;
+    m_computation = 0;
+    m_lastComputationTime = std::chrono::milliseconds(m_sinceComputationStart.elapsed());
+    m_worker.dispose(std::exchange(m_rates, std::move(rates)));
+    m_ratesVersion = m_computationVersion;
+    Q_EMIT ratesChanged();
+    publishFiltered();
+    Q_EMIT runFinished();
+    startPendingRefresh();
+}
+
+void SearchUseCase::failComputation(std::uint64_t computation, const std::string &description)
+{
+    if (computation != m_computation)
+        return;
+    m_computation = 0;
+    // Show the last good figures again rather than the half-cleared ones of this run.
+    publishFiltered();
+    Q_EMIT runFailed(QString::fromStdString(description));
+    startPendingRefresh();
+}
+
+void SearchUseCase::publishFiltered()
+{
+    RatedAreas listed = m_rates ? filterAreaRates(*m_rates, m_searchString) : RatedAreas{};
+    std::optional<DistributionStats> stats;
+    if (m_rates && !m_rates->ages.empty())
+        stats = DistributionStats::compute(growthValues(listed.areas), growthBucketBoundaries);
+    publishAreas(std::move(listed.areas));
+    publishStats(std::move(stats), std::move(listed.lastDate));
+}
+
+void SearchUseCase::publishAreas(std::vector<Area> areas)
+{
     replaceAreas(std::move(areas));
     Q_EMIT areasChanged();
 }
 
-void SearchUseCase::publishStats(std::uint64_t generation, std::optional<DistributionStats> stats,
-                                 std::optional<std::string> lastDate)
+void SearchUseCase::publishStats(std::optional<DistributionStats> stats, std::optional<std::string> lastDate)
 {
-    if (generation != m_generation)
-        return;
     m_growthStats = std::move(stats);
     Q_EMIT growthStatsChanged();
     m_lastDate = std::move(lastDate);
     Q_EMIT lastDateChanged();
-}
-
-void SearchUseCase::finishRun(std::uint64_t generation, PublishedValues values)
-{
-    if (generation != m_generation)
-        return;
-    m_worker.dispose(std::exchange(m_lastGood->areas, std::move(values.areas)));
-    m_lastGood->growthStats = std::move(values.growthStats);
-    m_lastGood->lastDate = std::move(values.lastDate);
-    Q_EMIT runFinished();
-}
-
-void SearchUseCase::failRun(std::uint64_t generation, const std::string &description)
-{
-    if (generation != m_generation)
-        return;
-    // Show the last good run's figures again rather than the half-cleared ones of this run.
-    PublishedValues restore = *m_lastGood;
-    publishAreas(generation, std::move(restore.areas));
-    publishStats(generation, std::move(restore.growthStats), std::move(restore.lastDate));
-    Q_EMIT runFailed(QString::fromStdString(description));
 }
 
 } // namespace tessaly::stats

@@ -4,13 +4,18 @@
 #pragma once
 
 #include "stats/area.h"
+#include "stats/arearates.h"
 #include "stats/distributionstats.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <QTimer>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,15 +29,20 @@ class RequestChannel;
 
 namespace tessaly::stats {
 
-struct PublishedValues;
 struct SearchRun;
 
 // The model behind the area list: finds the areas whose name contains `searchString`, and for the
 // selected `ages` gives each its weekly case rate and growth, plus statistics of the growth values
-// and the newest case date met. Lives on the main thread; every run reads the store on the
-// database worker, which hands plain copies back in queued calls. Starting a run supersedes the
-// one before, and a superseded run publishes nothing more. A run that fails writes the error to
-// standard error and leaves the last good run's values published.
+// and the newest case date met. Lives on the main thread.
+//
+// The rates of every area (an AreaRates table) depend on the store and the ages only, so they are
+// computed once per state of the store and selection, on the database worker, which hands a plain
+// copy back in a queued call; a new search text filters the table kept here, without reading the
+// store. A computation supersedes the one before, and a superseded one publishes nothing. One that
+// fails writes the error to standard error and leaves the last good values published.
+//
+// While the store is busy (an import runs, see setStoreBusy()), its changes bring at most one
+// computation per busy interval, never two queued, and typing filters the last table computed.
 class SearchUseCase : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchString READ searchStringText WRITE setSearchStringText NOTIFY searchStringChanged)
@@ -41,13 +51,16 @@ class SearchUseCase : public QObject {
     Q_PROPERTY(bool hasGrowthStats READ hasGrowthStats NOTIFY growthStatsChanged)
 
 public:
-    // Runs updateResults() once and re-runs whenever the store is reset (once per imported page).
+    // Runs updateResults() once and re-runs whenever the store is reset (once per imported page) or
+    // its populations change.
     explicit SearchUseCase(store::DatabaseWorker &worker, QObject *parent = nullptr);
     // Supersedes the run still going; its results are dropped.
     ~SearchUseCase() override;
 
     const std::string &searchString() const { return m_searchString; }
-    // Every assignment starts a run, also with the same text.
+    // Every assignment starts a run, also with the same text: it filters the kept rates when they
+    // are those of the current ages and store (or of an earlier state while the store is busy),
+    // else it computes them.
     void setSearchString(std::string text);
     const std::vector<std::string> &ages() const { return m_ages; }
     // Starts a run only when the list differs from the current one.
@@ -58,12 +71,27 @@ public:
     const std::optional<DistributionStats> &growthStats() const { return m_growthStats; }
     const std::optional<std::string> &lastDate() const { return m_lastDate; }
 
-    // Cancels the current run and starts a new one with the current text and ages; returns at once.
+    // Cancels the current run and starts a new one with the current text and ages, computing the
+    // rates again from the store; returns at once.
     Q_INVOKABLE void updateResults();
+
+    // While busy, changes of the store start a computation at most once per busy interval (or per
+    // ten times the last computation's time, when longer) and only when none is running; a change
+    // meanwhile is kept for the next one. Ending the busy time
+    // computes at once when the store changed since the last computation.
+    void setStoreBusy(bool busy);
+    bool isStoreBusy() const { return m_storeBusy; }
+    // One second unless set.
+    void setBusyRefreshInterval(std::chrono::milliseconds interval) { m_busyInterval = interval; }
+
+    // The rates last computed (of all areas, for the ages they name), or null before the first.
+    std::shared_ptr<const AreaRates> rates() const { return m_rates; }
 
     // Number of runs started so far (observability for tests and tools).
     std::uint64_t runsStarted() const { return m_generation; }
-    // Runs the worker has not yet finished with (superseded ones included).
+    // Number of computations of the rates started so far.
+    std::uint64_t computationsStarted() const { return m_computations; }
+    // Computations the worker has not yet finished with (superseded ones included).
     std::size_t runsInFlight() const { return m_inFlight->load(); }
 
     QString searchStringText() const { return QString::fromStdString(m_searchString); }
@@ -83,27 +111,51 @@ Q_SIGNALS:
     void runFinished();
     // A run ended on an error; the published values stay those of the last good run.
     void runFailed(const QString &description);
+    // rates() holds a newly computed table.
+    void ratesChanged();
 
 private:
     friend struct SearchRun;
-    void publishClearedValues(std::uint64_t generation);
-    void publishAreas(std::uint64_t generation, std::vector<Area> areas);
-    void publishStats(std::uint64_t generation, std::optional<DistributionStats> stats,
-                      std::optional<std::string> lastDate);
-    void finishRun(std::uint64_t generation, PublishedValues values);
-    void failRun(std::uint64_t generation, const std::string &description);
+    void storeChanged();
+    void storeRefreshNeeded();
+    void startPendingRefresh();
+    void startComputation();
+    void publishClearedValues(std::uint64_t computation);
+    void publishNames(std::uint64_t computation, const std::vector<Area> &areas);
+    void acceptRates(std::uint64_t computation, std::shared_ptr<const AreaRates> rates);
+    void failComputation(std::uint64_t computation, const std::string &description);
+    void publishFiltered();
+    void publishAreas(std::vector<Area> areas);
+    void publishStats(std::optional<DistributionStats> stats, std::optional<std::string> lastDate);
     void replaceAreas(std::vector<Area> areas);
 
     store::DatabaseWorker &m_worker;
-    std::shared_ptr<store::RequestChannel> m_channel;
+    std::shared_ptr<store::RequestChannel> m_channel; // computations
     std::shared_ptr<std::atomic<std::size_t>> m_inFlight;
     std::string m_searchString;
     std::vector<std::string> m_ages;
     std::vector<Area> m_areas;
     std::optional<DistributionStats> m_growthStats;
     std::optional<std::string> m_lastDate;
-    std::unique_ptr<PublishedValues> m_lastGood;
     std::uint64_t m_generation = 0;
+
+    // The kept table, and the state of the store it was computed from: m_storeVersion counts the
+    // store's announced changes.
+    std::shared_ptr<const AreaRates> m_rates;
+    std::uint64_t m_ratesVersion = 0;
+    std::uint64_t m_storeVersion = 0;
+    // The running computation (0: none), and what it computes.
+    std::uint64_t m_computation = 0;
+    std::uint64_t m_computations = 0;
+    std::uint64_t m_computationVersion = 0;
+    std::vector<std::string> m_computationAges;
+
+    bool m_storeBusy = false;
+    bool m_refreshPending = false;
+    std::chrono::milliseconds m_busyInterval{1000};
+    std::chrono::milliseconds m_lastComputationTime{0};
+    QElapsedTimer m_sinceComputationStart;
+    QTimer m_busyRefresh;
 };
 
 } // namespace tessaly::stats

@@ -20,7 +20,7 @@ WeekHistoryService::WeekHistoryService(store::DatabaseWorker &worker, QObject *p
             read();
     });
     for (auto signal : {&store::DatabaseWorker::casesCommitted, &store::DatabaseWorker::populationsCommitted,
-                        &store::DatabaseWorker::storeReset})
+                        &store::DatabaseWorker::namesCommitted, &store::DatabaseWorker::storeReset})
         connect(&worker, signal, this, &WeekHistoryService::storeChanged);
 }
 

@@ -40,6 +40,8 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
             Relay::emitSignal(relay, &DatabaseWorker::casesCommitted);
         else if (type == RecordType::AreaAgeDemographics)
             Relay::emitSignal(relay, &DatabaseWorker::populationsCommitted);
+        else if (entity == RecordType::AreaCodeName)
+            Relay::emitSignal(relay, &DatabaseWorker::namesCommitted);
     });
     // No context object: the relay is told on the resetting thread, which never waits for this one.
     m_resetConnection = QObject::connect(&m_container->notifier(), &StoreNotifier::wasReset,

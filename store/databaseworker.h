@@ -59,6 +59,8 @@ Q_SIGNALS:
     // A commit by any context of the store wrote AreaAgeDemographics records: the populations
     // that rates are computed with.
     void populationsCommitted();
+    // A commit by any context of the store wrote AreaCodeName records.
+    void namesCommitted();
     // The store was reset (StoreHandle::reset()): the importer finished a page.
     void storeReset();
 

@@ -5,6 +5,7 @@
 
 #include "ages/ageoptions.h"
 #include "import/dataupdater.h"
+#include "import/progresspublisher.h"
 #include "stats/searchusecase.h"
 #include "stats/weekhistoryservice.h"
 #include "store/databaseworker.h"
@@ -26,6 +27,11 @@ AppServices::AppServices(store::StoreHandle controller, std::unique_ptr<importer
       m_ageOptions(std::make_unique<ages::AgeOptions>()), m_search(std::make_unique<stats::SearchUseCase>(*m_worker)),
       m_weekHistory(std::make_unique<stats::WeekHistoryService>(*m_worker))
 {
+    // While an update or file import runs, the list follows it at most once a second, so that it
+    // does not compete with the import for the store; it computes once more when the import ends.
+    auto &progress = m_updater->progressPublisher();
+    connect(&progress, &importer::ProgressPublisher::progressChanged, m_search.get(),
+            [search = m_search.get(), &progress] { search->setStoreBusy(progress.hasProgress()); });
 }
 
 AppServices::~AppServices()

@@ -69,9 +69,9 @@ protected:
     }
 };
 
-// One run started by assigning the search text (which always re-runs): the time from the
-// assignment to the published statistics (wall and process CPU time), and the main thread's share
-// of it in CPU time: the assignment itself plus every stretch from the delivery of a queued result
+// One run started by a refresh (which computes the rates again from the store): the time from the
+// refresh to the published statistics (wall and process CPU time), and the main thread's share
+// of it in CPU time: the call itself plus every stretch from the delivery of a queued result
 // to the return to the event loop.
 struct OneRun {
     double runMs = 0;
@@ -96,7 +96,7 @@ OneRun timeOneRun(SearchUseCase &search)
     const double processStarted = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const double threadStarted = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     const auto started = Clock::now();
-    search.setSearchString("");
+    search.updateResults();
     figures.mainThreadUs = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStarted) * 1000;
     figures.longestSliceUs = figures.mainThreadUs;
     double processAtPublication = 0;

@@ -122,6 +122,35 @@ int main(int argc, char **argv)
         {"ids (areaId, yyyymmdd, age text) rowid table + unique index",
          "CREATE TABLE c (area INTEGER, date INTEGER, age TEXT, cases INTEGER, UNIQUE (area, date, age))",
          "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", true, false},
+        // The store's key, and ways to read one band of an area without stepping over the others.
+        {"(areaCode text, yyyymmdd DESC, age DESC) WITHOUT ROWID (the store's)",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, false},
+        {"the store's + index (areaCode, age, yyyymmdd DESC, cases)",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID; CREATE INDEX cb ON c (areaCode, age, date DESC, cases)",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, false},
+        {"the store's + index (age, areaCode, yyyymmdd DESC, cases)",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID; CREATE INDEX cb ON c (age, areaCode, date DESC, cases)",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, false},
+        {"the store's, page sorted (as the importer writes)",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true},
+        {"the store's + index (areaCode, age, yyyymmdd DESC, cases), page sorted",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID; CREATE INDEX cb ON c (areaCode, age, date DESC, cases)",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true},
+        {"(areaCode text, age text, yyyymmdd DESC) WITHOUT ROWID, page sorted",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, age, date "
+         "DESC)) WITHOUT ROWID",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true},
+        {"(areaCode text, age text, yyyymmdd DESC) WITHOUT ROWID",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, age, date "
+         "DESC)) WITHOUT ROWID",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, false},
     };
 
     const fs::path dir = fs::temp_directory_path() / ("tessaly-layout-" + std::to_string(::getpid()));

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 using tessaly::stats::Area;
@@ -314,7 +316,8 @@ TEST(SearchUseCase, FailedFetchKeepsTheLastGoodFiguresAndCarriesOn)
 
     QSignalSpy failed(&search, &SearchUseCase::runFailed);
     testing::internal::CaptureStderr();
-    search.setSearchString("");
+    // Typing filters the rates already computed; a refresh reads the store again.
+    search.updateResults();
     const bool sawFailure = waitFor([&] { return failed.count() > 0; });
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(sawFailure);
@@ -343,4 +346,103 @@ TEST(SearchUseCase, GoesAwayWhileRunsAreInFlight)
         tessaly::store::StoreHandle(store.container()).reset();
         QCoreApplication::processEvents();
     }
+}
+
+TEST(SearchUseCase, TypingFiltersTheKeptRatesUntilTheStoreChanges)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+    const auto computations = search.computationsStarted();
+    const auto rates = search.rates();
+    ASSERT_TRUE(rates);
+
+    struct Case {
+        const char *text;
+        std::vector<std::string> names;
+        const char *lastDate;
+    };
+    const Case cases[] = {{"b", {"Bath", "Bristol"}, "2021-11-30"},
+                          {"BRI", {"Bristol"}, "2021-11-28"},
+                          {"x", {}, nullptr},
+                          {"", {"Avon", "Bath", "Bristol"}, "2021-11-30"}};
+    for (const auto &c : cases) {
+        search.setSearchString(c.text);
+        ASSERT_TRUE(settle(search)) << c.text;
+        EXPECT_EQ(namesOf(search.areas()), c.names) << c.text;
+        EXPECT_EQ(search.lastDate(), c.lastDate ? std::optional<std::string>(c.lastDate) : std::nullopt) << c.text;
+        EXPECT_EQ(search.growthStats()->count, int(c.names.size())) << c.text;
+    }
+    EXPECT_EQ(search.computationsStarted(), computations) << "typing reads no store";
+    EXPECT_EQ(search.rates(), rates);
+
+    // A commit without a reset (another program's write, say) makes the next keystroke compute.
+    QSignalSpy committed(&worker, &tessaly::store::DatabaseWorker::casesCommitted);
+    store.cases("E1", "10_14", {100}, "2021-12-02");
+    ASSERT_TRUE(waitFor([&] { return committed.count() > 0; }));
+    search.setSearchString("avon");
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(search.lastDate(), "2021-12-02");
+    EXPECT_GT(search.computationsStarted(), computations);
+}
+
+// While the store is busy, resets bring at most one computation at a time and at most one per
+// interval; typing filters the last table; the end of the busy time computes what is missing.
+TEST(SearchUseCase, ABusyStoreIsFollowedOneComputationAtATime)
+{
+    StatsStore store;
+    fillThreeAreas(store);
+    tessaly::store::DatabaseWorker worker(store.container());
+    SearchUseCase search(worker);
+    search.setAges({"10_14"});
+    ASSERT_TRUE(settle(search));
+
+    // Without an interval: never two computations in flight, however fast the resets come.
+    search.setBusyRefreshInterval(std::chrono::milliseconds(0));
+    search.setStoreBusy(true);
+    std::size_t mostInFlight = 0;
+    int resetsSeen = 0;
+    QObject::connect(&worker, &tessaly::store::DatabaseWorker::storeReset, [&] {
+        ++resetsSeen;
+        mostInFlight = std::max(mostInFlight, search.runsInFlight());
+    });
+    std::thread importer([&] {
+        for (int page = 0; page < 30; ++page) {
+            store.cases("E2", "10_14", {page}, "2021-12-01");
+            tessaly::store::StoreHandle(store.container()).reset();
+        }
+    });
+    ASSERT_TRUE(waitFor([&] { return resetsSeen == 30; }));
+    importer.join();
+    EXPECT_LE(mostInFlight, 1u);
+    ASSERT_TRUE(
+        waitFor([&] { return search.runsInFlight() == 0 && search.rates()->areas[1].newestDate == "2021-12-01"; }));
+    EXPECT_EQ(search.rates()->areas[1].newestDate, "2021-12-01") << "the last reset is followed";
+    EXPECT_EQ(search.lastDate(), "2021-12-01");
+
+    // With a long interval: resets wait; typing filters the kept table.
+    search.setBusyRefreshInterval(std::chrono::hours(1));
+    const auto computations = search.computationsStarted();
+    resetsSeen = 0;
+    store.cases("E3", "10_14", {7}, "2021-12-03");
+    tessaly::store::StoreHandle(store.container()).reset();
+    tessaly::store::StoreHandle(store.container()).reset();
+    ASSERT_TRUE(waitFor([&] { return resetsSeen == 2; }));
+    search.setSearchString("bri");
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(namesOf(search.areas()), std::vector<std::string>{"Bristol"});
+    EXPECT_EQ(search.lastDate(), "2021-11-28") << "the table of before the changes";
+    EXPECT_EQ(search.computationsStarted(), computations);
+
+    // The end of the busy time computes once, at once.
+    search.setStoreBusy(false);
+    EXPECT_EQ(search.computationsStarted(), computations + 1);
+    ASSERT_TRUE(settle(search));
+    EXPECT_EQ(search.lastDate(), "2021-12-03");
+    search.setStoreBusy(true);
+    search.setStoreBusy(false);
+    EXPECT_EQ(search.computationsStarted(), computations + 1) << "nothing changed since";
 }
