@@ -40,7 +40,7 @@ DatabaseWorker::DatabaseWorker(std::shared_ptr<Container> container, QObject *pa
             Relay::emitSignal(relay, &DatabaseWorker::casesCommitted);
         else if (type == RecordType::AreaAgeDemographics)
             Relay::emitSignal(relay, &DatabaseWorker::populationsCommitted);
-        else if (entity == RecordType::AreaCodeName)
+        else if (type == RecordType::AreaCodeName)
             Relay::emitSignal(relay, &DatabaseWorker::namesCommitted);
     });
     // No context object: the relay is told on the resetting thread, which never waits for this one.
