@@ -1,0 +1,187 @@
+// SPDX-FileCopyrightText: 2026 The Tessaly developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The map over a real store: which hexagons show which area and colour, what a screen reader hears
+// of them, the weeks, England's figure, the areas off the map, and the keys and pointer on the item.
+
+#include "import/dataupdater.h"
+#include "map/hexlayout.h"
+#include "stats/weekhistoryservice.h"
+#include "store/container.h"
+#include "store/storehandle.h"
+#include "support/storesupport.h"
+#include "support/testsupport.h"
+#include "ui/appservices.h"
+#include "ui/hexmap.h"
+#include "ui/mapcontroller.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using store::AreaAgeDateCases;
+
+namespace {
+
+const bool englishLocale = [] {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    return true;
+}();
+
+// Three weeks of days up to 2021-06-21 for 10_14, so that the newest week of Leeds has 91 cases
+// against 100 the week before: 182 per 100,000 of 50,000, down 9 %.
+class MapScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        container = store::Container::open(dir.file());
+        auto context = container->newBackgroundContext();
+        context->insert(store::AreaCodeName{"E08000035", "Leeds"});
+        context->insert(store::AreaCodeName{"E06000052", "Cornwall and Isles of Scilly"});
+        context->insert(store::AreaCodeName{"E99999999", "Nowhere"});
+        context->insert(store::AreaAgeDemographics{"10_14", "E08000035", 50000});
+        context->insert(store::AreaAgeDemographics{"10_14", "E06000052", 25000});
+        context->insert(store::AreaAgeDemographics{"10_14", "E99999999", 1000});
+        context->save();
+        const std::vector<int> leeds = {13, 13, 13, 13, 13, 13, 13,   // newest week: 91
+                                        15, 15, 15, 15, 15, 15, 10,   // week before: 100
+                                        1,  1,  1,  1,  1,  1,  1};
+        std::vector<AreaAgeDateCases> rows;
+        for (int d = 0; d < 21; ++d) {
+            const std::string date = QDate(2021, 6, 21).addDays(-d).toString(Qt::ISODate).toStdString();
+            rows.push_back({"10_14", "E08000035", leeds[std::size_t(d)], date});
+            rows.push_back({"10_14", "E06000052", 5, date});
+            rows.push_back({"10_14", "E99999999", 1, date});
+        }
+        test::insertCaseRecords(*container, rows);
+        services = std::make_unique<ui::AppServices>(store::StoreHandle(container));
+        controller = std::make_unique<ui::MapController>(*services);
+        ASSERT_TRUE(test::waitFor([&] { return !controller->loading(); }));
+    }
+    int hexOf(const char *district) const
+    {
+        return map::HexLayout::england().indexOfDistrict(QString::fromLatin1(district));
+    }
+    static void press(QQuickItem &item, int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&item, &event);
+    }
+
+    test::TempStoreDir dir;
+    std::shared_ptr<store::Container> container;
+    std::unique_ptr<ui::AppServices> services;
+    std::unique_ptr<ui::MapController> controller;
+};
+
+TEST_F(MapScreen, HexagonsShowTheirAreasFiguresForTheChosenWeek)
+{
+    EXPECT_EQ(controller->weekEndings(), (QStringList{"2021-06-07", "2021-06-14", "2021-06-21"}));
+    EXPECT_EQ(controller->weekIndex(), 2) << "the newest week first";
+    EXPECT_EQ(controller->weekText(), "2021-06-15 to 2021-06-21");
+
+    const int leeds = hexOf("E08000035");
+    EXPECT_EQ(controller->hexDescription(leeds), "Leeds, 182 per 100,000, down 9 %");
+    EXPECT_EQ(controller->hexAreaCode(leeds), "E08000035");
+    EXPECT_TRUE(controller->hexColour(leeds).isValid());
+
+    // Both hexagons of a merged pair show the area, under the area's stored name.
+    for (const char *district : {"E06000052", "E06000053"}) {
+        EXPECT_EQ(controller->hexAreaCode(hexOf(district)), "E06000052");
+        EXPECT_EQ(controller->hexDescription(hexOf(district)), "Cornwall and Isles of Scilly, 140 per 100,000, no change");
+        EXPECT_EQ(controller->hexColour(hexOf(district)), controller->hexColour(hexOf("E06000052")));
+    }
+    // A hexagon with no area in the store is "no data", not 0.
+    EXPECT_FALSE(controller->hexColour(hexOf("E08000025")).isValid());
+    EXPECT_EQ(controller->hexDescription(hexOf("E08000025")), "Birmingham, no data");
+    // An area with no hexagon is named under the map.
+    EXPECT_EQ(controller->notOnMapText(), "Not on the map: Nowhere");
+    // England counts every area with a rate, including the one off the map:
+    // (91 + 35 + 7) per 100,000 of 76,000; the week before 100 + 35 + 7.
+    EXPECT_EQ(controller->englandText(), "England: 175 per 100,000, down 6 %");
+
+    // The oldest week has no week before it in the store: growth from nothing.
+    QSignalSpy recoloured(controller.get(), &ui::MapController::coloursChanged);
+    controller->setWeekIndex(0);
+    EXPECT_EQ(recoloured.count(), 1);
+    EXPECT_EQ(controller->hexDescription(leeds), "Leeds, 14 per 100,000, up from no cases");
+    controller->stepWeek(-5);
+    EXPECT_EQ(controller->weekIndex(), 0) << "kept within the history";
+    controller->stepWeek(1);
+    EXPECT_EQ(controller->weekText(), "2021-06-08 to 2021-06-14");
+}
+
+TEST_F(MapScreen, GrowthColoursOnItsOwnScaleAndEnglandIsMarkedOnIt)
+{
+    const int leeds = hexOf("E08000035");
+    const QColor byRate = controller->hexColour(leeds);
+    const double ratePosition = controller->englandPosition();
+    EXPECT_GE(ratePosition, 0.0);
+    controller->setColourByGrowth(true);
+    EXPECT_NE(controller->hexColour(leeds), byRate);
+    EXPECT_EQ(controller->legend().size(), 8);
+    EXPECT_EQ(controller->legend().last().toMap().value("label").toString(), "+100 % or more");
+    // -6 % lies in the step "−20 to −5 %", the third of eight.
+    EXPECT_GT(controller->englandPosition(), 2.0 / 8);
+    EXPECT_LT(controller->englandPosition(), 3.0 / 8);
+    // Infinite growth takes the top step.
+    controller->setWeekIndex(0);
+    EXPECT_EQ(controller->hexColour(leeds), controller->legend().last().toMap().value("colour").value<QColor>());
+}
+
+TEST_F(MapScreen, NewDaysMoveTheChosenNewestWeekOn)
+{
+    services->weekHistory().setFollowInterval(10);
+    QSignalSpy history(controller.get(), &ui::MapController::historyChanged);
+    std::vector<AreaAgeDateCases> rows;
+    for (int day = 22; day <= 28; ++day)
+        rows.push_back({"10_14", "E08000035", 2, QDate(2021, 6, day).toString(Qt::ISODate).toStdString()});
+    test::insertCaseRecords(*container, rows);
+    ASSERT_TRUE(test::waitFor([&] { return history.count() > 0 && !controller->loading(); }));
+    EXPECT_EQ(controller->weekEndings().last(), "2021-06-28");
+    EXPECT_EQ(controller->weekIndex(), controller->weekEndings().size() - 1);
+    EXPECT_EQ(controller->hexDescription(hexOf("E08000035")), "Leeds, 28 per 100,000, down 85 %");
+}
+
+TEST_F(MapScreen, KeysAndPointerOnTheMap)
+{
+    ui::HexMap item;
+    item.setSize({600, 800});
+    item.setController(controller.get());
+    QSignalSpy opened(&item, &ui::HexMap::activated);
+
+    const int leeds = hexOf("E08000035");
+    item.setCurrentIndex(leeds);
+    const auto &layout = map::HexLayout::england();
+    // Every arrow goes to the neighbour the layout names, and back again where it can.
+    for (auto [key, direction] : {std::pair{Qt::Key_Right, map::Direction::East}, {Qt::Key_Left, map::Direction::West},
+                                  {Qt::Key_Up, map::Direction::North}, {Qt::Key_Down, map::Direction::South}}) {
+        item.setCurrentIndex(leeds);
+        press(item, key);
+        EXPECT_EQ(item.currentIndex(), layout.neighbour(leeds, direction));
+        EXPECT_NE(item.currentIndex(), leeds);
+    }
+    item.setCurrentIndex(leeds);
+    press(item, Qt::Key_Up);
+    press(item, Qt::Key_Down);
+    EXPECT_EQ(item.currentIndex(), leeds) << "up then down returns";
+    press(item, Qt::Key_Return);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), "E08000035");
+
+    // The pointer finds the hexagon under it, and a click opens it.
+    const QPointF centre = item.hexCentre(hexOf("E06000053"));
+    EXPECT_EQ(item.hexAt(centre), hexOf("E06000053"));
+    EXPECT_EQ(item.hexAt({1, 1}), -1) << "the corner of the item is sea";
+    QMouseEvent pressEvent(QEvent::MouseButtonPress, centre, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent releaseEvent(QEvent::MouseButtonRelease, centre, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&item, &pressEvent);
+    QCoreApplication::sendEvent(&item, &releaseEvent);
+    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(opened.at(1).at(0).toString(), "E06000052") << "the Isles of Scilly open Cornwall's area";
+}
+
+} // namespace
