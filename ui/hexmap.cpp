@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tessaly::ui {
 
@@ -133,18 +135,38 @@ void HexMap::paint(QPainter *painter)
     const int count = m_controller->hexCount();
     // Hexagons touch; a thin gap in the background's colour keeps them apart.
     const double inner = f.radius * 0.94;
-    QBrush hatch(m_noDataColor, Qt::BDiagPattern);
+    // Filled hexagons first, each brush set only when the colour changes; then the few without
+    // data in one pass of their own.
+    painter->setPen(Qt::NoPen);
+    QRgb brushRgb = 0;
+    bool brushSet = false;
+    std::vector<QPolygonF> noData;
     for (int i = 0; i < count; ++i) {
         const QPolygonF shape = hexagon(f.origin + m_controller->layout().centre(i) * f.radius, inner);
         const QColor colour = m_controller->hexColour(i);
-        painter->setPen(Qt::NoPen);
-        if (colour.isValid()) {
-            painter->setBrush(colour);
-        } else {
-            painter->setPen(QPen(m_noDataColor, 1));
-            painter->setBrush(hatch);
+        if (!colour.isValid()) {
+            noData.push_back(shape);
+            continue;
         }
-        painter->drawPolygon(shape);
+        if (!brushSet || colour.rgba() != brushRgb) {
+            painter->setBrush(colour);
+            brushRgb = colour.rgba();
+            brushSet = true;
+        }
+        painter->drawConvexPolygon(shape);
+    }
+    if (!noData.empty()) {
+        // A pale fill crossed by one stroke: plainly not a colour of the scale, and cheap to draw
+        // (a hatch pattern costs several milliseconds per week step).
+        QColor pale = m_noDataColor;
+        pale.setAlphaF(0.35f);
+        painter->setBrush(pale);
+        painter->setPen(Qt::NoPen);
+        for (const QPolygonF &shape : noData)
+            painter->drawConvexPolygon(shape);
+        painter->setPen(QPen(m_noDataColor, std::max(1.0, f.radius * 0.08)));
+        for (const QPolygonF &shape : noData)
+            painter->drawLine(shape[4], shape[1]);
     }
     const auto ring = [&](int index, const QColor &colour, double widthFactor) {
         if (index < 0 || index >= count)

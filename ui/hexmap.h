@@ -13,7 +13,7 @@
 namespace tessaly::ui {
 
 // The map: one hexagon per district of the controller's layout, filled with its colour, "no data"
-// hatched. Arrow keys walk between neighbouring hexagons, Enter or a click opens the area; the
+// pale and struck through. Arrow keys walk between neighbouring hexagons, Enter or a click opens the area; the
 // chosen hexagon is ringed while the map has focus, the one under the pointer is outlined.
 class HexMap : public QQuickPaintedItem {
     Q_OBJECT

@@ -46,8 +46,8 @@ protected:
         context->insert(store::AreaAgeDemographics{"10_14", "E06000052", 25000});
         context->insert(store::AreaAgeDemographics{"10_14", "E99999999", 1000});
         context->save();
-        const std::vector<int> leeds = {13, 13, 13, 13, 13, 13, 13,   // newest week: 91
-                                        15, 15, 15, 15, 15, 15, 10,   // week before: 100
+        const std::vector<int> leeds = {13, 13, 13, 13, 13, 13, 13, // newest week: 91
+                                        15, 15, 15, 15, 15, 15, 10, // week before: 100
                                         1,  1,  1,  1,  1,  1,  1};
         std::vector<AreaAgeDateCases> rows;
         for (int d = 0; d < 21; ++d) {
@@ -91,7 +91,8 @@ TEST_F(MapScreen, HexagonsShowTheirAreasFiguresForTheChosenWeek)
     // Both hexagons of a merged pair show the area, under the area's stored name.
     for (const char *district : {"E06000052", "E06000053"}) {
         EXPECT_EQ(controller->hexAreaCode(hexOf(district)), "E06000052");
-        EXPECT_EQ(controller->hexDescription(hexOf(district)), "Cornwall and Isles of Scilly, 140 per 100,000, no change");
+        EXPECT_EQ(controller->hexDescription(hexOf(district)),
+                  "Cornwall and Isles of Scilly, 140 per 100,000, no change");
         EXPECT_EQ(controller->hexColour(hexOf(district)), controller->hexColour(hexOf("E06000052")));
     }
     // A hexagon with no area in the store is "no data", not 0.
@@ -157,8 +158,10 @@ TEST_F(MapScreen, KeysAndPointerOnTheMap)
     item.setCurrentIndex(leeds);
     const auto &layout = map::HexLayout::england();
     // Every arrow goes to the neighbour the layout names, and back again where it can.
-    for (auto [key, direction] : {std::pair{Qt::Key_Right, map::Direction::East}, {Qt::Key_Left, map::Direction::West},
-                                  {Qt::Key_Up, map::Direction::North}, {Qt::Key_Down, map::Direction::South}}) {
+    for (auto [key, direction] : {std::pair{Qt::Key_Right, map::Direction::East},
+                                  {Qt::Key_Left, map::Direction::West},
+                                  {Qt::Key_Up, map::Direction::North},
+                                  {Qt::Key_Down, map::Direction::South}}) {
         item.setCurrentIndex(leeds);
         press(item, key);
         EXPECT_EQ(item.currentIndex(), layout.neighbour(leeds, direction));

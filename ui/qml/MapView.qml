@@ -122,16 +122,18 @@ Item {
                 Column {
                     id: noData
                     width: 64
+                    // As the map draws "no data": a pale fill struck through.
                     Rectangle {
                         width: parent.width
                         height: 12
-                        color: "transparent"
-                        border.color: Theme.gray
-                        Text {
+                        color: Qt.rgba(Theme.gray.r, Theme.gray.g, Theme.gray.b, 0.35)
+                        clip: true
+                        Rectangle {
                             anchors.centerIn: parent
-                            text: "╱╱╱╱"
+                            width: parent.width * 1.1
+                            height: 2
+                            rotation: -10
                             color: Theme.gray
-                            font.pointSize: 7
                         }
                     }
                     Label {
