@@ -183,8 +183,8 @@ TEST_F(Update, FirstUpdateImportsEveryRowOfEveryPage)
     for (const auto &r : controller.container()->toolContext().fetch<store::AreaCodeName>())
         names[r.areaCode] = r.areaName;
     ASSERT_EQ(names.size(), 6u);
-    EXPECT_EQ(names.at("E06000001"), "Bristol, City of");
-    EXPECT_EQ(names.at("E07000008"), "King's Lynn and West Norfolk");
+    EXPECT_EQ(names.at("E06000010"), "Kingston upon Hull, City of");
+    EXPECT_EQ(names.at("E07000146"), "King's Lynn and West Norfolk");
 
     EXPECT_EQ(updater->areaCodesInCurrentUpdate().size(), 6u);
     EXPECT_FALSE(updater->progressPublisher().progress());
@@ -197,16 +197,16 @@ TEST_F(Update, NextUpdateCorrectsANameStoredWithItsQuotes)
     {
         auto context = controller.container()->newBackgroundContext();
         context->setConflictRule(store::ConflictRule::Upsert);
-        context->insert(store::AreaCodeName{"E06000001", "\"Bristol, City of\""});
+        context->insert(store::AreaCodeName{"E06000010", "\"Kingston upon Hull, City of\""});
         context->save();
     }
     start();
     ASSERT_FALSE(runUpdate());
-    std::vector<std::string> bristol;
+    std::vector<std::string> hull;
     for (const auto &r : controller.container()->toolContext().fetch<store::AreaCodeName>())
-        if (r.areaCode == "E06000001")
-            bristol.push_back(r.areaName);
-    EXPECT_EQ(bristol, std::vector<std::string>{"Bristol, City of"});
+        if (r.areaCode == "E06000010")
+            hull.push_back(r.areaName);
+    EXPECT_EQ(hull, std::vector<std::string>{"Kingston upon Hull, City of"});
 }
 
 TEST_F(Update, StoredDateFiltersEveryPageAndAdvances)

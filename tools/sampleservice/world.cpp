@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "world.h"
+#include "worldareas.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <stdexcept>
 
 namespace tessaly::sampleservice {
@@ -101,183 +101,27 @@ private:
     std::uint64_t m_state;
 };
 
-// Names in each code family; the first ones carry the quirks of real names.
-const std::vector<std::string> kUnitaryNames = {"Bristol, City of",
-                                                "Stockton-on-Tees",
-                                                "Hartlepool",
-                                                "Middlesbrough",
-                                                "Redcar and Cleveland",
-                                                "Darlington",
-                                                "Halton",
-                                                "Warrington",
-                                                "Blackburn with Darwen",
-                                                "Blackpool",
-                                                "Kingston upon Hull, City of",
-                                                "East Riding of Yorkshire",
-                                                "North East Lincolnshire",
-                                                "North Lincolnshire",
-                                                "York",
-                                                "Derby",
-                                                "Leicester",
-                                                "Rutland",
-                                                "Nottingham",
-                                                "Herefordshire, County of",
-                                                "Telford and Wrekin",
-                                                "Stoke-on-Trent",
-                                                "Bath and North East Somerset",
-                                                "North Somerset",
-                                                "South Gloucestershire",
-                                                "Plymouth",
-                                                "Torbay",
-                                                "Swindon",
-                                                "Peterborough",
-                                                "Luton",
-                                                "Southend-on-Sea",
-                                                "Thurrock",
-                                                "Medway",
-                                                "Bracknell Forest",
-                                                "West Berkshire",
-                                                "Reading",
-                                                "Slough",
-                                                "Windsor and Maidenhead",
-                                                "Wokingham",
-                                                "Milton Keynes",
-                                                "Brighton and Hove",
-                                                "Portsmouth",
-                                                "Southampton",
-                                                "Isle of Wight",
-                                                "County Durham",
-                                                "Cheshire East",
-                                                "Cheshire West and Chester",
-                                                "Shropshire",
-                                                "Cornwall and Isles of Scilly",
-                                                "Wiltshire",
-                                                "Bedford",
-                                                "Central Bedfordshire",
-                                                "Northumberland",
-                                                "Bournemouth, Christchurch and Poole",
-                                                "Dorset",
-                                                "Buckinghamshire",
-                                                "North Northamptonshire",
-                                                "West Northamptonshire",
-                                                "Westmorland and Furness"};
-
-const std::vector<std::string> kDistrictNames = {"King's Lynn and West Norfolk",
-                                                 "Stratford-on-Avon",
-                                                 "Newcastle-under-Lyme",
-                                                 "St Albans",
-                                                 "Epsom and Ewell",
-                                                 "Tunbridge Wells",
-                                                 "Basingstoke and Deane",
-                                                 "Bishop's Waltham",
-                                                 "Castle Point",
-                                                 "Tewkesbury",
-                                                 "Folkestone and Hythe",
-                                                 "Sevenoaks",
-                                                 "Welwyn Hatfield",
-                                                 "Newark and Sherwood",
-                                                 "Hinckley and Bosworth",
-                                                 "Forest of Dean",
-                                                 "Cotswold",
-                                                 "Mid Suffolk",
-                                                 "Rushcliffe",
-                                                 "Melton",
-                                                 "Stoke Abbot's Cross",
-                                                 "Ashby-de-la-Zouch",
-                                                 "Bolsover",
-                                                 "Chorley",
-                                                 "Eden",
-                                                 "Lewes",
-                                                 "Mole Valley",
-                                                 "Ryedale",
-                                                 "Wyre Forest"};
-
-const std::vector<std::string> kMetropolitanNames = {"St. Helens",     "Newcastle upon Tyne",
-                                                     "Bolton",         "Bury",
-                                                     "Manchester",     "Oldham",
-                                                     "Rochdale",       "Salford",
-                                                     "Stockport",      "Tameside",
-                                                     "Trafford",       "Wigan",
-                                                     "Knowsley",       "Liverpool",
-                                                     "Sefton",         "Wirral",
-                                                     "Barnsley",       "Doncaster",
-                                                     "Rotherham",      "Sheffield",
-                                                     "North Tyneside", "South Tyneside",
-                                                     "Sunderland",     "Birmingham",
-                                                     "Coventry",       "Dudley",
-                                                     "Sandwell",       "Solihull",
-                                                     "Walsall",        "Wolverhampton",
-                                                     "Bradford",       "Calderdale",
-                                                     "Kirklees",       "Leeds",
-                                                     "Wakefield",      "Gateshead"};
-
-const std::vector<std::string> kLondonNames = {"City of London",
-                                               "Barking and Dagenham",
-                                               "Barnet",
-                                               "Bexley",
-                                               "Brent",
-                                               "Bromley",
-                                               "Camden",
-                                               "Croydon",
-                                               "Ealing",
-                                               "Enfield",
-                                               "Greenwich",
-                                               "Hackney",
-                                               "Hammersmith and Fulham",
-                                               "Haringey",
-                                               "Harrow",
-                                               "Havering",
-                                               "Hillingdon",
-                                               "Hounslow",
-                                               "Islington",
-                                               "Kensington and Chelsea",
-                                               "Kingston upon Thames",
-                                               "Lambeth",
-                                               "Lewisham",
-                                               "Merton",
-                                               "Newham",
-                                               "Redbridge",
-                                               "Richmond upon Thames",
-                                               "Southwark",
-                                               "Sutton",
-                                               "Tower Hamlets",
-                                               "Waltham Forest",
-                                               "Wandsworth",
-                                               "Westminster"};
-
-// Made-up district names to fill the family up to its size.
-std::vector<std::string> districtNames(std::size_t count)
+// The order in which a world of fewer than all areas takes the areas of one code family: first
+// those whose names or codes carry the quirks of the service's data (a comma, which the CSV quotes;
+// an apostrophe or a full stop; two districts reported as one area), then the others, each group in
+// code order. Small worlds thus still meet these quirks.
+bool hasQuirk(const AreaName &area)
 {
-    static const char *stems[] = {"Ash",   "Bram", "Cal", "Dun",  "Elm",  "Fair", "Glen", "Hart",
-                                  "Kes",   "Lang", "Mar", "Nor",  "Oak",  "Pen",  "Ros",  "Stan",
-                                  "Thorn", "Wes",  "Wy",  "Brad", "Chel", "Dor",  "Hal",  "Wick"};
-    static const char *endings[] = {"ford", "ley",   "ton", "bury",  "field", "wick",
-                                    "ham",  "worth", "by",  "mouth", "stead", "combe"};
-    static const char *extras[] = {"", " Vale", " and District", "-on-Sea", " Heath", ""};
-    std::vector<std::string> names = kDistrictNames;
-    // Made-up names never repeat a name of any family.
-    std::set<std::string> seen(names.begin(), names.end());
-    for (const auto *family : {&kUnitaryNames, &kMetropolitanNames, &kLondonNames})
-        seen.insert(family->begin(), family->end());
-    std::size_t i = 0;
-    while (names.size() < count) {
-        const std::size_t stem = i % std::size(stems);
-        const std::size_t ending = (i / std::size(stems) + stem * 5) % std::size(endings);
-        const std::size_t extra = (i * 7 / 5) % std::size(extras);
-        std::string name = std::string(stems[stem]) + endings[ending] + extras[extra];
-        if (seen.insert(name).second)
-            names.push_back(std::move(name));
-        ++i;
-    }
-    names.resize(count);
-    return names;
+    return area.name.find_first_of(",'.") != std::string_view::npos || area.code == "E06000052" ||
+           area.code == "E09000012";
 }
 
-std::string code(const char *family, int number)
+std::vector<std::vector<AreaName>> areasByFamily()
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%s%06d", family, number);
-    return buffer;
+    static constexpr std::string_view prefixes[] = {"E06", "E07", "E08", "E09"};
+    std::vector<std::vector<AreaName>> families(std::size(prefixes));
+    for (bool quirk : {true, false})
+        for (const AreaName &area : kEnglandAreas)
+            if (hasQuirk(area) == quirk)
+                for (std::size_t f = 0; f < families.size(); ++f)
+                    if (area.code.starts_with(prefixes[f]))
+                        families[f].push_back(area);
+    return families;
 }
 
 std::string csvName(const std::string &name)
@@ -374,30 +218,21 @@ const std::vector<std::string> &World::caseLabels()
 
 World::World(WorldOptions options) : m_options(std::move(options))
 {
-    if (m_options.areaCount < 1 || m_options.areaCount > 315)
+    if (m_options.areaCount < 1 || m_options.areaCount > int(kEnglandAreaCount))
         throw std::invalid_argument("The area count must lie between 1 and 315");
     const std::int64_t first = dayNumber(m_options.firstDate);
     const std::int64_t last = dayNumber(m_options.lastDate);
     if (last < first)
         throw std::invalid_argument("The last date lies before the first date");
 
-    // All 315 areas by family, then a subset that takes from each family in turn.
-    struct Family {
-        const char *prefix;
-        int firstNumber;
-        std::vector<std::string> names;
-    };
-    const std::vector<Family> families = {{"E06", 1, kUnitaryNames},
-                                          {"E07", 8, districtNames(187)},
-                                          {"E08", 1, kMetropolitanNames},
-                                          {"E09", 1, kLondonNames}};
+    // A subset that takes from each code family in turn.
+    const std::vector<std::vector<AreaName>> families = areasByFamily();
     std::vector<std::size_t> taken(families.size(), 0);
     while (m_areas.size() < std::size_t(m_options.areaCount)) {
         for (std::size_t f = 0; f < families.size() && m_areas.size() < std::size_t(m_options.areaCount); ++f) {
-            if (taken[f] < families[f].names.size()) {
-                m_areas.push_back(
-                    {code(families[f].prefix, families[f].firstNumber + int(taken[f])), families[f].names[taken[f]]});
-                ++taken[f];
+            if (taken[f] < families[f].size()) {
+                const AreaName &area = families[f][taken[f]++];
+                m_areas.push_back({std::string(area.code), std::string(area.name)});
             }
         }
     }
@@ -426,7 +261,7 @@ World::World(WorldOptions options) : m_options(std::move(options))
         else if (c.starts_with("E08"))
             low = 150e3, high = 1.14e6;
         else if (c.starts_with("E09"))
-            low = c == "E09000001" ? 8e3 : 150e3, high = c == "E09000001" ? 9e3 : 390e3;
+            low = 150e3, high = 390e3; // the City of London's few residents count with Hackney's
         const double total = std::exp(std::log(low) + random.uniform() * (std::log(high) - std::log(low)));
         for (std::size_t b = 0; b < kBands; ++b) {
             const double jitter = 0.85 + 0.3 * random.uniform();

@@ -30,9 +30,9 @@ struct CaseElement {
     double rollingRate = 0;
 };
 
-// A deterministic synthetic England: lower-tier areas with real-style codes and names, a population
-// per area, age band and gender, and daily new cases per area and age band that follow epidemic
-// waves. Everything follows from the options; the same options give the same world.
+// A deterministic synthetic England: the lower-tier areas the service reports on, with their codes
+// and names, a population per area, age band and gender, and daily new cases per area and age band
+// that follow epidemic waves. Everything follows from the options; the same options give the same world.
 class World {
 public:
     explicit World(WorldOptions options = {});
