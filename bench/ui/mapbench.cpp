@@ -81,8 +81,8 @@ int main(int argc, char *argv[])
         item.paint(&painter);
     }
     const auto end = Clock::now();
-    std::printf("first paint: %.1f ms from a new controller (UI thread's paint %.2f ms), %zu weeks\n",
-                ms(end - start), ms(end - uiStart), std::size_t(controller.weekEndings().size()));
+    std::printf("first paint: %.1f ms from a new controller (UI thread's paint %.2f ms), %zu weeks\n", ms(end - start),
+                ms(end - uiStart), std::size_t(controller.weekEndings().size()));
 
     // A week step, every week, three rounds.
     std::vector<double> steps;

@@ -128,8 +128,8 @@ TEST(SampleWorldAreas, RowsQuoteNamesWithAComma)
     };
     const World all = world(315);
     for (const Case &c : cases) {
-        const auto area = std::find_if(all.areas().begin(), all.areas().end(),
-                                       [&](const auto &a) { return a.code == c.code; });
+        const auto area =
+            std::find_if(all.areas().begin(), all.areas().end(), [&](const auto &a) { return a.code == c.code; });
         ASSERT_NE(area, all.areas().end()) << c.code;
         const std::string row = all.row(std::size_t(area - all.areas().begin()), 0);
         EXPECT_EQ(row.substr(0, row.find(",\"[")), std::string("2021-02-01,") + c.field + "," + c.code);

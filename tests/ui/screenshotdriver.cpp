@@ -22,6 +22,7 @@
 #include "ui/arealistmodel.h"
 #include "ui/casefileimport.h"
 #include "ui/comparecontroller.h"
+#include "ui/mapcontroller.h"
 #include "ui/preferencescontroller.h"
 
 #include <QDir>
@@ -382,6 +383,34 @@ int main(int argc, char *argv[])
         navigate("showList");
         require(waitFor([] { return stackSettled(1); }), "the list");
         controller->checked()->clear();
+
+        // The map beside the list on a wide window: by rate, by growth, and a week of the winter
+        // wave of 2020/21.
+        const QSize listSize = g_window->size();
+        g_window->resize(QSize(std::max(1500, listSize.width()), std::max(950, listSize.height())));
+        QObject *mapView = nullptr;
+        tessaly::ui::MapController *mapController = nullptr;
+        require(waitFor([&] {
+                    mapView = list->findChild<QObject *>(QStringLiteral("mapView"));
+                    mapController =
+                        mapView ? mapView->property("controller").value<tessaly::ui::MapController *>() : nullptr;
+                    return mapController && !mapController->loading() && !mapController->weekEndings().isEmpty();
+                }),
+                "the map");
+        shoot(folder, QStringLiteral("14-map.png"));
+        mapController->setColourByGrowth(true);
+        shoot(folder, QStringLiteral("15-map-growth.png"));
+        mapController->setColourByGrowth(false);
+        const QStringList weeks = mapController->weekEndings();
+        int winter = 0;
+        for (int i = 0; i < weeks.size(); ++i) {
+            if (weeks[i] <= QStringLiteral("2021-01-10"))
+                winter = i;
+        }
+        mapController->setWeekIndex(winter);
+        shoot(folder, QStringLiteral("16-map-week-slider.png"));
+        mapController->setWeekIndex(int(weeks.size()) - 1);
+        g_window->resize(listSize);
 
         // An update that brings two more days, served slowly in small pages so the bar can be seen.
         tessaly::sampleservice::ServiceOptions later;

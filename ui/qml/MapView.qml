@@ -12,6 +12,7 @@ import Tessaly
 // history. Enter or a click on a hexagon opens the area.
 Item {
     id: root
+    objectName: "mapView"
     readonly property alias controller: controller
     readonly property alias map: hexMap
     // A hexagon was opened: the code of its area.
