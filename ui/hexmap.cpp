@@ -6,6 +6,7 @@
 #include "map/hexlayout.h"
 #include "ui/mapcontroller.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -190,10 +191,8 @@ void HexMap::keyPressEvent(QKeyEvent *event)
         return;
     }
     const auto step = [&](map::Direction direction) {
-        if (m_currentIndex < 0) {
-            setCurrentIndex(0);
+        if (m_currentIndex < 0)
             return;
-        }
         const int next = m_controller->layout().neighbour(m_currentIndex, direction);
         if (next >= 0)
             setCurrentIndex(next);
@@ -266,8 +265,18 @@ void HexMap::mouseReleaseEvent(QMouseEvent *event)
 void HexMap::focusInEvent(QFocusEvent *event)
 {
     QQuickPaintedItem::focusInEvent(event);
-    if (m_currentIndex < 0 && m_controller && m_controller->hexCount() > 0)
-        setCurrentIndex(0);
+    // The first time in, the hexagon nearest the middle of the map, from where every area is a
+    // few steps away.
+    if (m_currentIndex < 0 && m_controller && m_controller->hexCount() > 0) {
+        const auto &layout = m_controller->layout();
+        const QPointF middle = layout.bounds().center();
+        int nearest = 0;
+        for (int i = 1; i < m_controller->hexCount(); ++i) {
+            if (QLineF(layout.centre(i), middle).length() < QLineF(layout.centre(nearest), middle).length())
+                nearest = i;
+        }
+        setCurrentIndex(nearest);
+    }
     update();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/appservices.h"
 #include "ui/numberformat.h"
 
+#include <QDate>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -176,19 +177,21 @@ QVariantList MapController::legend() const
     return steps;
 }
 
-QString MapController::figureText(const stats::WeekFigure &figure) const
+QString weekFigureText(const stats::WeekFigure &figure)
 {
     if (!figure.cases)
-        return tr("no data");
-    QString text = figure.rate ? tr("%1 per 100,000").arg(rateText(figure.rate)) : tr("no rate");
+        return MapController::tr("no data");
+    QString text =
+        figure.rate ? MapController::tr("%1 per 100,000").arg(rateText(figure.rate)) : MapController::tr("no rate");
     if (figure.growth) {
         const double growth = *figure.growth;
         if (std::isinf(growth))
-            text += tr(", up from no cases");
+            text += MapController::tr(", up from no cases");
         else if (std::round(growth * 100) == 0)
-            text += tr(", no change");
+            text += MapController::tr(", no change");
         else
-            text += (growth > 0 ? tr(", up %1 %") : tr(", down %1 %")).arg(rateText(std::abs(growth) * 100));
+            text += (growth > 0 ? MapController::tr(", up %1 %") : MapController::tr(", down %1 %"))
+                        .arg(rateText(std::abs(growth) * 100));
     }
     return text;
 }
@@ -197,7 +200,7 @@ QString MapController::englandText() const
 {
     if (!m_england.cases)
         return {};
-    return tr("England: %1").arg(figureText(m_england));
+    return tr("England: %1").arg(weekFigureText(m_england));
 }
 
 double MapController::englandPosition() const
@@ -228,7 +231,45 @@ QString MapController::hexDescription(int index) const
 {
     if (index < 0 || index >= hexCount())
         return {};
-    return tr("%1, %2").arg(hexName(index), figureText(hexFigure(index)));
+    return tr("%1, %2").arg(hexName(index), weekFigureText(hexFigure(index)));
+}
+
+void EnglandWeek::componentComplete()
+{
+    if (!m_service)
+        start(AppServices::ofQmlObject(this));
+}
+
+void EnglandWeek::start(AppServices &services)
+{
+    m_service = &services.weekHistory();
+    m_ageOptions = &services.ageOptions();
+    connect(m_service, &stats::WeekHistoryService::historyChanged, this, &EnglandWeek::update);
+    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this,
+            [this] { m_service->setAges(m_ageOptions->enabledAges()); });
+    m_service->setAges(m_ageOptions->enabledAges());
+    update();
+}
+
+void EnglandWeek::update()
+{
+    QString text;
+    const auto history = m_service->history();
+    if (history && m_service->ages() == m_ageOptions->enabledAges()) {
+        if (const auto newest = history->newestDate()) {
+            const stats::WeekFigure england = history->england(*newest);
+            if (england.cases) {
+                const QDate end = QDate::fromString(QString::fromStdString(*newest), Qt::ISODate);
+                text =
+                    MapController::tr("England, %1 to %2: %3")
+                        .arg(end.addDays(-6).toString(Qt::ISODate), end.toString(Qt::ISODate), weekFigureText(england));
+            }
+        }
+    }
+    if (text != m_text) {
+        m_text = text;
+        Q_EMIT textChanged();
+    }
 }
 
 } // namespace tessaly::ui

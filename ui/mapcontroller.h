@@ -30,6 +30,37 @@ namespace tessaly::ui {
 
 class AppServices;
 
+// What the map says of a week's figure: "182 per 100,000, down 9 %", "no rate", "no data"; growth
+// from a week without cases is "up from no cases".
+QString weekFigureText(const stats::WeekFigure &figure);
+
+// England's figure for the newest week of the chosen age bands, for the list's header: the same
+// history the map reads, followed through imports. Lives on the main thread.
+class EnglandWeek : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // "England, 2021-07-29 to 2021-08-04: 531 per 100,000, down 20 %", or empty without figures.
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+
+public:
+    explicit EnglandWeek(QObject *parent = nullptr) : QObject(parent) {}
+    void classBegin() override {}
+    void componentComplete() override;
+    void start(AppServices &services);
+    QString text() const { return m_text; }
+
+Q_SIGNALS:
+    void textChanged();
+
+private:
+    void update();
+
+    stats::WeekHistoryService *m_service = nullptr;
+    ages::AgeOptions *m_ageOptions = nullptr;
+    QString m_text;
+};
+
 // The state behind the map: every hexagon's figure for the chosen week and age bands, the weeks
 // of the whole history, the colour scale and its legend, and England's figure as the yardstick.
 // Weeks are the seven calendar days ending on the newest date and every seventh day before it.
@@ -107,7 +138,6 @@ private:
     void start(AppServices &services);
     void takeHistory();
     void recompute();
-    QString figureText(const stats::WeekFigure &figure) const;
 
     stats::WeekHistoryService *m_service = nullptr;
     ages::AgeOptions *m_ageOptions = nullptr;

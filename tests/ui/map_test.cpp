@@ -4,6 +4,7 @@
 // The map over a real store: which hexagons show which area and colour, what a screen reader hears
 // of them, the weeks, England's figure, the areas off the map, and the keys and pointer on the item.
 
+#include "ages/ageoptions.h"
 #include "import/dataupdater.h"
 #include "map/hexlayout.h"
 #include "stats/weekhistoryservice.h"
@@ -113,6 +114,21 @@ TEST_F(MapScreen, HexagonsShowTheirAreasFiguresForTheChosenWeek)
     EXPECT_EQ(controller->weekIndex(), 0) << "kept within the history";
     controller->stepWeek(1);
     EXPECT_EQ(controller->weekText(), "2021-06-08 to 2021-06-14");
+}
+
+TEST_F(MapScreen, TheListsHeaderShowsEnglandForTheNewestWeek)
+{
+    ui::EnglandWeek england;
+    england.start(*services);
+    ASSERT_TRUE(test::waitFor([&] { return !england.text().isEmpty(); }));
+    EXPECT_EQ(england.text(), "England, 2021-06-15 to 2021-06-21: 175 per 100,000, down 6 %");
+
+    // Another band without rows or populations: nothing to show.
+    QSignalSpy changed(&england, &ui::EnglandWeek::textChanged);
+    services->ageOptions().toggle(0); // 00_04 on
+    services->ageOptions().toggle(3); // 10_14 off
+    ASSERT_TRUE(test::waitFor([&] { return changed.count() > 0; }));
+    EXPECT_EQ(england.text(), "");
 }
 
 TEST_F(MapScreen, GrowthColoursOnItsOwnScaleAndEnglandIsMarkedOnIt)

@@ -28,6 +28,10 @@ Page {
     AreaListController {
         id: controller
     }
+    // England's figure for the newest week, the yardstick for every row.
+    EnglandWeek {
+        id: englandWeek
+    }
     CaseFileImport {
         id: fileImport
         // The list follows each committed block; at the end, and after a population change, the
@@ -243,6 +247,17 @@ Page {
                 Layout.leftMargin: Theme.margin
                 Layout.rightMargin: Theme.margin
                 Layout.topMargin: -Theme.spacing
+            }
+
+            Label {
+                objectName: "englandWeek"
+                text: englandWeek.text
+                visible: text !== ""
+                font.bold: true
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.margin
+                Layout.rightMargin: Theme.margin
             }
 
             // The header, its rule and the rows, with nothing between them.

@@ -31,6 +31,11 @@ RowLayout {
             }
         }
     }
+    // A page over the map stops the play.
+    onVisibleChanged: {
+        if (!visible)
+            playTimer.stop()
+    }
     Timer {
         id: playTimer
         interval: 500
