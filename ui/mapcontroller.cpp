@@ -4,9 +4,11 @@
 #include "ui/mapcontroller.h"
 
 #include "ages/ageoptions.h"
+#include "csvexport/exportcsv.h"
 #include "map/hexlayout.h"
 #include "stats/weekhistoryservice.h"
 #include "ui/appservices.h"
+#include "ui/exportfile.h"
 #include "ui/numberformat.h"
 
 #include <QDate>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace tessaly::ui {
 
@@ -124,6 +127,28 @@ void MapController::setWeekIndex(int index)
 void MapController::stepWeek(int delta)
 {
     setWeekIndex(m_weekIndex + delta);
+}
+
+std::string MapController::weekCsv() const
+{
+    if (!m_history || m_weekIndex < 0)
+        return {};
+    std::ostringstream out;
+    exporter::writeWeek(out, *m_history, m_weekEndings[m_weekIndex].toStdString());
+    return out.str();
+}
+
+QString MapController::exportCsv(const QUrl &file) const
+{
+    if (m_weekIndex < 0)
+        return tr("There is no week to export yet.");
+    return saveTextFile(file, weekCsv());
+}
+
+QUrl MapController::suggestedExportFile() const
+{
+    return ui::suggestedExportFile(QStringLiteral("week-") +
+                                   (m_weekIndex >= 0 ? m_weekEndings[m_weekIndex] : QString()));
 }
 
 void MapController::setColourByGrowth(bool byGrowth)

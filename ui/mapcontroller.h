@@ -10,10 +10,12 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tessaly::map {
@@ -112,6 +114,13 @@ public:
 
     // Moves the week by `delta`, kept within the history.
     Q_INVOKABLE void stepWeek(int delta);
+    // The chosen week as tessaly-export --week-ending writes it: every area's cases, rate and growth,
+    // then England's. Empty without a week.
+    std::string weekCsv() const;
+    // Writes weekCsv() to `file`; returns the error text, or empty on success.
+    Q_INVOKABLE QString exportCsv(const QUrl &file) const;
+    // A file name in the home folder for the chosen week's export.
+    Q_INVOKABLE QUrl suggestedExportFile() const;
     // The area a hexagon shows, its name, and what a screen reader says of it:
     // "Leeds, 182 per 100,000, down 12 %".
     Q_INVOKABLE QString hexAreaCode(int index) const;

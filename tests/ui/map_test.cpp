@@ -16,6 +16,7 @@
 #include "ui/hexmap.h"
 #include "ui/mapcontroller.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QSignalSpy>
@@ -129,6 +130,27 @@ TEST_F(MapScreen, TheListsHeaderShowsEnglandForTheNewestWeek)
     services->ageOptions().toggle(3); // 10_14 off
     ASSERT_TRUE(test::waitFor([&] { return changed.count() > 0; }));
     EXPECT_EQ(england.text(), "");
+}
+
+TEST_F(MapScreen, ExportWritesTheChosenWeekAsTheToolDoes)
+{
+    // The middle week: Leeds 100 against 7 the week before; England (every area with a rate) 142
+    // against 49.
+    controller->setWeekIndex(1);
+    const std::string expected = "areaCode,areaName,weekEnding,cases,rate,growth\n"
+                                 "E06000052,Cornwall and Isles of Scilly,2021-06-14,35,140,0\n"
+                                 "E08000035,Leeds,2021-06-14,100,200,13.285714285714286\n"
+                                 "E99999999,Nowhere,2021-06-14,7,700,0\n"
+                                 "E92000001,England,2021-06-14,142,186.8421052631579,1.8979591836734695\n";
+    EXPECT_EQ(controller->weekCsv(), expected);
+    EXPECT_TRUE(controller->suggestedExportFile().fileName().contains("2021-06-14"));
+
+    test::TempStoreDir folder;
+    const QString path = QString::fromStdString((folder.file().parent_path() / "week.csv").string());
+    EXPECT_EQ(controller->exportCsv(QUrl::fromLocalFile(path)), "");
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), expected);
 }
 
 TEST_F(MapScreen, GrowthColoursOnItsOwnScaleAndEnglandIsMarkedOnIt)

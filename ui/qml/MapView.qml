@@ -41,6 +41,13 @@ Item {
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
+            Button {
+                objectName: "mapExportButton"
+                text: qsTr("Export CSV…")
+                Accessible.name: qsTr("Export the chosen week as CSV")
+                enabled: controller.weekIndex >= 0
+                onClicked: exportDialog.open(controller.suggestedExportFile())
+            }
             Switch {
                 objectName: "growthSwitch"
                 text: qsTr("Colour by growth")
@@ -173,6 +180,16 @@ Item {
         WeekSlider {
             controller: controller
             Layout.fillWidth: true
+        }
+    }
+
+    CsvExportDialog {
+        id: exportDialog
+        title: qsTr("Export the week's figures as CSV")
+        onFileChosen: file => {
+            const error = controller.exportCsv(file)
+            if (error !== "")
+                exportDialog.showError(error)
         }
     }
 
