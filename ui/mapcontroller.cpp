@@ -20,6 +20,19 @@
 
 namespace tessaly::ui {
 
+namespace {
+
+// Keeps the shared week history on the bands of the shared age choice, for as long as `context`
+// lives.
+void followAgeChoice(QObject &context, stats::WeekHistoryService &service, ages::AgeOptions &options)
+{
+    QObject::connect(&options, &ages::AgeOptions::optionsChanged, &context,
+                     [&service, &options] { service.setAges(options.enabledAges()); });
+    service.setAges(options.enabledAges());
+}
+
+} // namespace
+
 MapController::MapController(QObject *parent) : QObject(parent), m_colours(std::size_t(hexCount())) {}
 
 MapController::MapController(AppServices &services, QObject *parent) : MapController(parent)
@@ -42,9 +55,7 @@ void MapController::start(AppServices &services)
     m_ageOptions = &services.ageOptions();
     connect(m_service, &stats::WeekHistoryService::historyChanged, this, &MapController::takeHistory);
     connect(m_service, &stats::WeekHistoryService::readingChanged, this, &MapController::loadingChanged);
-    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this,
-            [this] { m_service->setAges(m_ageOptions->enabledAges()); });
-    m_service->setAges(m_ageOptions->enabledAges());
+    followAgeChoice(*this, *m_service, *m_ageOptions);
     // Another screen may have read it already.
     if (m_service->history() && m_service->ages() == m_ageOptions->enabledAges())
         takeHistory();
@@ -270,9 +281,7 @@ void EnglandWeek::start(AppServices &services)
     m_service = &services.weekHistory();
     m_ageOptions = &services.ageOptions();
     connect(m_service, &stats::WeekHistoryService::historyChanged, this, &EnglandWeek::update);
-    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this,
-            [this] { m_service->setAges(m_ageOptions->enabledAges()); });
-    m_service->setAges(m_ageOptions->enabledAges());
+    followAgeChoice(*this, *m_service, *m_ageOptions);
     update();
 }
 
