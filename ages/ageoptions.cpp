@@ -44,11 +44,26 @@ std::vector<std::string> enabledAges(const AgeOptionList &options)
     return ages;
 }
 
+QString bandLabel(std::string_view age)
+{
+    const QString code = QString::fromUtf8(age.data(), qsizetype(age.size()));
+    const qsizetype split = code.indexOf(QLatin1Char('_'));
+    if (split <= 0 || split == code.size() - 1)
+        return code;
+    bool lowOk = false;
+    bool highOk = false;
+    const int low = code.left(split).toInt(&lowOk);
+    const int high = code.mid(split + 1).toInt(&highOk);
+    if (!lowOk || !highOk)
+        return code;
+    return QStringLiteral("%1\u2013%2").arg(low).arg(high);
+}
+
 QString summaryText(const AgeOptionList &options)
 {
     QStringList enabled;
     for (const auto &age : enabledAges(options))
-        enabled << QString::fromStdString(age);
+        enabled << bandLabel(age);
     if (enabled.isEmpty())
         return QCoreApplication::translate("AgeSummary", "No ages selected");
     return enabled.join(QStringLiteral(", "));
@@ -125,6 +140,8 @@ QVariant AgeOptions::data(const QModelIndex &index, int role) const
         return option.isEnabled ? Qt::Checked : Qt::Unchecked;
     case IsEnabledRole:
         return option.isEnabled;
+    case LabelRole:
+        return bandLabel(option.age);
     default:
         return {};
     }
@@ -150,7 +167,7 @@ Qt::ItemFlags AgeOptions::flags(const QModelIndex &index) const
 
 QHash<int, QByteArray> AgeOptions::roleNames() const
 {
-    return {{AgeRole, "age"}, {IsEnabledRole, "isEnabled"}};
+    return {{AgeRole, "age"}, {IsEnabledRole, "isEnabled"}, {LabelRole, "label"}};
 }
 
 } // namespace tessaly::ages

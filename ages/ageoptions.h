@@ -32,6 +32,10 @@ const AgeOptionList &defaultOptions();
 std::vector<std::string> enabledAges(const AgeOptionList &options);
 // The label of the age chooser: the enabled bands joined with ", ", in band order, or
 // "No ages selected" when none is enabled.
+// How a band is shown to people: "00_04" reads "0–4", "90+" stays. Stored records, exports and
+// files keep the codes.
+QString bandLabel(std::string_view age);
+
 QString summaryText(const AgeOptionList &options);
 
 // The user's choice of age bands: the nineteen bands in fixed order, each with an enabled flag.
@@ -47,7 +51,7 @@ class AgeOptions : public QAbstractListModel {
     Q_PROPERTY(QString summary READ summary NOTIFY optionsChanged)
 
 public:
-    enum Role { AgeRole = Qt::UserRole + 1, IsEnabledRole };
+    enum Role { AgeRole = Qt::UserRole + 1, IsEnabledRole, LabelRole };
     Q_ENUM(Role)
 
     explicit AgeOptions(QObject *parent = nullptr);

@@ -154,3 +154,22 @@ TEST(AgeOptions, ListModelServesAToggleGrid)
     EXPECT_FALSE(options.setData(options.index(5), false, ageRole)) << "the band text is fixed";
     EXPECT_FALSE(options.data(options.index(19), ageRole).isValid());
 }
+
+TEST(AgeOptions, BandsReadAsRangesWhileTheirCodesStay)
+{
+    struct Case {
+        const char *code;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"00_04", "0\u20134"}, {"05_09", "5\u20139"}, {"10_14", "10\u201314"}, {"85_89", "85\u201389"},
+        {"90+", "90+"},        {"_04", "_04"},        {"10_", "10_"},          {"ab_cd", "ab_cd"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tessaly::ages::bandLabel(c.code), QString::fromUtf8(c.label)) << c.code;
+
+    AgeOptions options;
+    const int labelRole = options.roleNames().key("label");
+    EXPECT_EQ(options.data(options.index(0), labelRole).toString(), QString::fromUtf8("0\u20134"));
+    EXPECT_EQ(options.data(options.index(0), options.roleNames().key("age")).toString(), "00_04");
+}

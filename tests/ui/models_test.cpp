@@ -272,16 +272,16 @@ TEST(AgeSummaryText, EnabledBandsInBandOrderOrNoAgesSelected)
         const char *text;
     };
     const Case cases[] = {
-        {"default", tessaly::ages::defaultOptions(), "10_14"},
+        {"default", tessaly::ages::defaultOptions(), "10–14"},
         {"none", with({}), "No ages selected"},
-        {"band order, not the order given", with({"90+", "00_04"}), "00_04, 90+"},
-        {"two", with({"05_09", "10_14"}), "05_09, 10_14"},
+        {"band order, not the order given", with({"90+", "00_04"}), "0–4, 90+"},
+        {"two", with({"05_09", "10_14"}), "5–9, 10–14"},
         {"all", all,
-         "00_04, 05_09, 10_14, 15_19, 20_24, 25_29, 30_34, 35_39, 40_44, 45_49, 50_54, 55_59, 60_64, "
-         "65_69, 70_74, 75_79, 80_84, 85_89, 90+"},
+         "0–4, 5–9, 10–14, 15–19, 20–24, 25–29, 30–34, 35–39, 40–44, 45–49, 50–54, "
+         "55–59, 60–64, 65–69, 70–74, 75–79, 80–84, 85–89, 90+"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(tessaly::ages::summaryText(c.options), QString::fromLatin1(c.text)) << c.name;
+        EXPECT_EQ(tessaly::ages::summaryText(c.options), QString::fromUtf8(c.text)) << c.name;
 }
 
 TEST(ProgressLabel, CountsWithoutFractionsOrGrouping)

@@ -158,7 +158,7 @@ TEST_F(Panels, AgeTogglesShowAndFlipTheirBand)
     for (const auto &band : tessaly::ages::ageBands()) {
         QQuickItem *toggle = child(view, QStringLiteral("age_%1").arg(QString::fromStdString(band)));
         ASSERT_NE(toggle, nullptr);
-        EXPECT_EQ(text(toggle), QString::fromStdString(band)) << "labelled with the band as stored";
+        EXPECT_EQ(text(toggle), tessaly::ages::bandLabel(band)) << "labelled with the band's range";
         if (toggle->property("checked").toBool()) {
             ++shownOn;
             EXPECT_EQ(band, "10_14");

@@ -323,13 +323,13 @@ TEST_F(Screens, TypingInTheSearchFieldNarrowsTheList)
         << controller->areas()->rows().size() << " rows instead of " << matching;
     for (const auto &name : shownNames())
         EXPECT_TRUE(QString::fromStdString(name).contains(QStringLiteral("ham"), Qt::CaseInsensitive)) << name;
-    EXPECT_EQ(controller->statsHeading(), "10_14 - Selected areas");
+    EXPECT_EQ(controller->statsHeading(), "10–14 - Selected areas");
 
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Backspace);
     EXPECT_EQ(controller->searchString(), "");
     EXPECT_TRUE(waitFor([] { return showsRatesForAllAreas(); }));
-    EXPECT_EQ(controller->statsHeading(), "10_14 - All areas");
+    EXPECT_EQ(controller->statsHeading(), "10–14 - All areas");
 }
 
 TEST_F(Screens, ColumnHeadersFollowTheSortTable)
@@ -421,9 +421,9 @@ TEST_F(Screens, AgeSummaryAndMissingRatesOrderedByName)
 
     ages->setEnabled(1, true); // "05_09"
     ages->setEnabled(2, true);
-    EXPECT_EQ(controller->ageOptions()->summary(), "05_09, 10_14");
+    EXPECT_EQ(controller->ageOptions()->summary(), QStringLiteral("5–9, 10–14"));
     controller->setSearchString(QStringLiteral("a"));
-    EXPECT_EQ(controller->statsHeading(), "05_09, 10_14 - Selected areas");
+    EXPECT_EQ(controller->statsHeading(), "5–9, 10–14 - Selected areas");
     EXPECT_TRUE(waitFor([] {
         return controller->searchUseCase()->ages() == std::vector<std::string>{"05_09", "10_14"};
     }));
@@ -480,9 +480,10 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
     click(item(page, QStringLiteral("ageSummaryButton")));
     ASSERT_TRUE(waitFor([page] { return item(page, QStringLiteral("age_05_09")) != nullptr; }));
     click(item(page, QStringLiteral("age_05_09")));
-    EXPECT_EQ(details->ageOptions()->summary(), "05_09, 10_14");
+    EXPECT_EQ(details->ageOptions()->summary(), QStringLiteral("5–9, 10–14"));
     EXPECT_TRUE(waitFor([page] {
-        return item(page, QStringLiteral("ageSummaryButton"))->property("text").toString() == "05_09, 10_14";
+        return item(page, QStringLiteral("ageSummaryButton"))->property("text").toString() ==
+               QStringLiteral("5–9, 10–14");
     })) << "the page's button follows the choice";
     EXPECT_TRUE(waitFor([&] { return details->totalCases() != casesBefore; })) << "the details follow the new bands";
     EXPECT_EQ(controller->searchUseCase()->runsStarted(), runs) << "the list's search waits while a page is on top";
@@ -492,7 +493,7 @@ TEST_F(Screens, AgeChangesOnTheDetailsScreenWaitForTheReturnToTheList)
     EXPECT_EQ(topPage(), list);
     EXPECT_EQ(controller->searchUseCase()->runsStarted(), runs + 1) << "returning applies the change once";
     EXPECT_EQ(controller->searchUseCase()->ages(), (std::vector<std::string>{"05_09", "10_14"}));
-    EXPECT_EQ(controller->ageOptions()->summary(), "05_09, 10_14");
+    EXPECT_EQ(controller->ageOptions()->summary(), QStringLiteral("5–9, 10–14"));
 }
 
 TEST_F(Screens, DetailsWithoutBandsShowOnlyTheTableHeader)
@@ -683,7 +684,7 @@ TEST_F(Screens, GrowthPageOpensAndGoesBack)
     EXPECT_EQ(topPage()->objectName(), "growthStatsView");
     QQuickItem *page = topPage();
     EXPECT_EQ(page->property("title").toString(), "Change since previous week");
-    EXPECT_EQ(page->property("heading").toString(), "10_14 - All areas");
+    EXPECT_EQ(page->property("heading").toString(), "10–14 - All areas");
     EXPECT_NE(item(page, QStringLiteral("details")), nullptr) << "a full list has the histogram and quintiles";
     click(item(page, QStringLiteral("backButton")));
     ASSERT_TRUE(waitFor([] { return stackSettled(1); }));

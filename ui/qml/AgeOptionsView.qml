@@ -36,14 +36,15 @@ Item {
                 required property int index
                 required property string age
                 required property bool isEnabled
+                required property string label
 
                 objectName: "age_" + age
                 width: root.columnWidth
-                // The band as stored, "00_04" to "90+": it names the data, so it is not translated.
-                text: age
+                // "0–4" to "90+"; the objectName keeps the stored code.
+                text: label
                 checkable: true
                 checked: isEnabled
-                Accessible.name: age
+                Accessible.name: label
                 // A press flips `checked`; the options take the new flag, and every view of them
                 // follows, this one included.
                 onToggled: root.ageOptions.setEnabled(index, checked)
