@@ -6,13 +6,11 @@
 #include "stats/area.h"
 #include "stats/arearates.h"
 #include "stats/distributionstats.h"
+#include "stats/storefollower.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -82,7 +80,7 @@ public:
     void setStoreBusy(bool busy);
     bool isStoreBusy() const { return m_storeBusy; }
     // One second unless set.
-    void setBusyRefreshInterval(std::chrono::milliseconds interval) { m_busyInterval = interval; }
+    void setBusyRefreshInterval(std::chrono::milliseconds interval) { m_follower.setInterval(interval); }
 
     // The rates last computed (of all areas, for the ages they name), or null before the first.
     std::shared_ptr<const AreaRates> rates() const { return m_rates; }
@@ -118,7 +116,6 @@ private:
     friend struct SearchRun;
     void storeChanged();
     void storeRefreshNeeded();
-    void startPendingRefresh();
     void startComputation();
     void publishClearedValues(std::uint64_t computation);
     void publishNames(std::uint64_t computation, const std::vector<Area> &areas);
@@ -151,11 +148,8 @@ private:
     std::vector<std::string> m_computationAges;
 
     bool m_storeBusy = false;
-    bool m_refreshPending = false;
-    std::chrono::milliseconds m_busyInterval{1000};
-    std::chrono::milliseconds m_lastComputationTime{0};
-    QElapsedTimer m_sinceComputationStart;
-    QTimer m_busyRefresh;
+    // Spaces the computations that follow a busy store.
+    StoreFollower m_follower;
 };
 
 } // namespace tessaly::stats
