@@ -59,6 +59,7 @@ SearchUseCase::SearchUseCase(store::DatabaseWorker &worker, QObject *parent)
     : QObject(parent), m_worker(worker), m_channel(std::make_shared<store::RequestChannel>(this)),
       m_inFlight(std::make_shared<std::atomic<std::size_t>>(0)), m_follower([this] { updateResults(); })
 {
+    connect(&m_follower, &StoreFollower::stateChanged, this, &SearchUseCase::refreshingChanged);
     updateResults();
     // Commits reach this object queued, in commit order, before the reset that follows them.
     connect(&worker, &store::DatabaseWorker::casesCommitted, this, &SearchUseCase::storeChanged);

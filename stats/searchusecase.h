@@ -89,6 +89,9 @@ public:
     std::uint64_t runsStarted() const { return m_generation; }
     // Number of computations of the rates started so far.
     std::uint64_t computationsStarted() const { return m_computations; }
+    // A computation runs or waits for its turn: the published values are those of before.
+    bool isRefreshing() const { return m_computation != 0 || m_follower.isPending(); }
+
     // Computations the worker has not yet finished with (superseded ones included).
     std::size_t runsInFlight() const { return m_inFlight->load(); }
 
@@ -111,6 +114,8 @@ Q_SIGNALS:
     void runFailed(const QString &description);
     // rates() holds a newly computed table.
     void ratesChanged();
+    // isRefreshing() may have changed.
+    void refreshingChanged();
 
 private:
     friend struct SearchRun;

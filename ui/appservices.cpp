@@ -33,7 +33,18 @@ AppServices::AppServices(store::StoreHandle controller, std::unique_ptr<importer
     connect(&progress, &importer::ProgressPublisher::progressChanged, this, [this, &progress] {
         m_search->setStoreBusy(progress.hasProgress());
         m_weekHistory->setStoreBusy(progress.hasProgress());
+        updateListBusy();
     });
+    connect(m_search.get(), &stats::SearchUseCase::refreshingChanged, this, &AppServices::updateListBusy);
+}
+
+void AppServices::updateListBusy()
+{
+    const bool busy = m_updater->progressPublisher().hasProgress() || m_search->isRefreshing();
+    if (busy == m_listBusy)
+        return;
+    m_listBusy = busy;
+    Q_EMIT listBusyChanged();
 }
 
 AppServices::~AppServices()

@@ -29,8 +29,8 @@ constexpr std::size_t kAnchorCommitRows = 1024;
 struct AnchorFigures {
     double recordsPerSecond = 0;
     double seconds = 0;
-    double cpuSeconds = 0;         // CPU time of the calling thread during the loop
-    std::uintmax_t fileBytes = 0;  // the database file after a truncating checkpoint
+    double cpuSeconds = 0;        // CPU time of the calling thread during the loop
+    std::uintmax_t fileBytes = 0; // the database file after a truncating checkpoint
 };
 
 // The anchor: the plainest way to keep these records in SQLite. A rowid table with one unique

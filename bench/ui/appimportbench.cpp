@@ -157,11 +157,11 @@ void quit(QProcess &app)
 }
 
 struct AppFigures {
-    double seconds = 0;      // launch to the end of the first update
-    long peakDuringKiB = 0;  // peak resident size up to then
-    long settledKiB = 0;     // resident size once settled afterwards
-    long peakAfterKiB = 0;   // peak resident size up to then
-    std::size_t stored = 0;  // case records in the store afterwards
+    double seconds = 0;     // launch to the end of the first update
+    long peakDuringKiB = 0; // peak resident size up to then
+    long settledKiB = 0;    // resident size once settled afterwards
+    long peakAfterKiB = 0;  // peak resident size up to then
+    std::size_t stored = 0; // case records in the store afterwards
 };
 
 AppFigures runImport(const QString &program, const std::string &endpoint)
