@@ -27,6 +27,9 @@ AppServices::AppServices(store::StoreHandle controller, std::unique_ptr<importer
       m_ageOptions(std::make_unique<ages::AgeOptions>()), m_search(std::make_unique<stats::SearchUseCase>(*m_worker)),
       m_weekHistory(std::make_unique<stats::WeekHistoryService>(*m_worker))
 {
+    // The list's first computation is of the chosen bands, started before the window loads, so
+    // that its first frames can show their rates; the screen hands over the same bands later.
+    m_search->setAges(m_ageOptions->enabledAges());
     // While an update or file import runs, the list and the week history follow it sparingly, so
     // that they do not compete with the import for the store; both read once more when it ends.
     auto &progress = m_updater->progressPublisher();
