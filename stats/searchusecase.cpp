@@ -57,10 +57,9 @@ struct SearchRun {
 
 SearchUseCase::SearchUseCase(store::DatabaseWorker &worker, QObject *parent)
     : QObject(parent), m_worker(worker), m_channel(std::make_shared<store::RequestChannel>(this)),
-      m_inFlight(std::make_shared<std::atomic<std::size_t>>(0))
+      m_inFlight(std::make_shared<std::atomic<std::size_t>>(0)), m_follower([this] { updateResults(); })
 {
-    m_busyRefresh.setSingleShot(true);
-    connect(&m_busyRefresh, &QTimer::timeout, this, &SearchUseCase::startPendingRefresh);
+    connect(&m_follower, &StoreFollower::stateChanged, this, &SearchUseCase::refreshingChanged);
     updateResults();
     // Commits reach this object queued, in commit order, before the reset that follows them.
     connect(&worker, &store::DatabaseWorker::casesCommitted, this, &SearchUseCase::storeChanged);
@@ -124,11 +123,14 @@ void SearchUseCase::setStoreBusy(bool busy)
     if (busy == m_storeBusy)
         return;
     m_storeBusy = busy;
-    if (busy)
+    if (busy) {
+        m_follower.setBusy(true);
         return;
+    }
     // The store is settled: whatever changed meanwhile is computed now.
-    m_busyRefresh.stop();
-    const bool pending = std::exchange(m_refreshPending, false);
+    const bool pending = m_follower.isPending();
+    m_follower.dropPending();
+    m_follower.setBusy(false);
     const bool computing = m_computation != 0 && m_computationVersion == m_storeVersion;
     if ((pending || m_ratesVersion != m_storeVersion) && !computing)
         updateResults();
@@ -167,27 +169,8 @@ void SearchUseCase::storeRefreshNeeded()
         updateResults();
         return;
     }
-    m_refreshPending = true;
-    startPendingRefresh();
-}
-
-void SearchUseCase::startPendingRefresh()
-{
     // One computation at a time while the store is busy; the one running picks this up when done.
-    if (!m_refreshPending || m_computation != 0)
-        return;
-    // At most one a busy interval, and the worker computes at most a tenth of the time, so that
-    // a slow machine leaves the store to the import.
-    const auto spacing = std::max(m_busyInterval, 10 * m_lastComputationTime);
-    const auto elapsed = std::chrono::milliseconds(m_sinceComputationStart.isValid() ? m_sinceComputationStart.elapsed()
-                                                                                     : spacing.count());
-    if (elapsed >= spacing) {
-        m_refreshPending = false;
-        m_busyRefresh.stop();
-        updateResults();
-    } else if (!m_busyRefresh.isActive()) {
-        m_busyRefresh.start(spacing - elapsed);
-    }
+    m_follower.changed();
 }
 
 void SearchUseCase::startComputation()
@@ -197,7 +180,7 @@ void SearchUseCase::startComputation()
     ++m_computations;
     m_computationAges = m_ages;
     m_computationVersion = m_storeVersion;
-    m_sinceComputationStart.start();
+    m_follower.runStarted();
 
     // With no rates of these ages to show meanwhile, the list first loses its rates, then shows
     // the areas as soon as they are read. Otherwise it keeps its figures until the new ones come.
@@ -258,13 +241,12 @@ void SearchUseCase::acceptRates(std::uint64_t computation, std::shared_ptr<const
     if (computation != m_computation)
         return;
     m_computation = 0;
-    m_lastComputationTime = std::chrono::milliseconds(m_sinceComputationStart.elapsed());
     m_worker.dispose(std::exchange(m_rates, std::move(rates)));
     m_ratesVersion = m_computationVersion;
     Q_EMIT ratesChanged();
     publishFiltered();
     Q_EMIT runFinished();
-    startPendingRefresh();
+    m_follower.runFinished();
 }
 
 void SearchUseCase::failComputation(std::uint64_t computation, const std::string &description)
@@ -275,7 +257,7 @@ void SearchUseCase::failComputation(std::uint64_t computation, const std::string
     // Show the last good figures again rather than the half-cleared ones of this run.
     publishFiltered();
     Q_EMIT runFailed(QString::fromStdString(description));
-    startPendingRefresh();
+    m_follower.runFinished();
 }
 
 void SearchUseCase::publishFiltered()

@@ -6,13 +6,11 @@
 #include "stats/area.h"
 #include "stats/arearates.h"
 #include "stats/distributionstats.h"
+#include "stats/storefollower.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -82,7 +80,7 @@ public:
     void setStoreBusy(bool busy);
     bool isStoreBusy() const { return m_storeBusy; }
     // One second unless set.
-    void setBusyRefreshInterval(std::chrono::milliseconds interval) { m_busyInterval = interval; }
+    void setBusyRefreshInterval(std::chrono::milliseconds interval) { m_follower.setInterval(interval); }
 
     // The rates last computed (of all areas, for the ages they name), or null before the first.
     std::shared_ptr<const AreaRates> rates() const { return m_rates; }
@@ -91,6 +89,9 @@ public:
     std::uint64_t runsStarted() const { return m_generation; }
     // Number of computations of the rates started so far.
     std::uint64_t computationsStarted() const { return m_computations; }
+    // A computation runs or waits for its turn: the published values are those of before.
+    bool isRefreshing() const { return m_computation != 0 || m_follower.isPending(); }
+
     // Computations the worker has not yet finished with (superseded ones included).
     std::size_t runsInFlight() const { return m_inFlight->load(); }
 
@@ -113,12 +114,13 @@ Q_SIGNALS:
     void runFailed(const QString &description);
     // rates() holds a newly computed table.
     void ratesChanged();
+    // isRefreshing() may have changed.
+    void refreshingChanged();
 
 private:
     friend struct SearchRun;
     void storeChanged();
     void storeRefreshNeeded();
-    void startPendingRefresh();
     void startComputation();
     void publishClearedValues(std::uint64_t computation);
     void publishNames(std::uint64_t computation, const std::vector<Area> &areas);
@@ -151,11 +153,8 @@ private:
     std::vector<std::string> m_computationAges;
 
     bool m_storeBusy = false;
-    bool m_refreshPending = false;
-    std::chrono::milliseconds m_busyInterval{1000};
-    std::chrono::milliseconds m_lastComputationTime{0};
-    QElapsedTimer m_sinceComputationStart;
-    QTimer m_busyRefresh;
+    // Spaces the computations that follow a busy store.
+    StoreFollower m_follower;
 };
 
 } // namespace tessaly::stats

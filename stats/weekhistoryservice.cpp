@@ -9,16 +9,10 @@
 namespace tessaly::stats {
 
 WeekHistoryService::WeekHistoryService(store::DatabaseWorker &worker, QObject *parent)
-    : QObject(parent), m_worker(worker), m_channel(std::make_shared<store::RequestChannel>(this))
+    : QObject(parent), m_worker(worker), m_channel(std::make_shared<store::RequestChannel>(this)),
+      m_follower([this] { read(); })
 {
-    m_followTimer.setSingleShot(true);
-    m_followTimer.setInterval(1000);
-    connect(&m_followTimer, &QTimer::timeout, this, [this] {
-        if (m_reading)
-            m_stale = true;
-        else
-            read();
-    });
+    connect(&m_follower, &StoreFollower::stateChanged, this, &WeekHistoryService::tellReading);
     for (auto signal : {&store::DatabaseWorker::casesCommitted, &store::DatabaseWorker::populationsCommitted,
                         &store::DatabaseWorker::namesCommitted, &store::DatabaseWorker::storeReset})
         connect(&worker, signal, this, &WeekHistoryService::storeChanged);
@@ -35,27 +29,21 @@ void WeekHistoryService::setAges(std::vector<std::string> ages)
         return;
     m_started = true;
     m_ages = std::move(ages);
-    m_followTimer.stop();
+    m_follower.dropPending();
     read();
 }
 
 void WeekHistoryService::storeChanged()
 {
-    if (!m_started)
-        return;
-    // The first commit of a quiet store starts the interval; later ones fold into its read.
-    if (!m_followTimer.isActive()) {
-        m_followTimer.start();
-        Q_EMIT readingChanged();
-    }
+    if (m_started)
+        m_follower.changed();
 }
 
 void WeekHistoryService::read()
 {
     const auto request = m_channel->next();
-    const bool wasReading = isReading();
     m_reading = true;
-    m_stale = false;
+    m_follower.runStarted();
     m_worker.post([channel = m_channel, request, ages = m_ages, owner = this](store::Context &context) {
         std::shared_ptr<const WeekHistory> history;
         try {
@@ -76,8 +64,7 @@ void WeekHistoryService::read()
             owner->finishRead(id);
         });
     });
-    if (!wasReading)
-        Q_EMIT readingChanged();
+    tellReading();
 }
 
 void WeekHistoryService::publish(std::uint64_t id, std::shared_ptr<const WeekHistory> history)
@@ -93,13 +80,17 @@ void WeekHistoryService::finishRead(std::uint64_t id)
     if (!m_channel->isCurrent(id))
         return;
     m_reading = false;
-    if (m_stale) {
-        // Commits came during the read: they wait their interval as any others.
-        m_stale = false;
-        m_followTimer.start();
-    }
-    if (!isReading())
+    // Commits that came during the read start the next one when it is due.
+    m_follower.runFinished();
+    tellReading();
+}
+
+void WeekHistoryService::tellReading()
+{
+    if (isReading() != m_toldReading) {
+        m_toldReading = isReading();
         Q_EMIT readingChanged();
+    }
 }
 
 } // namespace tessaly::stats

@@ -27,11 +27,27 @@ AppServices::AppServices(store::StoreHandle controller, std::unique_ptr<importer
       m_ageOptions(std::make_unique<ages::AgeOptions>()), m_search(std::make_unique<stats::SearchUseCase>(*m_worker)),
       m_weekHistory(std::make_unique<stats::WeekHistoryService>(*m_worker))
 {
-    // While an update or file import runs, the list follows it at most once a second, so that it
-    // does not compete with the import for the store; it computes once more when the import ends.
+    // The list's first computation is of the chosen bands, started before the window loads, so
+    // that its first frames can show their rates; the screen hands over the same bands later.
+    m_search->setAges(m_ageOptions->enabledAges());
+    // While an update or file import runs, the list and the week history follow it sparingly, so
+    // that they do not compete with the import for the store; both read once more when it ends.
     auto &progress = m_updater->progressPublisher();
-    connect(&progress, &importer::ProgressPublisher::progressChanged, m_search.get(),
-            [search = m_search.get(), &progress] { search->setStoreBusy(progress.hasProgress()); });
+    connect(&progress, &importer::ProgressPublisher::progressChanged, this, [this, &progress] {
+        m_search->setStoreBusy(progress.hasProgress());
+        m_weekHistory->setStoreBusy(progress.hasProgress());
+        updateListBusy();
+    });
+    connect(m_search.get(), &stats::SearchUseCase::refreshingChanged, this, &AppServices::updateListBusy);
+}
+
+void AppServices::updateListBusy()
+{
+    const bool busy = m_updater->progressPublisher().hasProgress() || m_search->isRefreshing();
+    if (busy == m_listBusy)
+        return;
+    m_listBusy = busy;
+    Q_EMIT listBusyChanged();
 }
 
 AppServices::~AppServices()

@@ -36,6 +36,9 @@ class AppServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // An update or file import runs, or the list's figures are being computed anew: the list shows
+    // the last complete figures meanwhile, and a small busy sign beside them.
+    Q_PROPERTY(bool listBusy READ listBusy NOTIFY listBusyChanged)
 
 public:
     // `updater` is the importer to use; built over `controller` when null.
@@ -64,11 +67,18 @@ public:
     // Every area's figures through the weeks, for the map; reads nothing until a screen asks.
     stats::WeekHistoryService &weekHistory() const { return *m_weekHistory; }
 
+    bool listBusy() const { return m_listBusy; }
+
     // Set once the first list screen has started the automatic update of this run.
     bool didStartInitialUpdate() const { return m_didStartInitialUpdate; }
     void setDidStartInitialUpdate() { m_didStartInitialUpdate = true; }
 
+Q_SIGNALS:
+    void listBusyChanged();
+
 private:
+    void updateListBusy();
+
     store::StoreHandle m_controller;
     std::unique_ptr<importer::DataUpdater> m_updater;
     std::unique_ptr<store::DatabaseWorker> m_worker;
@@ -76,6 +86,7 @@ private:
     std::unique_ptr<stats::SearchUseCase> m_search;
     std::unique_ptr<stats::WeekHistoryService> m_weekHistory;
     bool m_didStartInitialUpdate = false;
+    bool m_listBusy = false;
 };
 
 } // namespace tessaly::ui

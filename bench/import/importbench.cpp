@@ -11,6 +11,7 @@
 // With --long-history: the default history against a long one (to 2023-12-31), records per second
 // and peak memory of each, in one run.
 
+#include "bench/anchor/anchorloop.h"
 #include "import/dataupdater.h"
 #include "store/container.h"
 #include "store/schema.h"
@@ -20,7 +21,6 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -36,6 +36,8 @@
 #include <vector>
 
 using namespace tessaly;
+using tessaly::bench::allRecords;
+using tessaly::bench::kAnchorCommitRows;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -62,81 +64,6 @@ long statusKiB(const char *field)
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-struct CompactRecord {
-    std::uint16_t area;
-    std::uint16_t date;
-    std::uint8_t label;
-    std::int32_t cases;
-};
-
-// The records of every row in the order the pages deliver them, prepared before any clock starts.
-std::vector<CompactRecord> allRecords(const sampleservice::World &world)
-{
-    const auto &labels = sampleservice::World::caseLabels();
-    std::vector<CompactRecord> records;
-    records.reserve(world.rowCount() * labels.size());
-    for (std::size_t d = world.dates().size(); d-- > 0;)
-        for (std::size_t a = 0; a < world.areas().size(); ++a)
-            for (std::size_t l = 0; l < labels.size(); ++l)
-                records.push_back({std::uint16_t(a), std::uint16_t(d), std::uint8_t(l), world.cases(a, d, labels[l])});
-    return records;
-}
-
-// The anchor: the plainest way to keep these records in SQLite. A rowid table with one unique
-// index, WAL, synchronous=NORMAL, one prepared upsert, a commit every 1,024 rows (records), the
-// records in the order the service sends them. Returns records per second; `fileBytes` gets the
-// database file's size after a truncating checkpoint.
-constexpr std::size_t kAnchorCommitRows = 1024;
-
-double anchorLoop(const std::string &file, const sampleservice::World &world, const std::vector<CompactRecord> &records,
-                  std::uintmax_t &fileBytes, double &cpuSeconds)
-{
-    const auto &labels = sampleservice::World::caseLabels();
-
-    sqlite3 *db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE AreaAgeDateCases (date TEXT, areaCode TEXT, age TEXT, cases INTEGER, "
-                 "UNIQUE (date, areaCode, age))",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO AreaAgeDateCases (date, areaCode, age, cases) VALUES (?, ?, ?, ?) "
-                       "ON CONFLICT (date, areaCode, age) DO UPDATE SET cases = excluded.cases",
-                       -1, &statement, nullptr);
-    const auto start = Clock::now();
-    const double cpuStart = threadCpuSeconds();
-    std::size_t inTransaction = 0;
-    for (const CompactRecord &r : records) {
-        if (inTransaction == 0)
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        const std::string &age = labels[r.label];
-        const std::string &code = world.areas()[r.area].code;
-        const std::string &date = world.dates()[r.date];
-        sqlite3_bind_text(statement, 1, date.data(), int(date.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 2, code.data(), int(code.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 3, age.data(), int(age.size()), SQLITE_STATIC);
-        sqlite3_bind_int(statement, 4, r.cases);
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            std::abort();
-        sqlite3_reset(statement);
-        if (++inTransaction == kAnchorCommitRows) {
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            inTransaction = 0;
-        }
-    }
-    if (inTransaction)
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    cpuSeconds = threadCpuSeconds() - cpuStart;
-    sqlite3_finalize(statement);
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_close(db);
-    fileBytes = std::filesystem::file_size(file);
-    return double(records.size()) / seconds;
 }
 
 struct ImportFigures {
@@ -316,11 +243,11 @@ int main(int argc, char **argv)
     std::uintmax_t anchorBytes = 0;
     double anchorCpu = 0;
     for (const char *name : {"/anchor1.sqlite", "/anchor2.sqlite"}) {
-        double cpu = 0;
-        const double rate = anchorLoop((dir.path() + name).toStdString(), world, records, anchorBytes, cpu);
-        if (rate > anchorRate) {
-            anchorRate = rate;
-            anchorCpu = cpu;
+        const auto anchor = bench::anchorLoop((dir.path() + name).toStdString(), world, records);
+        anchorBytes = anchor.fileBytes;
+        if (anchor.recordsPerSecond > anchorRate) {
+            anchorRate = anchor.recordsPerSecond;
+            anchorCpu = anchor.cpuSeconds;
         }
     }
 
