@@ -51,7 +51,10 @@ void HexMap::setController(MapController *controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
     if (m_controller)
+    {
         connect(m_controller, &MapController::coloursChanged, this, [this] { update(); });
+        connect(m_controller, &MapController::marksChanged, this, [this] { update(); });
+    }
     Q_EMIT controllerChanged();
     update();
 }
@@ -63,6 +66,28 @@ void HexMap::setCurrentIndex(int index)
         return;
     m_currentIndex = index;
     Q_EMIT currentIndexChanged();
+    update();
+}
+
+QString HexMap::selectedAreaCode() const
+{
+    return m_controller ? m_controller->hexAreaCode(m_currentIndex) : QString();
+}
+
+void HexMap::setSelectedAreaCode(const QString &areaCode)
+{
+    if (!m_controller || areaCode == selectedAreaCode())
+        return;
+    // An area the map does not show leaves no hexagon chosen.
+    setCurrentIndex(m_controller->hexOfArea(areaCode));
+}
+
+void HexMap::setCheckedColor(const QColor &color)
+{
+    if (color == m_checkedColor)
+        return;
+    m_checkedColor = color;
+    Q_EMIT colorsChanged();
     update();
 }
 
@@ -142,13 +167,16 @@ void HexMap::paint(QPainter *painter)
     QRgb brushRgb = 0;
     bool brushSet = false;
     std::vector<QPolygonF> noData;
+    const bool searching = m_controller->searchActive();
     for (int i = 0; i < count; ++i) {
         const QPolygonF shape = hexagon(f.origin + m_controller->layout().centre(i) * f.radius, inner);
-        const QColor colour = m_controller->hexColour(i);
+        QColor colour = m_controller->hexColour(i);
         if (!colour.isValid()) {
             noData.push_back(shape);
             continue;
         }
+        if (searching && !m_controller->hexMatched(i))
+            colour.setAlphaF(0.2f);
         if (!brushSet || colour.rgba() != brushRgb) {
             painter->setBrush(colour);
             brushRgb = colour.rgba();
@@ -169,6 +197,15 @@ void HexMap::paint(QPainter *painter)
         for (const QPolygonF &shape : noData)
             painter->drawLine(shape[4], shape[1]);
     }
+    if (searching) {
+        // The matches stand out from the dimmed rest with a rim in the text colour.
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_focusColor, std::max(1.0, f.radius * 0.1)));
+        for (int i = 0; i < count; ++i) {
+            if (m_controller->hexMatched(i))
+                painter->drawPolygon(hexagon(f.origin + m_controller->layout().centre(i) * f.radius, inner * 0.92));
+        }
+    }
     const auto ring = [&](int index, const QColor &colour, double widthFactor) {
         if (index < 0 || index >= count)
             return;
@@ -176,6 +213,12 @@ void HexMap::paint(QPainter *painter)
         painter->setPen(QPen(colour, std::max(2.0, f.radius * widthFactor)));
         painter->drawPolygon(hexagon(f.origin + m_controller->layout().centre(index) * f.radius, inner));
     };
+    for (int i = 0; i < count; ++i) {
+        if (m_controller->hexChecked(i)) {
+            ring(i, m_outlineColor, 0.36);
+            ring(i, m_checkedColor, 0.22);
+        }
+    }
     ring(m_hoveredIndex, m_focusColor, 0.12);
     if (hasActiveFocus()) {
         // Two rings, so that the chosen hexagon shows on any fill in either scheme.
@@ -212,9 +255,12 @@ void HexMap::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
         if (m_currentIndex >= 0)
             Q_EMIT activated(m_controller->hexAreaCode(m_currentIndex));
+        break;
+    case Qt::Key_Space:
+        if (m_currentIndex >= 0)
+            Q_EMIT checkToggleRequested(m_controller->hexAreaCode(m_currentIndex));
         break;
     default:
         event->ignore();
@@ -244,22 +290,26 @@ void HexMap::hoverLeaveEvent(QHoverEvent *)
 
 void HexMap::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedIndex = hexAt(event->position());
-    if (m_pressedIndex < 0) {
+    const int pressed = hexAt(event->position());
+    if (pressed < 0) {
         event->ignore();
         return;
     }
     forceActiveFocus(Qt::MouseFocusReason);
-    setCurrentIndex(m_pressedIndex);
+    setCurrentIndex(pressed);
     event->accept();
 }
 
-void HexMap::mouseReleaseEvent(QMouseEvent *event)
+void HexMap::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const int released = hexAt(event->position());
-    if (released >= 0 && released == m_pressedIndex && m_controller)
-        Q_EMIT activated(m_controller->hexAreaCode(released));
-    m_pressedIndex = -1;
+    const int clicked = hexAt(event->position());
+    if (clicked < 0 || !m_controller) {
+        event->ignore();
+        return;
+    }
+    setCurrentIndex(clicked);
+    Q_EMIT activated(m_controller->hexAreaCode(clicked));
+    event->accept();
 }
 
 void HexMap::focusInEvent(QFocusEvent *event)

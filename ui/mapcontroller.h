@@ -31,6 +31,7 @@ class AgeOptions;
 namespace tessaly::ui {
 
 class AppServices;
+class AreaListController;
 
 // What the map says of a week's figure: "182 per 100,000, down 9 %", "no rate", "no data"; growth
 // from a week without cases is "up from no cases".
@@ -90,6 +91,11 @@ class MapController : public QObject, public QQmlParserStatus {
     // True until the first history is read, and while a newer one is being read.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int hexCount READ hexCount CONSTANT)
+    // The list screen whose search and checked areas the map marks; none marks nothing.
+    Q_PROPERTY(tessaly::ui::AreaListController *list READ list WRITE setList NOTIFY listChanged)
+    // True while the list's search text narrows the list: the hexagons it matches are highlighted,
+    // the others dimmed.
+    Q_PROPERTY(bool searchActive READ searchActive NOTIFY marksChanged)
 
 public:
     explicit MapController(QObject *parent = nullptr);
@@ -111,6 +117,21 @@ public:
     QString notOnMapText() const { return m_notOnMapText; }
     bool loading() const;
     int hexCount() const;
+    AreaListController *list() const { return m_list; }
+    void setList(AreaListController *list);
+    bool searchActive() const { return m_searchActive; }
+    // Whether the search matches the area of a hexagon (always while no search is active), and
+    // whether that area is checked for the comparison.
+    bool hexMatched(int index) const
+    {
+        return !m_searchActive || (index >= 0 && index < int(m_matched.size()) && m_matched[std::size_t(index)]);
+    }
+    bool hexChecked(int index) const
+    {
+        return index >= 0 && index < int(m_checked.size()) && m_checked[std::size_t(index)];
+    }
+    // The first hexagon that shows `areaCode`, or -1.
+    Q_INVOKABLE int hexOfArea(const QString &areaCode) const;
 
     // Moves the week by `delta`, kept within the history.
     Q_INVOKABLE void stepWeek(int delta);
@@ -126,6 +147,8 @@ public:
     Q_INVOKABLE QString hexAreaCode(int index) const;
     Q_INVOKABLE QString hexName(int index) const;
     Q_INVOKABLE QString hexDescription(int index) const;
+    // The pointer's tool tip: the name with the area's code, the figure, and the week.
+    Q_INVOKABLE QString hexToolTip(int index) const;
     // The fill of a hexagon; invalid for no data (no rows in the week, or no rate).
     QColor hexColour(int index) const
     {
@@ -142,11 +165,18 @@ Q_SIGNALS:
     void loadingChanged();
     // The hexagons' colours changed (new week, bands, scale or history).
     void coloursChanged();
+    void listChanged();
+    // The search's matches or the checked areas changed.
+    void marksChanged();
 
 private:
     void start(AppServices &services);
     void takeHistory();
     void recompute();
+    void scheduleMarks();
+    void updateMarks();
+    // The hexagons that show `areaCode` (two for a merged pair), in layout order.
+    const std::vector<int> &hexesOf(const QString &areaCode) const;
 
     stats::WeekHistoryService *m_service = nullptr;
     ages::AgeOptions *m_ageOptions = nullptr;
@@ -161,6 +191,11 @@ private:
     stats::WeekFigure m_england;
     std::vector<QColor> m_colours; // per hexagon
     QString m_notOnMapText;
+    AreaListController *m_list = nullptr;
+    bool m_searchActive = false;
+    bool m_marksScheduled = false;
+    std::vector<char> m_matched; // per hexagon
+    std::vector<char> m_checked; // per hexagon
 };
 
 } // namespace tessaly::ui

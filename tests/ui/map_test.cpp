@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The map over a real store: which hexagons show which area and colour, what a screen reader hears
-// of them, the weeks, England's figure, the areas off the map, and the keys and pointer on the item.
+// of them, the weeks, England's figure, the areas off the map, the keys and pointer on the item,
+// and the list's search and checked areas marked on it.
 
 #include "ages/ageoptions.h"
 #include "import/dataupdater.h"
@@ -13,6 +14,7 @@
 #include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "ui/appservices.h"
+#include "ui/arealistcontroller.h"
 #include "ui/hexmap.h"
 #include "ui/mapcontroller.h"
 
@@ -213,16 +215,113 @@ TEST_F(MapScreen, KeysAndPointerOnTheMap)
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).toString(), "E08000035");
 
-    // The pointer finds the hexagon under it, and a click opens it.
-    const QPointF centre = item.hexCentre(hexOf("E06000053"));
-    EXPECT_EQ(item.hexAt(centre), hexOf("E06000053"));
+    // Space checks the chosen area for the comparison rather than opening it.
+    QSignalSpy checkRequested(&item, &ui::HexMap::checkToggleRequested);
+    press(item, Qt::Key_Space);
+    ASSERT_EQ(checkRequested.count(), 1);
+    EXPECT_EQ(checkRequested.at(0).at(0).toString(), "E08000035");
+    EXPECT_EQ(opened.count(), 1);
+
+    // The pointer finds the hexagon under it; a click chooses it, a double click opens it.
+    const int scilly = hexOf("E06000053");
+    const QPointF centre = item.hexCentre(scilly);
+    EXPECT_EQ(item.hexAt(centre), scilly);
     EXPECT_EQ(item.hexAt({1, 1}), -1) << "the corner of the item is sea";
-    QMouseEvent pressEvent(QEvent::MouseButtonPress, centre, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent releaseEvent(QEvent::MouseButtonRelease, centre, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&item, &pressEvent);
-    QCoreApplication::sendEvent(&item, &releaseEvent);
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, centre, centre, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&item, &event);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(item.currentIndex(), scilly);
+    EXPECT_EQ(item.selectedAreaCode(), "E06000052");
+    EXPECT_EQ(opened.count(), 1) << "a single click only chooses";
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
     ASSERT_EQ(opened.count(), 2);
     EXPECT_EQ(opened.at(1).at(0).toString(), "E06000052") << "the Isles of Scilly open Cornwall's area";
+
+    // The pointer's tool tip names the area with its code, its figure and the week.
+    QHoverEvent hover(QEvent::HoverMove, item.hexCentre(leeds), item.hexCentre(leeds), {-1, -1});
+    QCoreApplication::sendEvent(&item, &hover);
+    EXPECT_EQ(item.hoveredIndex(), leeds);
+    EXPECT_EQ(controller->hexToolTip(item.hoveredIndex()),
+              "Leeds (E08000035)\n182 per 100,000, down 9 %\nWeek 2021-06-15 to 2021-06-21");
+    QHoverEvent leave(QEvent::HoverLeave, {-1, -1}, {-1, -1}, centre);
+    QCoreApplication::sendEvent(&item, &leave);
+    EXPECT_EQ(item.hoveredIndex(), -1);
+}
+
+TEST_F(MapScreen, ChoosingAnAreaByCodeChoosesItsHexagon)
+{
+    ui::HexMap item;
+    item.setSize({600, 800});
+    item.setController(controller.get());
+    QSignalSpy changed(&item, &ui::HexMap::currentIndexChanged);
+
+    struct Case {
+        const char *name;
+        QString code;
+        int expectedIndex;
+    };
+    const Case cases[] = {
+        {"an area", "E08000035", hexOf("E08000035")},
+        {"a merged pair: its first hexagon", "E06000052", hexOf("E06000052")},
+        {"no area", "", -1},
+        {"an area off the map", "E99999999", -1},
+    };
+    for (const Case &c : cases) {
+        item.setSelectedAreaCode(c.code);
+        EXPECT_EQ(item.currentIndex(), c.expectedIndex) << c.name;
+        EXPECT_EQ(item.selectedAreaCode(), c.expectedIndex >= 0 ? c.code : QString()) << c.name;
+    }
+    // The other hexagon of a pair already shows the area: choosing the area keeps it.
+    item.setCurrentIndex(hexOf("E06000053"));
+    changed.clear();
+    item.setSelectedAreaCode("E06000052");
+    EXPECT_EQ(item.currentIndex(), hexOf("E06000053"));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(MapScreen, TheListsSearchAndCheckedAreasAreMarked)
+{
+    ui::AreaListController list(*services);
+    controller->setList(&list);
+    const int leeds = hexOf("E08000035");
+    const int cornwall = hexOf("E06000052");
+    const int scilly = hexOf("E06000053");
+    const int birmingham = hexOf("E08000025");
+    EXPECT_FALSE(controller->searchActive());
+    for (int hex : {leeds, cornwall, birmingham})
+        EXPECT_TRUE(controller->hexMatched(hex)) << "nothing is dimmed without a search";
+
+    // The search's rows are the matches: Leeds alone, Cornwall and the empty hexagons dimmed.
+    list.setSearchString("lee");
+    ASSERT_TRUE(test::waitFor([&] {
+        return controller->searchActive() && controller->hexMatched(leeds) && !controller->hexMatched(cornwall);
+    }));
+    EXPECT_FALSE(controller->hexMatched(scilly));
+    EXPECT_FALSE(controller->hexMatched(birmingham));
+    list.setSearchString("scilly");
+    ASSERT_TRUE(test::waitFor([&] { return controller->hexMatched(cornwall) && !controller->hexMatched(leeds); }));
+    EXPECT_TRUE(controller->hexMatched(scilly)) << "both hexagons of the merged area";
+
+    // Checked areas are marked on every hexagon they have, whether the search shows them or not.
+    list.checked()->toggle("E08000035");
+    list.checked()->toggle("E06000052");
+    ASSERT_TRUE(test::waitFor([&] { return controller->hexChecked(leeds) && controller->hexChecked(cornwall); }));
+    EXPECT_TRUE(controller->hexChecked(scilly));
+    EXPECT_FALSE(controller->hexChecked(birmingham));
+    list.checked()->toggle("E08000035");
+    ASSERT_TRUE(test::waitFor([&] { return !controller->hexChecked(leeds); }));
+    EXPECT_TRUE(controller->hexChecked(cornwall));
+
+    list.setSearchString("");
+    ASSERT_TRUE(test::waitFor([&] { return !controller->searchActive(); }));
+    EXPECT_TRUE(controller->hexMatched(leeds));
+
+    // A list that goes away takes its marks with it.
+    controller->setList(nullptr);
+    EXPECT_FALSE(controller->hexChecked(cornwall));
 }
 
 } // namespace
