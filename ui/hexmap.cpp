@@ -4,7 +4,10 @@
 #include "ui/hexmap.h"
 
 #include "map/hexlayout.h"
+#include "ui/hexmapaccessible.h"
 #include "ui/mapcontroller.h"
+
+#include <QAccessible>
 
 #include <QLineF>
 #include <QPainter>
@@ -39,6 +42,7 @@ HexMap::HexMap(QQuickItem *parent) : QQuickPaintedItem(parent)
     setAcceptedMouseButtons(Qt::LeftButton);
     setActiveFocusOnTab(true);
     setAntialiasing(true);
+    HexMapAccessible::install();
     connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
     connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
@@ -50,10 +54,20 @@ void HexMap::setController(MapController *controller)
     if (m_controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
-    if (m_controller)
-    {
-        connect(m_controller, &MapController::coloursChanged, this, [this] { update(); });
-        connect(m_controller, &MapController::marksChanged, this, [this] { update(); });
+    if (m_controller) {
+        connect(m_controller, &MapController::coloursChanged, this, [this] {
+            update();
+            // The chosen hexagon's figure is of the new week.
+            if (m_currentIndex >= 0 && QAccessible::isActive()) {
+                QAccessibleEvent event(this, QAccessible::NameChanged);
+                event.setChild(m_currentIndex);
+                QAccessible::updateAccessibility(&event);
+            }
+        });
+        connect(m_controller, &MapController::marksChanged, this, [this] {
+            update();
+            announceMarks();
+        });
     }
     Q_EMIT controllerChanged();
     update();
@@ -67,6 +81,61 @@ void HexMap::setCurrentIndex(int index)
     m_currentIndex = index;
     Q_EMIT currentIndexChanged();
     update();
+    announceCurrent();
+}
+
+void HexMap::announceCurrent()
+{
+    if (m_currentIndex < 0 || !QAccessible::isActive())
+        return;
+    if (hasActiveFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_currentIndex);
+        QAccessible::updateAccessibility(&focus);
+    }
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(m_currentIndex);
+    QAccessible::updateAccessibility(&selection);
+}
+
+void HexMap::announceMarks()
+{
+    if (!m_controller)
+        return;
+    const int count = m_controller->hexCount();
+    m_announcedChecks.resize(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        const char checked = m_controller->hexChecked(i) ? 1 : 0;
+        if (checked == m_announcedChecks[std::size_t(i)])
+            continue;
+        m_announcedChecks[std::size_t(i)] = checked;
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            event.setChild(i);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+QRectF HexMap::hexBounds(int index) const
+{
+    if (!m_controller || index < 0 || index >= m_controller->hexCount())
+        return {};
+    return hexagon(hexCentre(index), fit().radius).boundingRect();
+}
+
+void HexMap::openHex(int index)
+{
+    if (m_controller && index >= 0 && index < m_controller->hexCount())
+        Q_EMIT activated(m_controller->hexAreaCode(index));
+}
+
+void HexMap::checkHex(int index)
+{
+    if (m_controller && index >= 0 && index < m_controller->hexCount())
+        Q_EMIT checkToggleRequested(m_controller->hexAreaCode(index));
 }
 
 QString HexMap::selectedAreaCode() const
@@ -215,8 +284,8 @@ void HexMap::paint(QPainter *painter)
     };
     for (int i = 0; i < count; ++i) {
         if (m_controller->hexChecked(i)) {
-            ring(i, m_outlineColor, 0.36);
-            ring(i, m_checkedColor, 0.22);
+            ring(i, m_outlineColor, 0.44);
+            ring(i, m_checkedColor, 0.28);
         }
     }
     ring(m_hoveredIndex, m_focusColor, 0.12);
@@ -255,12 +324,10 @@ void HexMap::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_currentIndex >= 0)
-            Q_EMIT activated(m_controller->hexAreaCode(m_currentIndex));
+        openHex(m_currentIndex);
         break;
     case Qt::Key_Space:
-        if (m_currentIndex >= 0)
-            Q_EMIT checkToggleRequested(m_controller->hexAreaCode(m_currentIndex));
+        checkHex(m_currentIndex);
         break;
     default:
         event->ignore();
@@ -308,13 +375,14 @@ void HexMap::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     setCurrentIndex(clicked);
-    Q_EMIT activated(m_controller->hexAreaCode(clicked));
+    openHex(clicked);
     event->accept();
 }
 
 void HexMap::focusInEvent(QFocusEvent *event)
 {
     QQuickPaintedItem::focusInEvent(event);
+    const int before = m_currentIndex;
     // The first time in, the hexagon nearest the middle of the map, from where every area is a
     // few steps away.
     if (m_currentIndex < 0 && m_controller && m_controller->hexCount() > 0) {
@@ -327,6 +395,9 @@ void HexMap::focusInEvent(QFocusEvent *event)
         }
         setCurrentIndex(nearest);
     }
+    // Coming back to the hexagon chosen before: it is focused again.
+    if (m_currentIndex == before)
+        announceCurrent();
     update();
 }
 

@@ -10,6 +10,8 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
 namespace tessaly::ui {
 
 // The map: one hexagon per district of the controller's layout, filled with its colour, "no data"
@@ -56,6 +58,12 @@ public:
     Q_INVOKABLE QPointF hexCentre(int index) const;
     // The hexagon at `point` in item coordinates, or -1.
     Q_INVOKABLE int hexAt(QPointF point) const;
+    // The bounding box of hexagon `index` in item coordinates.
+    QRectF hexBounds(int index) const;
+    // Opens the area of hexagon `index`, or asks to check or uncheck it (as Enter and Space do on
+    // the chosen one).
+    void openHex(int index);
+    void checkHex(int index);
 
     void paint(QPainter *painter) override;
 
@@ -86,6 +94,9 @@ private:
     };
     Fit fit() const;
     void setHovered(int index);
+    // Tells assistive technology what changed: the chosen hexagon (focus), its figure, the checks.
+    void announceCurrent();
+    void announceMarks();
 
     QPointer<MapController> m_controller;
     int m_currentIndex = -1;
@@ -94,6 +105,7 @@ private:
     QColor m_noDataColor = Qt::lightGray;
     QColor m_focusColor = Qt::black;
     QColor m_checkedColor = Qt::darkBlue;
+    std::vector<char> m_announcedChecks; // per hexagon, as last told
 };
 
 } // namespace tessaly::ui

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace tessaly::ui {
@@ -404,6 +405,69 @@ void EnglandWeek::update()
         m_text = text;
         Q_EMIT textChanged();
     }
+}
+
+} // namespace tessaly::ui
+
+namespace tessaly::ui {
+
+void EnglandRates::componentComplete()
+{
+    if (!m_service)
+        start(AppServices::ofQmlObject(this));
+}
+
+void EnglandRates::start(AppServices &services)
+{
+    m_service = &services.weekHistory();
+    m_ageOptions = &services.ageOptions();
+    connect(m_service, &stats::WeekHistoryService::historyChanged, this, &EnglandRates::takeHistory);
+    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &EnglandRates::update);
+    followAgeChoice(*this, *m_service, *m_ageOptions);
+    // Another screen may have read it already.
+    if (m_service->history() && !m_service->isReading())
+        takeHistory();
+    else
+        update();
+}
+
+void EnglandRates::takeHistory()
+{
+    // A history is published for the bands asked for last.
+    m_history = m_service->history();
+    m_historyAges = m_service->ages();
+    update();
+}
+
+void EnglandRates::setSeries(const ChartSeries &series)
+{
+    if (series == m_series)
+        return;
+    m_series = series;
+    Q_EMIT seriesChanged();
+    update();
+}
+
+void EnglandRates::update()
+{
+    QList<double> rates;
+    const auto &history = m_history;
+    // Only a history of the bands the chart shows: another band choice is still being read.
+    if (history && m_historyAges == m_ageOptions->enabledAges()) {
+        rates.reserve(m_series.count());
+        for (const series::DateCaseValue &day : m_series.days()) {
+            const std::optional<double> rate = history->england(day.date).rate;
+            rates << (rate ? *rate : std::numeric_limits<double>::quiet_NaN());
+        }
+    }
+    // NaN never equals itself: compare by presence and bits.
+    const bool same = rates.size() == m_rates.size() &&
+                      std::equal(rates.begin(), rates.end(), m_rates.begin(),
+                                 [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; });
+    if (same)
+        return;
+    m_rates = std::move(rates);
+    Q_EMIT ratesChanged();
 }
 
 } // namespace tessaly::ui

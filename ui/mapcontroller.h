@@ -5,6 +5,7 @@
 
 #include "stats/weekhistory.h"
 #include "ui/mapscale.h"
+#include "ui/serieschart.h"
 
 #include <QColor>
 #include <QObject>
@@ -62,6 +63,44 @@ private:
     stats::WeekHistoryService *m_service = nullptr;
     ages::AgeOptions *m_ageOptions = nullptr;
     QString m_text;
+};
+
+// England's seven-day rate per 100,000 on each day of an area's chart series, from the same
+// history as the map, for the chart's England line. Empty while the history is not read for the
+// chosen age bands. Lives on the main thread.
+class EnglandRates : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The days to give England's rate for.
+    Q_PROPERTY(tessaly::ui::ChartSeries series READ series WRITE setSeries NOTIFY seriesChanged)
+    // One rate per day of `series`, NaN where England has none; empty while not known.
+    Q_PROPERTY(QList<double> rates READ rates NOTIFY ratesChanged)
+
+public:
+    explicit EnglandRates(QObject *parent = nullptr) : QObject(parent) {}
+    void classBegin() override {}
+    void componentComplete() override;
+    void start(AppServices &services);
+    ChartSeries series() const { return m_series; }
+    void setSeries(const ChartSeries &series);
+    QList<double> rates() const { return m_rates; }
+
+Q_SIGNALS:
+    void seriesChanged();
+    void ratesChanged();
+
+private:
+    void takeHistory();
+    void update();
+
+    stats::WeekHistoryService *m_service = nullptr;
+    ages::AgeOptions *m_ageOptions = nullptr;
+    // The history last published, and the bands it was read for.
+    std::shared_ptr<const stats::WeekHistory> m_history;
+    std::vector<std::string> m_historyAges;
+    ChartSeries m_series;
+    QList<double> m_rates;
 };
 
 // The state behind the map: every hexagon's figure for the chosen week and age bands, the weeks

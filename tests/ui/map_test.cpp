@@ -17,13 +17,19 @@
 #include "ui/arealistcontroller.h"
 #include "ui/hexmap.h"
 #include "ui/mapcontroller.h"
+#include "ui/serieschart.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tessaly;
 using store::AreaAgeDateCases;
@@ -322,6 +328,146 @@ TEST_F(MapScreen, TheListsSearchAndCheckedAreasAreMarked)
     // A list that goes away takes its marks with it.
     controller->setList(nullptr);
     EXPECT_FALSE(controller->hexChecked(cornwall));
+}
+
+// The details chart's England line: England's seven-day rate on each day of an area's series,
+// from the same history as the map, on the chart's rate axis.
+TEST_F(MapScreen, EnglandsRateLineOnTheDetailsChart)
+{
+    const auto day = [](const char *date, std::optional<double> rate) {
+        series::DateCaseValue value;
+        value.date = date;
+        value.lastWeekCaseRate = rate;
+        return value;
+    };
+    // A day before any row, the newest week's first and last day, a middle week's last day, and
+    // a day after the history.
+    const ui::ChartSeries days({day("2021-05-01", std::nullopt), day("2021-06-15", 20.0), day("2021-06-21", 10.0),
+                                day("2021-06-14", 5.0), day("2021-07-10", std::nullopt)});
+    ui::EnglandRates england;
+    england.start(*services);
+    england.setSeries(days);
+    ASSERT_TRUE(test::waitFor([&] { return !england.rates().isEmpty(); }));
+    const QList<double> rates = england.rates();
+    ASSERT_EQ(rates.size(), 5);
+    // 2021-06-15: the seven days from 06-09 hold Leeds 6 x 15 + 13, Cornwall 35, Nowhere 7.
+    const double expected[] = {NAN, (103 + 35 + 7) * 1e5 / 76000, 133 * 1e5 / 76000, 142 * 1e5 / 76000, NAN};
+    for (int i = 0; i < 5; ++i) {
+        if (std::isnan(expected[i]))
+            EXPECT_TRUE(std::isnan(rates[i])) << "day " << i;
+        else
+            EXPECT_DOUBLE_EQ(rates[i], expected[i]) << "day " << i;
+    }
+
+    // Other bands: nothing until their history is read, then theirs (no population, no rate).
+    QSignalSpy changed(&england, &ui::EnglandRates::ratesChanged);
+    services->ageOptions().toggle(0); // 00_04 on
+    services->ageOptions().toggle(3); // 10_14 off
+    EXPECT_TRUE(england.rates().isEmpty()) << "no England line of the bands before";
+    ASSERT_TRUE(test::waitFor([&] { return !england.rates().isEmpty(); }));
+    for (double rate : england.rates())
+        EXPECT_TRUE(std::isnan(rate));
+
+    // The chart: England's rate is read out for the picked day and reaches the rate axis.
+    ui::SeriesChart chart;
+    chart.setSize({600, 200});
+    chart.setSeries(days);
+    const auto topTick = [&chart] {
+        double top = 0;
+        for (const QVariant &tick : chart.rateTickList())
+            top = std::max(top, tick.value<ui::ChartTick>().label.toDouble());
+        return top;
+    };
+    chart.setCurrentIndex(2);
+    EXPECT_EQ(chart.currentEnglandRate(), "") << "no line, no England figure";
+    QSignalSpy view(&chart, &ui::SeriesChart::viewChanged);
+    chart.setEnglandRates({NAN, 300, 400, 500, NAN});
+    EXPECT_GE(view.count(), 1);
+    EXPECT_EQ(chart.currentEnglandRate(), "400");
+    chart.setCurrentIndex(0);
+    EXPECT_EQ(chart.currentEnglandRate(), "-") << "a day without England's rate";
+    EXPECT_GE(topTick(), 500) << "the axis reaches England's highest rate";
+    chart.setEnglandRates({});
+    EXPECT_LT(topTick(), 500);
+}
+
+TEST_F(MapScreen, EveryHexagonIsAnAccessibleItemNamedAsTheMapDescribesIt)
+{
+    QQuickWindow window;
+    window.resize(600, 800);
+    ui::HexMap item(window.contentItem());
+    item.setSize({600, 800});
+    item.setController(controller.get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(&item);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->role(), QAccessible::List);
+    EXPECT_EQ(map->text(QAccessible::Name), "Map of areas");
+    EXPECT_EQ(map->parent(), QAccessible::queryAccessibleInterface(&window)) << "hung under the window";
+    ASSERT_EQ(map->childCount(), controller->hexCount());
+
+    const int leeds = hexOf("E08000035");
+    struct Case {
+        const char *district;
+        QString name;
+    };
+    const Case cases[] = {
+        {"E08000035", "Leeds, 182 per 100,000, down 9 %"},
+        {"E06000053", "Cornwall and Isles of Scilly, 140 per 100,000, no change"},
+        {"E08000025", "Birmingham, no data"},
+    };
+    for (const Case &c : cases) {
+        QAccessibleInterface *hex = map->child(hexOf(c.district));
+        ASSERT_NE(hex, nullptr) << c.district;
+        EXPECT_EQ(hex->role(), QAccessible::ListItem) << c.district;
+        EXPECT_EQ(hex->text(QAccessible::Name), c.name);
+        EXPECT_EQ(hex->parent(), map) << c.district;
+        EXPECT_EQ(map->indexOfChild(hex), hexOf(c.district));
+        EXPECT_EQ(map->child(hexOf(c.district)), hex) << "the same interface each time";
+        EXPECT_TRUE(hex->state().focusable);
+        EXPECT_TRUE(hex->rect().contains(item.mapToGlobal(item.hexCentre(hexOf(c.district))).toPoint()));
+    }
+    EXPECT_EQ(map->childAt(item.mapToGlobal(item.hexCentre(leeds)).toPoint().x(),
+                           item.mapToGlobal(item.hexCentre(leeds)).toPoint().y()),
+              map->child(leeds));
+
+    // The chosen hexagon is the focused child while the map has focus, and follows the keys.
+    EXPECT_EQ(map->focusChild(), nullptr);
+    item.forceActiveFocus();
+    ASSERT_TRUE(item.hasActiveFocus());
+    item.setCurrentIndex(leeds);
+    EXPECT_EQ(map->focusChild(), map->child(leeds));
+    EXPECT_TRUE(map->child(leeds)->state().focused);
+    EXPECT_TRUE(map->child(leeds)->state().selected);
+    press(item, Qt::Key_Right);
+    const int east = map::HexLayout::england().neighbour(leeds, map::Direction::East);
+    EXPECT_EQ(map->focusChild(), map->child(east));
+    EXPECT_FALSE(map->child(leeds)->state().focused);
+
+    // A new week renames the items.
+    controller->setWeekIndex(0);
+    EXPECT_EQ(map->child(leeds)->text(QAccessible::Name), "Leeds, 14 per 100,000, up from no cases");
+
+    // Checked for the comparison, and the actions do as the keys do.
+    ui::AreaListController list(*services);
+    controller->setList(&list);
+    list.checked()->toggle("E08000035");
+    ASSERT_TRUE(test::waitFor([&] { return map->child(leeds)->state().checked; }));
+    EXPECT_FALSE(map->child(east)->state().checked);
+    QAccessibleActionInterface *actions = map->child(leeds)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    QSignalSpy opened(&item, &ui::HexMap::activated);
+    QSignalSpy checkRequested(&item, &ui::HexMap::checkToggleRequested);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(item.currentIndex(), leeds);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), "E08000035");
+    ASSERT_EQ(checkRequested.count(), 1);
+    EXPECT_EQ(checkRequested.at(0).at(0).toString(), "E08000035");
+    controller->setList(nullptr);
 }
 
 } // namespace

@@ -79,10 +79,10 @@ Item {
                     root.listController.checked.toggle(code)
             }
 
-            Accessible.role: Accessible.Graphic
+            // Each hexagon is an item of this list for assistive technology, named as the tool
+            // tip describes it (HexMapAccessible).
+            Accessible.role: Accessible.List
             Accessible.name: qsTr("Map of areas")
-            Accessible.description: hexMap.currentIndex >= 0 ? controller.hexDescription(hexMap.currentIndex)
-                                                              : qsTr("Use the arrow keys to move between areas")
             // Recoloured with the week, so the readout follows the slider too.
             property int revision: 0
             Connections {
