@@ -4,7 +4,10 @@
 #include "ui/hexmap.h"
 
 #include "map/hexlayout.h"
+#include "ui/hexmapaccessible.h"
 #include "ui/mapcontroller.h"
+
+#include <QAccessible>
 
 #include <QLineF>
 #include <QPainter>
@@ -39,6 +42,7 @@ HexMap::HexMap(QQuickItem *parent) : QQuickPaintedItem(parent)
     setAcceptedMouseButtons(Qt::LeftButton);
     setActiveFocusOnTab(true);
     setAntialiasing(true);
+    HexMapAccessible::install();
     connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
     connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
@@ -50,8 +54,21 @@ void HexMap::setController(MapController *controller)
     if (m_controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
-    if (m_controller)
-        connect(m_controller, &MapController::coloursChanged, this, [this] { update(); });
+    if (m_controller) {
+        connect(m_controller, &MapController::coloursChanged, this, [this] {
+            update();
+            // The chosen hexagon's figure is of the new week.
+            if (m_currentIndex >= 0 && QAccessible::isActive()) {
+                QAccessibleEvent event(this, QAccessible::NameChanged);
+                event.setChild(m_currentIndex);
+                QAccessible::updateAccessibility(&event);
+            }
+        });
+        connect(m_controller, &MapController::marksChanged, this, [this] {
+            update();
+            announceMarks();
+        });
+    }
     Q_EMIT controllerChanged();
     update();
 }
@@ -63,6 +80,83 @@ void HexMap::setCurrentIndex(int index)
         return;
     m_currentIndex = index;
     Q_EMIT currentIndexChanged();
+    update();
+    announceCurrent();
+}
+
+void HexMap::announceCurrent()
+{
+    if (m_currentIndex < 0 || !QAccessible::isActive())
+        return;
+    if (hasActiveFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_currentIndex);
+        QAccessible::updateAccessibility(&focus);
+    }
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(m_currentIndex);
+    QAccessible::updateAccessibility(&selection);
+}
+
+void HexMap::announceMarks()
+{
+    if (!m_controller)
+        return;
+    const int count = m_controller->hexCount();
+    m_announcedChecks.resize(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        const char checked = m_controller->hexChecked(i) ? 1 : 0;
+        if (checked == m_announcedChecks[std::size_t(i)])
+            continue;
+        m_announcedChecks[std::size_t(i)] = checked;
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            event.setChild(i);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+QRectF HexMap::hexBounds(int index) const
+{
+    if (!m_controller || index < 0 || index >= m_controller->hexCount())
+        return {};
+    return hexagon(hexCentre(index), fit().radius).boundingRect();
+}
+
+void HexMap::openHex(int index)
+{
+    if (m_controller && index >= 0 && index < m_controller->hexCount())
+        Q_EMIT activated(m_controller->hexAreaCode(index));
+}
+
+void HexMap::checkHex(int index)
+{
+    if (m_controller && index >= 0 && index < m_controller->hexCount())
+        Q_EMIT checkToggleRequested(m_controller->hexAreaCode(index));
+}
+
+QString HexMap::selectedAreaCode() const
+{
+    return m_controller ? m_controller->hexAreaCode(m_currentIndex) : QString();
+}
+
+void HexMap::setSelectedAreaCode(const QString &areaCode)
+{
+    if (!m_controller || areaCode == selectedAreaCode())
+        return;
+    // An area the map does not show leaves no hexagon chosen.
+    setCurrentIndex(m_controller->hexOfArea(areaCode));
+}
+
+void HexMap::setCheckedColor(const QColor &color)
+{
+    if (color == m_checkedColor)
+        return;
+    m_checkedColor = color;
+    Q_EMIT colorsChanged();
     update();
 }
 
@@ -142,13 +236,16 @@ void HexMap::paint(QPainter *painter)
     QRgb brushRgb = 0;
     bool brushSet = false;
     std::vector<QPolygonF> noData;
+    const bool searching = m_controller->searchActive();
     for (int i = 0; i < count; ++i) {
         const QPolygonF shape = hexagon(f.origin + m_controller->layout().centre(i) * f.radius, inner);
-        const QColor colour = m_controller->hexColour(i);
+        QColor colour = m_controller->hexColour(i);
         if (!colour.isValid()) {
             noData.push_back(shape);
             continue;
         }
+        if (searching && !m_controller->hexMatched(i))
+            colour.setAlphaF(0.2f);
         if (!brushSet || colour.rgba() != brushRgb) {
             painter->setBrush(colour);
             brushRgb = colour.rgba();
@@ -169,6 +266,15 @@ void HexMap::paint(QPainter *painter)
         for (const QPolygonF &shape : noData)
             painter->drawLine(shape[4], shape[1]);
     }
+    if (searching) {
+        // The matches stand out from the dimmed rest with a rim in the text colour.
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_focusColor, std::max(1.0, f.radius * 0.1)));
+        for (int i = 0; i < count; ++i) {
+            if (m_controller->hexMatched(i))
+                painter->drawPolygon(hexagon(f.origin + m_controller->layout().centre(i) * f.radius, inner * 0.92));
+        }
+    }
     const auto ring = [&](int index, const QColor &colour, double widthFactor) {
         if (index < 0 || index >= count)
             return;
@@ -176,6 +282,12 @@ void HexMap::paint(QPainter *painter)
         painter->setPen(QPen(colour, std::max(2.0, f.radius * widthFactor)));
         painter->drawPolygon(hexagon(f.origin + m_controller->layout().centre(index) * f.radius, inner));
     };
+    for (int i = 0; i < count; ++i) {
+        if (m_controller->hexChecked(i)) {
+            ring(i, m_outlineColor, 0.44);
+            ring(i, m_checkedColor, 0.28);
+        }
+    }
     ring(m_hoveredIndex, m_focusColor, 0.12);
     if (hasActiveFocus()) {
         // Two rings, so that the chosen hexagon shows on any fill in either scheme.
@@ -212,9 +324,10 @@ void HexMap::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        openHex(m_currentIndex);
+        break;
     case Qt::Key_Space:
-        if (m_currentIndex >= 0)
-            Q_EMIT activated(m_controller->hexAreaCode(m_currentIndex));
+        checkHex(m_currentIndex);
         break;
     default:
         event->ignore();
@@ -244,27 +357,32 @@ void HexMap::hoverLeaveEvent(QHoverEvent *)
 
 void HexMap::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedIndex = hexAt(event->position());
-    if (m_pressedIndex < 0) {
+    const int pressed = hexAt(event->position());
+    if (pressed < 0) {
         event->ignore();
         return;
     }
     forceActiveFocus(Qt::MouseFocusReason);
-    setCurrentIndex(m_pressedIndex);
+    setCurrentIndex(pressed);
     event->accept();
 }
 
-void HexMap::mouseReleaseEvent(QMouseEvent *event)
+void HexMap::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const int released = hexAt(event->position());
-    if (released >= 0 && released == m_pressedIndex && m_controller)
-        Q_EMIT activated(m_controller->hexAreaCode(released));
-    m_pressedIndex = -1;
+    const int clicked = hexAt(event->position());
+    if (clicked < 0 || !m_controller) {
+        event->ignore();
+        return;
+    }
+    setCurrentIndex(clicked);
+    openHex(clicked);
+    event->accept();
 }
 
 void HexMap::focusInEvent(QFocusEvent *event)
 {
     QQuickPaintedItem::focusInEvent(event);
+    const int before = m_currentIndex;
     // The first time in, the hexagon nearest the middle of the map, from where every area is a
     // few steps away.
     if (m_currentIndex < 0 && m_controller && m_controller->hexCount() > 0) {
@@ -277,6 +395,9 @@ void HexMap::focusInEvent(QFocusEvent *event)
         }
         setCurrentIndex(nearest);
     }
+    // Coming back to the hexagon chosen before: it is focused again.
+    if (m_currentIndex == before)
+        announceCurrent();
     update();
 }
 

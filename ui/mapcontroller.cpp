@@ -8,14 +8,17 @@
 #include "map/hexlayout.h"
 #include "stats/weekhistoryservice.h"
 #include "ui/appservices.h"
+#include "ui/arealistcontroller.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
 
 #include <QDate>
+#include <QHash>
 #include <QQmlEngine>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace tessaly::ui {
@@ -138,6 +141,94 @@ void MapController::setWeekIndex(int index)
 void MapController::stepWeek(int delta)
 {
     setWeekIndex(m_weekIndex + delta);
+}
+
+void MapController::setList(AreaListController *list)
+{
+    if (list == m_list)
+        return;
+    if (m_list) {
+        disconnect(m_list, nullptr, this, nullptr);
+        disconnect(m_list->areas(), nullptr, this, nullptr);
+        disconnect(m_list->checked(), nullptr, this, nullptr);
+    }
+    m_list = list;
+    if (m_list) {
+        // Its rows and checks go with it, and their connections with them.
+        connect(m_list, &QObject::destroyed, this, [this] {
+            m_list = nullptr;
+            Q_EMIT listChanged();
+            updateMarks();
+        });
+        // The list's rows are the search's matches: the map follows them rather than matching
+        // names again by a rule of its own.
+        connect(m_list, &AreaListController::searchStringChanged, this, &MapController::scheduleMarks);
+        AreaListModel *rows = m_list->areas();
+        connect(rows, &QAbstractItemModel::modelReset, this, &MapController::scheduleMarks);
+        connect(rows, &QAbstractItemModel::rowsInserted, this, &MapController::scheduleMarks);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &MapController::scheduleMarks);
+        connect(m_list->checked(), &CheckedAreas::codesChanged, this, &MapController::scheduleMarks);
+    }
+    Q_EMIT listChanged();
+    updateMarks();
+}
+
+void MapController::scheduleMarks()
+{
+    // Rows arrive one insert at a time while a search fills the list: the marks are worked out
+    // once, after them.
+    if (m_marksScheduled)
+        return;
+    m_marksScheduled = true;
+    QMetaObject::invokeMethod(this, &MapController::updateMarks, Qt::QueuedConnection);
+}
+
+void MapController::updateMarks()
+{
+    m_marksScheduled = false;
+    const std::size_t count = layout().hexes().size();
+    std::vector<char> matched(count, 0);
+    std::vector<char> checked(count, 0);
+    bool searchActive = false;
+    if (m_list) {
+        searchActive = !m_list->searchString().trimmed().isEmpty();
+        if (searchActive) {
+            for (const stats::Area &area : m_list->areas()->rows()) {
+                for (const int hex : hexesOf(QString::fromStdString(area.id)))
+                    matched[std::size_t(hex)] = 1;
+            }
+        }
+        for (const QString &code : m_list->checked()->codes()) {
+            for (const int hex : hexesOf(code))
+                checked[std::size_t(hex)] = 1;
+        }
+    }
+    if (searchActive == m_searchActive && matched == m_matched && checked == m_checked)
+        return;
+    m_searchActive = searchActive;
+    m_matched = std::move(matched);
+    m_checked = std::move(checked);
+    Q_EMIT marksChanged();
+}
+
+const std::vector<int> &MapController::hexesOf(const QString &areaCode) const
+{
+    static const QHash<QString, std::vector<int>> byArea = [] {
+        QHash<QString, std::vector<int>> result;
+        const auto &hexes = map::HexLayout::england().hexes();
+        for (std::size_t i = 0; i < hexes.size(); ++i)
+            result[hexes[i].areaCode].push_back(int(i));
+        return result;
+    }();
+    static const std::vector<int> none;
+    const auto it = byArea.constFind(areaCode);
+    return it == byArea.constEnd() ? none : *it;
+}
+
+int MapController::hexOfArea(const QString &areaCode) const
+{
+    const std::vector<int> &hexes = hexesOf(areaCode);
+    return hexes.empty() ? -1 : hexes.front();
 }
 
 std::string MapController::weekCsv() const
@@ -270,6 +361,16 @@ QString MapController::hexDescription(int index) const
     return tr("%1, %2").arg(hexName(index), weekFigureText(hexFigure(index)));
 }
 
+QString MapController::hexToolTip(int index) const
+{
+    if (index < 0 || index >= hexCount())
+        return {};
+    QString text = tr("%1 (%2)\n%3").arg(hexName(index), hexAreaCode(index), weekFigureText(hexFigure(index)));
+    if (m_weekIndex >= 0)
+        text += tr("\nWeek %1").arg(weekText());
+    return text;
+}
+
 void EnglandWeek::componentComplete()
 {
     if (!m_service)
@@ -304,6 +405,69 @@ void EnglandWeek::update()
         m_text = text;
         Q_EMIT textChanged();
     }
+}
+
+} // namespace tessaly::ui
+
+namespace tessaly::ui {
+
+void EnglandRates::componentComplete()
+{
+    if (!m_service)
+        start(AppServices::ofQmlObject(this));
+}
+
+void EnglandRates::start(AppServices &services)
+{
+    m_service = &services.weekHistory();
+    m_ageOptions = &services.ageOptions();
+    connect(m_service, &stats::WeekHistoryService::historyChanged, this, &EnglandRates::takeHistory);
+    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &EnglandRates::update);
+    followAgeChoice(*this, *m_service, *m_ageOptions);
+    // Another screen may have read it already.
+    if (m_service->history() && !m_service->isReading())
+        takeHistory();
+    else
+        update();
+}
+
+void EnglandRates::takeHistory()
+{
+    // A history is published for the bands asked for last.
+    m_history = m_service->history();
+    m_historyAges = m_service->ages();
+    update();
+}
+
+void EnglandRates::setSeries(const ChartSeries &series)
+{
+    if (series == m_series)
+        return;
+    m_series = series;
+    Q_EMIT seriesChanged();
+    update();
+}
+
+void EnglandRates::update()
+{
+    QList<double> rates;
+    const auto &history = m_history;
+    // Only a history of the bands the chart shows: another band choice is still being read.
+    if (history && m_historyAges == m_ageOptions->enabledAges()) {
+        rates.reserve(m_series.count());
+        for (const series::DateCaseValue &day : m_series.days()) {
+            const std::optional<double> rate = history->england(day.date).rate;
+            rates << (rate ? *rate : std::numeric_limits<double>::quiet_NaN());
+        }
+    }
+    // NaN never equals itself: compare by presence and bits.
+    const bool same = rates.size() == m_rates.size() &&
+                      std::equal(rates.begin(), rates.end(), m_rates.begin(),
+                                 [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; });
+    if (same)
+        return;
+    m_rates = std::move(rates);
+    Q_EMIT ratesChanged();
 }
 
 } // namespace tessaly::ui

@@ -5,6 +5,7 @@
 
 #include "stats/weekhistory.h"
 #include "ui/mapscale.h"
+#include "ui/serieschart.h"
 
 #include <QColor>
 #include <QObject>
@@ -31,6 +32,7 @@ class AgeOptions;
 namespace tessaly::ui {
 
 class AppServices;
+class AreaListController;
 
 // What the map says of a week's figure: "182 per 100,000, down 9 %", "no rate", "no data"; growth
 // from a week without cases is "up from no cases".
@@ -63,6 +65,44 @@ private:
     QString m_text;
 };
 
+// England's seven-day rate per 100,000 on each day of an area's chart series, from the same
+// history as the map, for the chart's England line. Empty while the history is not read for the
+// chosen age bands. Lives on the main thread.
+class EnglandRates : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The days to give England's rate for.
+    Q_PROPERTY(tessaly::ui::ChartSeries series READ series WRITE setSeries NOTIFY seriesChanged)
+    // One rate per day of `series`, NaN where England has none; empty while not known.
+    Q_PROPERTY(QList<double> rates READ rates NOTIFY ratesChanged)
+
+public:
+    explicit EnglandRates(QObject *parent = nullptr) : QObject(parent) {}
+    void classBegin() override {}
+    void componentComplete() override;
+    void start(AppServices &services);
+    ChartSeries series() const { return m_series; }
+    void setSeries(const ChartSeries &series);
+    QList<double> rates() const { return m_rates; }
+
+Q_SIGNALS:
+    void seriesChanged();
+    void ratesChanged();
+
+private:
+    void takeHistory();
+    void update();
+
+    stats::WeekHistoryService *m_service = nullptr;
+    ages::AgeOptions *m_ageOptions = nullptr;
+    // The history last published, and the bands it was read for.
+    std::shared_ptr<const stats::WeekHistory> m_history;
+    std::vector<std::string> m_historyAges;
+    ChartSeries m_series;
+    QList<double> m_rates;
+};
+
 // The state behind the map: every hexagon's figure for the chosen week and age bands, the weeks
 // of the whole history, the colour scale and its legend, and England's figure as the yardstick.
 // Weeks are the seven calendar days ending on the newest date and every seventh day before it.
@@ -90,6 +130,11 @@ class MapController : public QObject, public QQmlParserStatus {
     // True until the first history is read, and while a newer one is being read.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int hexCount READ hexCount CONSTANT)
+    // The list screen whose search and checked areas the map marks; none marks nothing.
+    Q_PROPERTY(tessaly::ui::AreaListController *list READ list WRITE setList NOTIFY listChanged)
+    // True while the list's search text narrows the list: the hexagons it matches are highlighted,
+    // the others dimmed.
+    Q_PROPERTY(bool searchActive READ searchActive NOTIFY marksChanged)
 
 public:
     explicit MapController(QObject *parent = nullptr);
@@ -111,6 +156,21 @@ public:
     QString notOnMapText() const { return m_notOnMapText; }
     bool loading() const;
     int hexCount() const;
+    AreaListController *list() const { return m_list; }
+    void setList(AreaListController *list);
+    bool searchActive() const { return m_searchActive; }
+    // Whether the search matches the area of a hexagon (always while no search is active), and
+    // whether that area is checked for the comparison.
+    bool hexMatched(int index) const
+    {
+        return !m_searchActive || (index >= 0 && index < int(m_matched.size()) && m_matched[std::size_t(index)]);
+    }
+    bool hexChecked(int index) const
+    {
+        return index >= 0 && index < int(m_checked.size()) && m_checked[std::size_t(index)];
+    }
+    // The first hexagon that shows `areaCode`, or -1.
+    Q_INVOKABLE int hexOfArea(const QString &areaCode) const;
 
     // Moves the week by `delta`, kept within the history.
     Q_INVOKABLE void stepWeek(int delta);
@@ -126,6 +186,8 @@ public:
     Q_INVOKABLE QString hexAreaCode(int index) const;
     Q_INVOKABLE QString hexName(int index) const;
     Q_INVOKABLE QString hexDescription(int index) const;
+    // The pointer's tool tip: the name with the area's code, the figure, and the week.
+    Q_INVOKABLE QString hexToolTip(int index) const;
     // The fill of a hexagon; invalid for no data (no rows in the week, or no rate).
     QColor hexColour(int index) const
     {
@@ -142,11 +204,18 @@ Q_SIGNALS:
     void loadingChanged();
     // The hexagons' colours changed (new week, bands, scale or history).
     void coloursChanged();
+    void listChanged();
+    // The search's matches or the checked areas changed.
+    void marksChanged();
 
 private:
     void start(AppServices &services);
     void takeHistory();
     void recompute();
+    void scheduleMarks();
+    void updateMarks();
+    // The hexagons that show `areaCode` (two for a merged pair), in layout order.
+    const std::vector<int> &hexesOf(const QString &areaCode) const;
 
     stats::WeekHistoryService *m_service = nullptr;
     ages::AgeOptions *m_ageOptions = nullptr;
@@ -161,6 +230,11 @@ private:
     stats::WeekFigure m_england;
     std::vector<QColor> m_colours; // per hexagon
     QString m_notOnMapText;
+    AreaListController *m_list = nullptr;
+    bool m_searchActive = false;
+    bool m_marksScheduled = false;
+    std::vector<char> m_matched; // per hexagon
+    std::vector<char> m_checked; // per hexagon
 };
 
 } // namespace tessaly::ui

@@ -48,6 +48,32 @@ void SeriesChart::setSeries(const ChartSeries &series)
     takeDays(m_series.count());
 }
 
+void SeriesChart::setEnglandRates(const QList<double> &rates)
+{
+    if (rates == m_englandRates)
+        return;
+    m_englandRates = rates;
+    Q_EMIT englandRatesChanged();
+    // The rate axis reaches England's highest shown rate too.
+    refreshView();
+    Q_EMIT currentChanged();
+}
+
+std::optional<double> SeriesChart::englandRate(int column) const
+{
+    if (column < 0 || column >= int(m_englandRates.size()) || column >= count())
+        return std::nullopt;
+    const double rate = m_englandRates[column];
+    return std::isfinite(rate) ? std::optional(rate) : std::nullopt;
+}
+
+QString SeriesChart::currentEnglandRate() const
+{
+    if (m_englandRates.isEmpty() || currentColumn() < 0)
+        return {};
+    return rateText(englandRate(currentColumn()));
+}
+
 const series::DateCaseValue *SeriesChart::currentDay() const
 {
     const int current = currentColumn();
@@ -96,6 +122,8 @@ void SeriesChart::updateScales()
         maxCases = std::max(maxCases, double(day.cases));
         if (finiteRate(day))
             maxRate = std::max(maxRate.value_or(0.0), *day.lastWeekCaseRate);
+        if (const auto england = englandRate(i))
+            maxRate = std::max(maxRate.value_or(0.0), *england);
     }
     m_caseScale = valueScale(maxCases);
     setDayScales(maxRate, days);
@@ -129,6 +157,13 @@ void SeriesChart::paint(QPainter *painter)
             linePath([&days](int column) { return days[std::size_t(column)].lastWeekCaseRate; }, *rateScale);
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setBrush(Qt::NoBrush);
+        if (!m_englandRates.isEmpty()) {
+            // England under the area's line: dashed, so it reads apart without colour too.
+            QPen englandPen(m_englandColor, 2, Qt::DashLine, Qt::FlatCap, Qt::RoundJoin);
+            englandPen.setDashPattern({4, 3});
+            painter->setPen(englandPen);
+            painter->drawPath(linePath([this](int column) { return englandRate(column); }, *rateScale));
+        }
         painter->setPen(QPen(m_lineColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->drawPath(path);
         painter->setRenderHint(QPainter::Antialiasing, false);

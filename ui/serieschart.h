@@ -56,6 +56,11 @@ class SeriesChart : public tessaly::ui::DayChart {
     Q_PROPERTY(QVariantList caseTicks READ caseTickList NOTIFY viewChanged)
     Q_PROPERTY(QColor barColor READ barColor WRITE setBarColor NOTIFY colorsChanged)
     Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor NOTIFY colorsChanged)
+    // England's seven-day rate on each day of the series, drawn as a second, dashed line on the
+    // same rate axis; NaN where England has none, empty to draw no such line.
+    Q_PROPERTY(QList<double> englandRates READ englandRates WRITE setEnglandRates NOTIFY englandRatesChanged)
+    Q_PROPERTY(QString currentEnglandRate READ currentEnglandRate NOTIFY currentChanged)
+    Q_PROPERTY(QColor englandColor READ englandColor WRITE setEnglandColor NOTIFY colorsChanged)
 
 public:
     explicit SeriesChart(QQuickItem *parent = nullptr);
@@ -72,6 +77,12 @@ public:
     void setBarColor(const QColor &color) { setColor(m_barColor, color); }
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor &color) { setColor(m_lineColor, color); }
+    QList<double> englandRates() const { return m_englandRates; }
+    void setEnglandRates(const QList<double> &rates);
+    // England's rate on the current day; empty without the line or a day.
+    QString currentEnglandRate() const;
+    QColor englandColor() const { return m_englandColor; }
+    void setEnglandColor(const QColor &color) { setColor(m_englandColor, color); }
 
     void paint(QPainter *painter) override;
 
@@ -80,13 +91,19 @@ protected:
     // The scales and ticks of the shown days.
     void updateScales() override;
 
+Q_SIGNALS:
+    void englandRatesChanged();
+
 private:
     const series::DateCaseValue *currentDay() const;
+    std::optional<double> englandRate(int column) const;
 
     ChartSeries m_series;
     ValueScale m_caseScale;
     QColor m_barColor = QColor(0x9c, 0xb8, 0xe0);
     QColor m_lineColor = QColor(0xc0, 0x39, 0x2b);
+    QList<double> m_englandRates;
+    QColor m_englandColor = QColor(0x40, 0x40, 0x40);
 };
 
 } // namespace tessaly::ui

@@ -410,7 +410,35 @@ int main(int argc, char *argv[])
         mapController->setWeekIndex(winter);
         shoot(folder, QStringLiteral("16-map-week-slider.png"));
         mapController->setWeekIndex(int(weeks.size()) - 1);
+
+        // ---- The map's marks, the help and the About box ----
+        // A search dims the areas it does not match; two checked areas are outlined, and the
+        // chosen row is the chosen hexagon.
+        controller->setSearchString(QStringLiteral("ham"));
+        require(waitFor([&] { return mapController->searchActive() && controller->areas()->rowCount() > 2; }),
+                "the map's search marks");
+        controller->checked()->toggle(controller->areas()->codeAt(0));
+        controller->checked()->toggle(controller->areas()->codeAt(2));
+        QMetaObject::invokeMethod(list, "selectArea", Q_ARG(QString, controller->areas()->codeAt(1)));
+        if (auto *hexMap = mapView->findChild<QQuickItem *>(QStringLiteral("hexMap")))
+            hexMap->forceActiveFocus();
+        settle();
+        shoot(folder, QStringLiteral("16-map-search.png"));
+        controller->checked()->clear();
+        controller->setSearchString(QString());
+        require(waitFor([&] { return !mapController->searchActive(); }), "the search cleared");
         g_window->resize(listSize);
+        settle();
+        QMetaObject::invokeMethod(g_window, "showHelp");
+        settle();
+        shoot(folder, QStringLiteral("18-help.png"));
+        QMetaObject::invokeMethod(g_window, "showAbout");
+        settle();
+        shoot(folder, QStringLiteral("18-about.png"));
+        if (auto *about = g_window->findChild<QObject *>(QStringLiteral("aboutDialog")))
+            QMetaObject::invokeMethod(about, "close");
+        settle();
+        // ---- end of the map's marks, the help and the About box ----
 
         // An update that brings two more days, served slowly in small pages so the bar can be seen.
         tessaly::sampleservice::ServiceOptions later;

@@ -57,7 +57,7 @@ Page {
         onUseBundledPopulation: fileImport.useBundledPopulation()
         onOpenPreferences: root.openPreferences()
         mapButtonVisible: !root.wide
-        onMapRequested: root.navigator.openMap()
+        onMapRequested: root.navigator.openMap(root.selectedAreaCode)
     }
     // The map: beside the list it takes the focus, otherwise its page opens.
     Shortcut {
@@ -67,7 +67,7 @@ Page {
             if (root.wide && mapLoader.item)
                 (mapLoader.item as MapView).map.forceActiveFocus()
             else
-                root.navigator.openMap()
+                root.navigator.openMap(root.selectedAreaCode)
         }
     }
 
@@ -323,6 +323,42 @@ Page {
             function onOpenRequested(areaCode: string) {
                 root.navigator.openDetails(areaCode)
             }
+            function onSelectedAreaCodeChanged() {
+                root.selectArea((mapLoader.item as MapView).selectedAreaCode)
+            }
+        }
+        Binding {
+            target: mapLoader.item as MapView
+            property: "listController"
+            value: controller
+            when: mapLoader.item !== null
+        }
+        Binding {
+            target: mapLoader.item as MapView
+            property: "selectedAreaCode"
+            value: root.selectedAreaCode
+            when: mapLoader.item !== null
+        }
+    }
+
+    // The list's chosen row and the map's chosen hexagon show the same area, on the map beside the
+    // list and on the map's own page.
+    readonly property string selectedAreaCode: list.currentIndex >= 0 && list.count > 0
+                                               ? controller.areas.codeAt(list.currentIndex) : ""
+    // Chooses the row of `code`; an area the list does not show leaves the row as it is.
+    function selectArea(code: string) {
+        for (let row = 0; row < list.count; ++row) {
+            if (controller.areas.codeAt(row) === code) {
+                list.currentIndex = row
+                list.positionViewAtIndex(row, ListView.Contain)
+                return
+            }
+        }
+    }
+    Connections {
+        target: root.navigator
+        function onMapAreaSelected(areaCode: string) {
+            root.selectArea(areaCode)
         }
     }
 

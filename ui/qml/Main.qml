@@ -44,4 +44,47 @@ DesktopWindow {
         enabled: stack.depth > 1
         onActivated: navigator.back()
     }
+
+    // From any page: update as the list's Update button does, quit, help.
+    Shortcut {
+        objectName: "updateShortcut"
+        sequences: ["F5", "Ctrl+R"]
+        enabled: areaList.importIdle
+        onActivated: areaList.controller.updateStatus.startUpdate()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: window.close()
+    }
+    Shortcut {
+        sequence: "F1"
+        enabled: !helpDialog.visible
+        onActivated: window.showHelp()
+    }
+
+    function showHelp() {
+        aboutDialog.close()
+        helpDialog.open()
+    }
+    function showAbout() {
+        helpDialog.close()
+        aboutDialog.open()
+    }
+    Connections {
+        target: AppCommands
+        function onHelpRequested() {
+            window.showHelp()
+        }
+        function onAboutRequested() {
+            window.showAbout()
+        }
+    }
+    HelpDialog {
+        id: helpDialog
+        parent: Overlay.overlay
+    }
+    AboutDialog {
+        id: aboutDialog
+        parent: Overlay.overlay
+    }
 }

@@ -7,8 +7,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaly
 
-// The toolbar's overflow menu: importing case data and population files, and the preferences.
-// The screen that places it keeps the shortcuts; the entries show them.
+// The toolbar's overflow menu: importing case data and population files, the preferences, the
+// help and the About box. The screen that places it keeps the shortcuts (the window keeps F1);
+// the entries show them.
 ToolButton {
     id: root
     // Whether files can be imported now (not while an update or another import runs).
@@ -96,6 +97,18 @@ ToolButton {
             text: qsTr("Preferences…")
             shortcutText: qsTr("Ctrl+,")
             onTriggered: root.openPreferences()
+        }
+        MenuSeparator {}
+        Entry {
+            objectName: "helpItem"
+            text: qsTr("Help")
+            shortcutText: qsTr("F1")
+            onTriggered: AppCommands.helpRequested()
+        }
+        Entry {
+            objectName: "aboutItem"
+            text: qsTr("About Tessaly")
+            onTriggered: AppCommands.aboutRequested()
         }
     }
 }

@@ -10,6 +10,10 @@ import Tessaly
 Page {
     id: root
     readonly property alias mapView: mapView
+    // The list screen whose search and checked areas the map marks.
+    property alias listController: mapView.listController
+    // The area of the chosen hexagon.
+    property alias selectedAreaCode: mapView.selectedAreaCode
     signal back()
     signal openRequested(string areaCode)
 

@@ -9,12 +9,17 @@ import Tessaly
 
 // England's areas as hexagons coloured by the weekly rate (or growth) of the chosen age bands,
 // with a stepped legend that marks England's figure, and a slider through every week of the
-// history. Enter or a click on a hexagon opens the area.
+// history. A click chooses a hexagon, Enter or a double click opens its area, Space checks it for
+// the comparison; the list's search and checked areas are marked on the map.
 Item {
     id: root
     objectName: "mapView"
     readonly property alias controller: controller
     readonly property alias map: hexMap
+    // The list screen whose search, checked areas and chosen row the map follows.
+    property AreaListController listController: null
+    // The area of the chosen hexagon; the list's chosen row sets it and follows it.
+    property alias selectedAreaCode: hexMap.selectedAreaCode
     // A hexagon was opened: the code of its area.
     signal openRequested(string areaCode)
 
@@ -23,6 +28,7 @@ Item {
 
     MapController {
         id: controller
+        list: root.listController
     }
 
     ColumnLayout {
@@ -63,15 +69,20 @@ Item {
             outlineColor: Theme.palette.window
             noDataColor: Theme.gray
             focusColor: Theme.text
+            checkedColor: Theme.accentForeground
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 120
             onActivated: code => root.openRequested(code)
+            onCheckToggleRequested: code => {
+                if (root.listController)
+                    root.listController.checked.toggle(code)
+            }
 
-            Accessible.role: Accessible.Graphic
+            // Each hexagon is an item of this list for assistive technology, named as the tool
+            // tip describes it (HexMapAccessible).
+            Accessible.role: Accessible.List
             Accessible.name: qsTr("Map of areas")
-            Accessible.description: hexMap.currentIndex >= 0 ? controller.hexDescription(hexMap.currentIndex)
-                                                              : qsTr("Use the arrow keys to move between areas")
             // Recoloured with the week, so the readout follows the slider too.
             property int revision: 0
             Connections {
@@ -85,7 +96,7 @@ Item {
                 readonly property int shown: hexMap.hoveredIndex >= 0 ? hexMap.hoveredIndex
                                              : (hexMap.activeFocus ? hexMap.currentIndex : -1)
                 visible: shown >= 0
-                text: shown >= 0 ? (hexMap.revision, controller.hexDescription(shown)) : ""
+                text: shown >= 0 ? (hexMap.revision, controller.hexToolTip(shown)) : ""
                 x: shown >= 0 ? hexMap.hexCentre(shown).x - width / 2 : 0
                 y: shown >= 0 ? hexMap.hexCentre(shown).y - height - 12 : 0
                 delay: 0

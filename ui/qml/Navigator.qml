@@ -38,9 +38,13 @@ QtObject {
     function openGrowth() {
         root.push(growthPage, {})
     }
-    // The map as a page of its own, for windows too narrow to show it beside the list.
-    function openMap() {
-        root.push(mapPage, {})
+    // The map's page chose an area: the list chooses its row too.
+    signal mapAreaSelected(string areaCode)
+
+    // The map as a page of its own, for windows too narrow to show it beside the list, with the
+    // hexagon of `selectedAreaCode` (the list's chosen row) chosen.
+    function openMap(selectedAreaCode: string) {
+        root.push(mapPage, { selectedAreaCode: selectedAreaCode })
     }
     // Back to the list from any depth.
     function showList() {
@@ -77,7 +81,10 @@ QtObject {
     }
     readonly property Component mapPage: Component {
         MapPage {
+            id: mapPageItem
             objectName: "mapPage"
+            listController: root.listController
+            onSelectedAreaCodeChanged: root.mapAreaSelected(mapPageItem.selectedAreaCode)
             onBack: root.back()
             onOpenRequested: code => root.openDetails(code)
         }

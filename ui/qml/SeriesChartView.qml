@@ -10,16 +10,24 @@ import Tessaly
 // An area's history: daily cases as bars (left axis) and the seven-day rate per 100,000 as a line
 // (right axis) under a date axis. The last 90 days come first; the range buttons, a drag, the
 // wheel or the scroll bar reach the rest. The pointer or the arrow keys pick a day, whose figures
-// are shown above the plot.
+// are shown above the plot. The "England" switch adds England's rate as a dashed line.
 ColumnLayout {
     id: root
     required property chartSeries series
     readonly property alias chart: chart
+    // England's line is drawn.
+    property alias showEngland: englandSwitch.checked
     // The picked day's figures as one line, empty while no day is picked.
     readonly property string currentText: chart.currentIndex >= 0
         ? qsTr("%1: %2 cases, %3 in 7 days, %4 per 100,000").arg(chart.currentDate)
               .arg(chart.currentCases).arg(chart.currentWeekCases).arg(chart.currentRate)
+          + (chart.currentEnglandRate !== "" ? qsTr("; England %1 per 100,000").arg(chart.currentEnglandRate) : "")
         : ""
+
+    EnglandRates {
+        id: englandLine
+        series: root.series
+    }
 
     spacing: 4
 
@@ -35,6 +43,29 @@ ColumnLayout {
             color: Theme.text
             elide: Text.ElideRight
             Layout.fillWidth: true
+        }
+        // The legend's England entry and its switch: a dashed line beside the name.
+        Row {
+            spacing: 4
+            Layout.alignment: Qt.AlignVCenter
+            Repeater {
+                model: 3
+                delegate: Rectangle {
+                    required property int index
+                    width: 5
+                    height: 2
+                    color: chart.englandColor
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            CheckBox {
+                id: englandSwitch
+                objectName: "englandLineSwitch"
+                text: qsTr("England")
+                enabled: englandLine.rates.length > 0
+                focusPolicy: Qt.TabFocus
+                Accessible.name: qsTr("Show England's 7 day rate per 100,000 as a dashed line")
+            }
         }
         Repeater {
             model: [
@@ -80,6 +111,8 @@ ColumnLayout {
             height: plotArea.height - plotArea.dateAxisHeight - y
             barColor: Theme.dark ? "#3d5f8f" : "#a9c4ea"
             lineColor: Theme.dark ? "#ff8a7a" : "#c0392b"
+            englandColor: Theme.dark ? "#d0d0d0" : "#404040"
+            englandRates: englandSwitch.checked ? englandLine.rates : []
             gridColor: Theme.separator
             cursorColor: Theme.accent
             Accessible.role: Accessible.Chart

@@ -13,6 +13,10 @@ import Tessaly
 RowLayout {
     id: root
     required property MapController controller
+    // How long Play shows each week, in milliseconds.
+    property int playInterval: 500
+    readonly property bool playing: playTimer.running
+    objectName: "weekSliderRow"
     spacing: Theme.spacing
 
     Button {
@@ -20,6 +24,8 @@ RowLayout {
         objectName: "playButton"
         text: playTimer.running ? qsTr("Pause") : qsTr("Play")
         enabled: root.controller.weekEndings.length > 1
+        Accessible.name: playTimer.running ? qsTr("Pause the weeks") : qsTr("Play the weeks")
+        Accessible.description: qsTr("Moves on a week every half second up to the newest")
         onClicked: {
             if (playTimer.running) {
                 playTimer.stop()
@@ -38,7 +44,7 @@ RowLayout {
     }
     Timer {
         id: playTimer
-        interval: 500
+        interval: root.playInterval
         repeat: true
         onTriggered: {
             root.controller.stepWeek(1)
@@ -65,8 +71,10 @@ RowLayout {
                 event.accepted = true
             }
         }
-        Accessible.name: qsTr("Week")
-        Accessible.description: root.controller.weekText
+        // Read as the week's dates rather than its place on the slider.
+        Accessible.name: root.controller.weekText !== "" ? qsTr("Week %1").arg(root.controller.weekText) : qsTr("Week")
+        Accessible.description: qsTr("Week %1 of %2; Left and Right step a week, Home and End go to the first and the newest")
+                                .arg(root.controller.weekIndex + 1).arg(root.controller.weekEndings.length)
         Layout.fillWidth: true
     }
     Label {
