@@ -83,6 +83,7 @@ void AreaListController::start(AppServices &services)
         Q_EMIT statsHeadingChanged();
     });
     connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &AreaListController::statsHeadingChanged);
+    connect(m_ageOptions, &ages::AgeOptions::optionsChanged, this, &AreaListController::refreshStatsNote);
     m_updateStatus->start(services, [this] { refresh(); });
     m_model->setAreas(m_search->areas());
     m_title = m_search->lastDateText();
@@ -127,6 +128,7 @@ void AreaListController::selectSortColumn(int column)
     const SortOrder next = stats::selectSortColumn(sortOrder(), SortColumn(column));
     Q_EMIT sortAnimationStarted();
     m_model->setSortOrder(next);
+    Q_EMIT sortOrderChanged();
 }
 
 void AreaListController::activate()
@@ -174,15 +176,35 @@ void AreaListController::showSearchResults()
         m_growthStats = std::move(texts);
         Q_EMIT growthStatsChanged();
     }
-    if (m_search->lastDateText() != m_title) {
+    // A search that finds nothing, or counts no band, has no newest date; the data still has one,
+    // and the title keeps it.
+    const bool keepTitle =
+        m_search->lastDateText().isEmpty() && (!searchString().isEmpty() || m_ageOptions->enabledAges().empty());
+    if (m_search->lastDateText() != m_title && !keepTitle) {
         m_title = m_search->lastDateText();
         Q_EMIT titleChanged();
     }
     publishListState();
 }
 
+void AreaListController::refreshStatsNote()
+{
+    QString note;
+    if (m_ageOptions && m_ageOptions->enabledAges().empty())
+        note = tr("No age band is chosen: choose one above to see figures.");
+    else if (m_searchFinished && m_model->rowCount() == 0 && !searchString().isEmpty())
+        note = tr("No area matches the search, so there are no figures.");
+    else if (m_searchFinished && m_title.isEmpty())
+        note = tr("No figures yet: there is no case data.");
+    if (note == m_statsNote)
+        return;
+    m_statsNote = note;
+    Q_EMIT statsNoteChanged();
+}
+
 void AreaListController::publishListState()
 {
+    refreshStatsNote();
     m_updateStatus->setListState({m_model->rowCount(), searchString(), m_searchFinished, !m_title.isEmpty()});
 }
 

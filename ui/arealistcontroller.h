@@ -41,12 +41,18 @@ class AreaListController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString statsHeading READ statsHeading NOTIFY statsHeadingChanged)
     Q_PROPERTY(QString searchString READ searchString WRITE setSearchString NOTIFY searchStringChanged)
     Q_PROPERTY(tessaly::ui::StatsTexts growthStats READ growthStats NOTIFY growthStatsChanged)
+    // Why the growth statistics say nothing (no case data, no band chosen, no area found); empty
+    // while they describe listed areas.
+    Q_PROPERTY(QString statsNote READ statsNote NOTIFY statsNoteChanged)
     // The areas checked for comparison.
     Q_PROPERTY(tessaly::ui::CheckedAreas *checked READ checked CONSTANT)
     // The case-data update, its messages and the empty-list text.
     Q_PROPERTY(tessaly::ui::UpdateStatus *updateStatus READ updateStatus CONSTANT)
     // The CSV export and the row copy.
     Q_PROPERTY(tessaly::ui::AreaListExport *listExport READ listExport CONSTANT)
+    // The sort order as the header shows it: a Column and whether its order is reversed.
+    Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortOrderChanged)
+    Q_PROPERTY(bool sortReverse READ sortReverse NOTIFY sortOrderChanged)
 
 public:
     // The header columns, in header order.
@@ -76,7 +82,10 @@ public:
     // Runs the search again with the same text and bands, over what the store holds now.
     Q_INVOKABLE void refresh();
     SortOrder sortOrder() const { return m_model->sortOrder(); }
+    int sortColumn() const { return int(sortOrder().column); }
+    bool sortReverse() const { return sortOrder().reverse; }
     StatsTexts growthStats() const { return m_growthStats; }
+    QString statsNote() const { return m_statsNote; }
 
     // A header was pressed: changes the sort order by the header rule.
     Q_INVOKABLE void selectSortColumn(int column);
@@ -96,13 +105,16 @@ Q_SIGNALS:
     void searchStringChanged();
     // Sent just before the rows move to a new sort order, so the view can animate the move.
     void sortAnimationStarted();
+    void sortOrderChanged();
     void growthStatsChanged();
+    void statsNoteChanged();
 
 private:
     void start(AppServices &services);
     void onAgesDelivered(const ages::AgeOptionList &options);
     void showSearchResults();
     void publishListState();
+    void refreshStatsNote();
 
     AppServices *m_services = nullptr;
     AreaListModel *m_model = nullptr;
@@ -114,6 +126,7 @@ private:
     bool m_searchChanged = false;
     QTimer m_searchSettle;
     QString m_title;
+    QString m_statsNote;
     CheckedAreas *m_checked = nullptr;
     UpdateStatus *m_updateStatus = nullptr;
     AreaListExport *m_listExport = nullptr;

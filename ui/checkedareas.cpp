@@ -10,7 +10,19 @@
 
 namespace tessaly::ui {
 
-CheckedAreas::CheckedAreas(AreaListModel &rows, QObject *parent) : QObject(parent), m_rows(rows) {}
+namespace {
+
+// Long enough to read the note twice.
+constexpr int kNoteTimeoutMs = 6000;
+
+} // namespace
+
+CheckedAreas::CheckedAreas(AreaListModel &rows, QObject *parent) : QObject(parent), m_rows(rows)
+{
+    m_noteTimer.setSingleShot(true);
+    m_noteTimer.setInterval(kNoteTimeoutMs);
+    connect(&m_noteTimer, &QTimer::timeout, this, [this] { setNote(QString()); });
+}
 
 int CheckedAreas::limit()
 {
@@ -21,24 +33,24 @@ bool CheckedAreas::toggle(const QString &code)
 {
     if (code.isEmpty())
         return false;
-    const bool checked = m_codes.contains(code);
+    const qsizetype at = m_codes.indexOf(code);
+    const bool checked = at >= 0;
     if (!checked && m_codes.size() >= limit()) {
-        const QString note = tr("At most %1 areas can be compared. Uncheck one first.").arg(limit());
-        if (note != m_note) {
-            m_note = note;
-            Q_EMIT noteChanged();
-        }
+        setNote(tr("At most %1 areas can be compared. Uncheck one first.").arg(limit()));
+        // Shown again in full after each refused check.
+        m_noteTimer.start();
         return false;
     }
-    if (checked)
-        m_codes.removeOne(code);
-    else
+    if (checked) {
+        m_codes.removeAt(at);
+        m_names.removeAt(at);
+    } else {
+        const stats::Area *area = m_rows.areaWithCode(code);
         m_codes.append(code);
-    m_rows.setChecked(code.toStdString(), !checked);
-    if (!m_note.isEmpty()) {
-        m_note.clear();
-        Q_EMIT noteChanged();
+        m_names.append(area ? QString::fromStdString(area->name) : code);
     }
+    m_rows.setChecked(code.toStdString(), !checked);
+    setNote(QString());
     Q_EMIT codesChanged();
     return true;
 }
@@ -49,9 +61,19 @@ void CheckedAreas::clear()
         return;
     for (const QString &code : std::exchange(m_codes, {}))
         m_rows.setChecked(code.toStdString(), false);
-    m_note.clear();
-    Q_EMIT noteChanged();
+    m_names.clear();
+    setNote(QString());
     Q_EMIT codesChanged();
+}
+
+void CheckedAreas::setNote(const QString &note)
+{
+    if (note.isEmpty())
+        m_noteTimer.stop();
+    if (note == m_note)
+        return;
+    m_note = note;
+    Q_EMIT noteChanged();
 }
 
 } // namespace tessaly::ui

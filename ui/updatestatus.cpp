@@ -20,7 +20,17 @@ void UpdateStatus::start(AppServices &services, std::function<void()> afterUpdat
     m_services = &services;
     m_afterUpdate = std::move(afterUpdate);
     connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::progressChanged, this,
-            &UpdateStatus::progressChanged);
+            &UpdateStatus::onProgressChanged);
+}
+
+void UpdateStatus::onProgressChanged()
+{
+    // The retry is getting data: the failure it retries is past.
+    if (m_retrying && progressNumerator() > 0) {
+        m_retrying = false;
+        setMessage({}, {}, false, {});
+    }
+    Q_EMIT progressChanged();
 }
 
 void UpdateStatus::setListState(const ListState &state)
@@ -57,6 +67,10 @@ void UpdateStatus::startUpdate()
     if (updater.isUpdating())
         return;
     setLoading(true);
+    if (m_failed) {
+        m_retrying = true;
+        setMessage(tr("Trying again…"), {}, false, {});
+    }
     QPointer<UpdateStatus> self(this);
     updater.startUpdate([self](const importer::UpdateOutcome &outcome) {
         if (outcome.error)
@@ -75,23 +89,29 @@ void UpdateStatus::cancelUpdate()
 void UpdateStatus::finishUpdate(const importer::UpdateOutcome &outcome)
 {
     setLoading(false);
+    m_retrying = false;
     const QString message = ui::updateMessage(outcome);
     const QString action = outcome.error             ? tr("Retry")
                            : outcome.cancelled       ? tr("Update")
                            : outcome.moreDataWaiting ? tr("Continue")
                                                      : QString();
     const QString error = QString::fromStdString(importer::describe(outcome.error));
-    if (message != m_message || action != m_messageAction || bool(outcome.error) != m_failed || error != m_error) {
-        m_message = message;
-        m_messageAction = action;
-        m_failed = bool(outcome.error);
-        m_error = error;
-        Q_EMIT messageChanged();
-        refreshEmptyListText();
-    }
+    setMessage(message, action, bool(outcome.error), error);
     if (m_afterUpdate)
         m_afterUpdate();
     Q_EMIT finished(outcome.succeeded());
+}
+
+void UpdateStatus::setMessage(const QString &message, const QString &action, bool failed, const QString &error)
+{
+    if (message == m_message && action == m_messageAction && failed == m_failed && error == m_error)
+        return;
+    m_message = message;
+    m_messageAction = action;
+    m_failed = failed;
+    m_error = error;
+    Q_EMIT messageChanged();
+    refreshEmptyListText();
 }
 
 void UpdateStatus::setLoading(bool loading)

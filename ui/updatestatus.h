@@ -30,7 +30,8 @@ class UpdateStatus : public QObject {
     Q_PROPERTY(double progressNumerator READ progressNumerator NOTIFY progressChanged)
     Q_PROPERTY(double progressDenominator READ progressDenominator NOTIFY progressChanged)
     // What the last update left to say: why it failed, or that more data is waiting; empty after
-    // an update that reached the end of the data.
+    // an update that reached the end of the data. While an update retries one that failed, that it
+    // is trying again, until its first data arrives.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     // The label of the message's action ("Retry", "Continue", or "Update" after a cancelled
     // update), which runs startUpdate().
@@ -95,6 +96,8 @@ Q_SIGNALS:
 private:
     void finishUpdate(const importer::UpdateOutcome &outcome);
     void setLoading(bool loading);
+    void setMessage(const QString &message, const QString &action, bool failed, const QString &error);
+    void onProgressChanged();
     void refreshEmptyListText();
 
     AppServices *m_services = nullptr;
@@ -107,6 +110,8 @@ private:
     QString m_error;
     QString m_emptyListText;
     bool m_firstStartFailed = false;
+    // The running update retries one that failed; its message goes once data arrives.
+    bool m_retrying = false;
 };
 
 } // namespace tessaly::ui

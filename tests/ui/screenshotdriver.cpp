@@ -333,6 +333,36 @@ int main(int argc, char *argv[])
         shoot(folder, QStringLiteral("03-age-panel-open.png"));
         ageChooser->setProperty("expanded", false);
 
+        // ---- The list screen: a small window, a search that finds nothing, checked areas as chips
+        {
+            const auto searchFor = [&](const QString &text) {
+                const auto runs = controller->searchUseCase()->runsStarted();
+                controller->setSearchString(text);
+                require(waitFor([&] {
+                            return controller->searchUseCase()->runsStarted() > runs &&
+                                   controller->searchUseCase()->runsInFlight() == 0 &&
+                                   (!text.isEmpty() || controller->areas()->rowCount() > 0);
+                        }),
+                        "the search");
+            };
+            const QSize before = g_window->size();
+            g_window->resize(QSize(800, 500));
+            shoot(folder, QStringLiteral("17-small-window.png"));
+            g_window->resize(before);
+
+            searchFor(QStringLiteral("no such area"));
+            shoot(folder, QStringLiteral("19-list-no-match.png"));
+
+            // Two areas checked, one of them hidden by the search: both show as chips.
+            searchFor(QString());
+            controller->checked()->toggle(controller->areas()->codeAt(0));
+            controller->checked()->toggle(controller->areas()->codeAt(1));
+            searchFor(QString::fromStdString(controller->areas()->rows()[1].name));
+            shoot(folder, QStringLiteral("20-list-chips.png"));
+            controller->checked()->clear();
+            searchFor(QString());
+        }
+
         navigate("openGrowth");
         require(waitFor([] { return stackSettled(2); }), "the growth page");
         shoot(folder, QStringLiteral("04-growth-page.png"));

@@ -13,9 +13,15 @@ Button {
     property bool expanded: false
 
     flat: true
-    Accessible.name: text
+    // "Age bands: 10–14", then whether the panel is open.
+    Accessible.name: qsTr("Age bands: %1").arg(text)
     // It opens and closes the age panel below it.
     Accessible.role: Accessible.ButtonDropDown
+    Accessible.description: expanded ? qsTr("Expanded: the age band choices are shown below")
+                                     : qsTr("Collapsed: press to choose the age bands")
+    ToolTip.text: expanded ? qsTr("Hide the age bands") : qsTr("Choose the age bands the figures count")
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
     // In a layout the button may shrink below its text (which then elides): a fixed-width item
     // wider than the window would widen every row of the screen beyond it.
     Layout.fillWidth: true

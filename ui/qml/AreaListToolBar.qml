@@ -12,11 +12,15 @@ import Tessaly
 ToolBar {
     id: root
     property string title: ""
+    // Shown on hover over the title.
+    property string titleTip: ""
     // Files can be imported, and an update started.
     property bool importIdle: true
     property bool populationEnabled: true
     // The window is too narrow for the map beside the list: a button opens it as a page.
     property bool mapButtonVisible: false
+    // The Update button has the keyboard focus.
+    readonly property bool updateHasFocus: updateButton.activeFocus
     signal updateRequested
     signal exportRequested
     signal importCaseData
@@ -24,6 +28,8 @@ ToolBar {
     signal useBundledPopulation
     signal openPreferences
     signal mapRequested
+
+    Accessible.name: qsTr("Area list tools")
 
     RowLayout {
         anchors.fill: parent
@@ -37,6 +43,10 @@ ToolBar {
             icon.color: enabled ? Theme.accentForeground : Theme.gray
             display: AbstractButton.TextBesideIcon
             enabled: root.importIdle
+            Accessible.name: qsTr("Update case data")
+            ToolTip.text: qsTr("Download the case data published since the last update (F5)")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
             onClicked: root.updateRequested()
         }
         Label {
@@ -48,18 +58,30 @@ ToolBar {
             elide: Text.ElideRight
             Accessible.role: Accessible.Heading
             Layout.fillWidth: true
+            ToolTip.text: root.titleTip
+            ToolTip.visible: titleHover.hovered && root.titleTip !== ""
+            ToolTip.delay: 600
+            HoverHandler {
+                id: titleHover
+            }
         }
         ToolButton {
             objectName: "mapButton"
             text: qsTr("Map")
             visible: root.mapButtonVisible
             Accessible.name: qsTr("Show the map")
+            ToolTip.text: qsTr("Show the areas on a map (Ctrl+M)")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
             onClicked: root.mapRequested()
         }
         ToolButton {
             objectName: "exportButton"
             text: qsTr("Export CSV…")
             Accessible.name: qsTr("Export the list as CSV")
+            ToolTip.text: qsTr("Save the listed areas and their figures as a CSV file (Ctrl+E)")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
             Layout.preferredWidth: Math.max(implicitWidth, updateButton.implicitWidth)
             onClicked: root.exportRequested()
         }

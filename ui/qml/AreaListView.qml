@@ -22,6 +22,12 @@ Page {
     property bool hasBeenShown: false
     // Wide enough for the map beside the list; narrower, the map is a page of its own.
     readonly property bool wide: width >= 1200
+    // Too low for the full chrome above the list: the age choice and the statistics share one
+    // row, the age panel opens over the list, and the column headings take wider, lower columns,
+    // so that ten rows still show at 800x500.
+    readonly property bool compact: height < 640
+    readonly property int rateColumnWidth: compact ? 150 : Theme.rateColumnWidth
+    readonly property int growthColumnWidth: compact ? 130 : Theme.growthColumnWidth
 
     title: controller.title
 
@@ -48,9 +54,17 @@ Page {
 
     header: AreaListToolBar {
         title: controller.title
+        titleTip: englandWeek.text
         importIdle: root.importIdle
         populationEnabled: !fileImport.populationBusy
-        onUpdateRequested: controller.updateStatus.startUpdate()
+        onUpdateRequested: {
+            // The button is disabled while the update runs: the keyboard goes on in the list
+            // rather than to the tool bar.
+            const hadFocus = updateHasFocus
+            controller.updateStatus.startUpdate()
+            if (hadFocus)
+                list.forceActiveFocus()
+        }
         onExportRequested: root.exportList()
         onImportCaseData: root.importCaseData()
         onLoadPopulation: importDialogs.choosePopulation()
@@ -196,11 +210,13 @@ Page {
 
             AgeChooser {
                 objectName: "ageChooser"
+                visible: !root.compact
                 ageOptions: controller.ageOptions
                 Layout.topMargin: controller.updateStatus.hasProgress || updateMessage.visible || fileImport.message !== "" ? 0 : Theme.spacing
             }
 
             Item {
+                visible: !root.compact
                 Layout.minimumHeight: 8
             }
 
@@ -210,6 +226,19 @@ Page {
                 Layout.leftMargin: Theme.margin
                 Layout.rightMargin: Theme.margin
 
+                // In a low window the age choice sits in this row and its panel opens over the
+                // list.
+                AgeSummaryButton {
+                    id: compactAgeButton
+                    objectName: "compactAgeButton"
+                    visible: root.compact
+                    text: controller.ageOptions ? controller.ageOptions.summary : ""
+                    expanded: compactAgePanel.visible
+                    onClicked: compactAgePanel.visible ? compactAgePanel.close() : compactAgePanel.open()
+                    Layout.leftMargin: 0
+                    Layout.rightMargin: 0
+                    Layout.minimumWidth: implicitWidth
+                }
                 ProminentButton {
                     objectName: "statsButton"
                     text: qsTr("Change since previous week")
@@ -218,13 +247,47 @@ Page {
                 StatSummaryView {
                     objectName: "statSummary"
                     stats: controller.growthStats
+                    unknown: controller.statsNote !== ""
+                    compact: root.compact
                     Layout.fillWidth: true
                 }
+            }
+            Popup {
+                id: compactAgePanel
+                objectName: "compactAgePanel"
+                parent: compactAgeButton
+                y: compactAgeButton.height
+                width: Math.min(root.width - 2 * Theme.margin, 640)
+                padding: Theme.spacing
+                focus: true
+                contentItem: Loader {
+                    active: compactAgePanel.visible
+                    Component.onCompleted: setSource("AgeOptionsView.qml", {
+                        ageOptions: controller.ageOptions
+                    })
+                }
+            }
+            Label {
+                objectName: "statsNote"
+                visible: text !== ""
+                text: controller.statsNote
+                color: Theme.text
+                opacity: 0.8
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.margin
+                Layout.rightMargin: Theme.margin
             }
 
             AreaSearchField {
                 id: searchField
                 text: controller.searchString
+                // Said when it changes, while the focus stays in the field.
+                resultText: controller.searchString === "" ? ""
+                            : list.count === 0 ? qsTr("No area matches")
+                            : list.count === 1 ? qsTr("1 area matches")
+                            : qsTr("%1 areas match").arg(list.count)
                 onTextEdited: text => controller.searchString = text
                 onDownPressed: {
                     if (list.count > 0) {
@@ -234,25 +297,43 @@ Page {
                     }
                 }
                 Layout.fillWidth: true
-                Layout.margins: Theme.margin
+                Layout.leftMargin: Theme.margin
+                Layout.rightMargin: Theme.margin
+                Layout.topMargin: root.compact ? 0 : Theme.margin
+                Layout.bottomMargin: root.compact ? 0 : Theme.margin
             }
 
             CompareBar {
-                checkedCount: controller.checked.codes.length
+                objectName: "compareBar"
+                codes: controller.checked.codes
+                names: controller.checked.names
                 note: controller.checked.note
                 maxChecked: controller.checked.limit
-                onClearRequested: controller.checked.clear()
+                // The Clear button goes with the checks: the keyboard goes on in the list.
+                onClearRequested: {
+                    controller.checked.clear()
+                    list.forceActiveFocus()
+                }
+                onUncheckRequested: code => {
+                    controller.checked.toggle(code)
+                    // The chip pressed is gone: the keyboard goes on in the list.
+                    if (controller.checked.codes.length === 0)
+                        list.forceActiveFocus()
+                }
                 onCompareRequested: root.navigator.openComparison(controller.checked.codes)
+                // A low window keeps the hint out until something is checked.
+                visible: !root.compact || checkedCount > 0 || note !== ""
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.margin
                 Layout.rightMargin: Theme.margin
-                Layout.topMargin: -Theme.spacing
+                Layout.topMargin: root.compact ? 0 : -Theme.spacing
             }
 
             Label {
                 objectName: "englandWeek"
                 text: englandWeek.text
-                visible: text !== ""
+                // A low window shows it as the heading's tooltip instead.
+                visible: text !== "" && !root.compact
                 font.bold: true
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -260,13 +341,23 @@ Page {
                 Layout.rightMargin: Theme.margin
             }
 
-            // The header, its rule and the rows, with nothing between them.
+            // The header, its rule and the rows, with nothing between them. On a wide window
+            // the rows keep a readable width, so a name and its figures stay close together.
             ColumnLayout {
+                id: rowsColumn
+                readonly property real sideSpace: Math.max(0, (parent.width - Theme.listMaximumWidth) / 2)
                 spacing: 0
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.leftMargin: sideSpace
+                Layout.rightMargin: sideSpace
 
                 AreaListHeader {
+                    objectName: "areaListHeader"
+                    sortColumn: controller.sortColumn
+                    sortReverse: controller.sortReverse
+                    rateColumnWidth: root.rateColumnWidth
+                    growthColumnWidth: root.growthColumnWidth
                     onSortRequested: column => controller.selectSortColumn(column)
                     Layout.fillWidth: true
                     Layout.topMargin: 0
@@ -286,6 +377,8 @@ Page {
                     objectName: "areaListView"
                     areas: controller.areas
                     sortAnimating: root.sortAnimating
+                    rateColumnWidth: root.rateColumnWidth
+                    growthColumnWidth: root.growthColumnWidth
                     emptyText: controller.updateStatus.emptyListText
                     showEmptyActions: controller.updateStatus.firstStartFailed
                     emptyActionsEnabled: root.importIdle
@@ -364,7 +457,7 @@ Page {
 
     Timer {
         id: sortAnimationTimer
-        interval: Theme.sortAnimationDuration
+        interval: Math.max(list.moveDuration, Theme.sortAnimationLimit)
         onTriggered: root.sortAnimating = false
     }
 
@@ -380,6 +473,12 @@ Page {
     Connections {
         target: controller
         function onSortAnimationStarted() {
+            // While an update or an import runs, new results reorder the rows anyway and the
+            // frames are slow: the rows go straight to their places.
+            if (!root.importIdle) {
+                root.sortAnimating = false
+                return
+            }
             root.sortAnimating = true
             sortAnimationTimer.restart()
         }

@@ -19,18 +19,31 @@ Rectangle {
     required property list<real> rateTrend
     // The pointer is over the row.
     property bool hovered: false
+    // The rate and growth columns, under the header's.
+    property int rateColumnWidth: Theme.rateColumnWidth
+    property int growthColumnWidth: Theme.growthColumnWidth
     signal openRequested
     signal checkToggled
 
     height: Math.max(31, nameText.implicitHeight + 13)
     color: ListView.isCurrentItem ? Theme.selection : (row.hovered ? Theme.hover : Theme.rowBackground)
+    // The keyboard's row: ringed while the list has the focus.
+    border.width: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus ? Theme.focusRingWidth : 0
+    border.color: Theme.focusRing
 
+    // Heard as "Plymouth, list item, checked", then where it is and its figures: only the rows in
+    // view exist, so the row says its place among all of them itself.
     Accessible.role: Accessible.ListItem
     Accessible.name: row.name
-    Accessible.description: qsTr("Last week cases / 100,000: %1, %age growth in last week: %2")
+    Accessible.description: qsTr("%1 of %2. Last week cases per 100,000: %3, percentage growth in last week: %4")
+                                .arg(row.index + 1).arg(ListView.view ? ListView.view.count : 0)
                                 .arg(row.rateText).arg(row.growthText)
     Accessible.selectable: true
     Accessible.selected: ListView.isCurrentItem
+    Accessible.focusable: true
+    Accessible.focused: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus
+    Accessible.checkable: true
+    Accessible.checked: row.checked
     Accessible.onPressAction: row.openRequested()
     Accessible.onToggleAction: row.checkToggled()
 
@@ -47,12 +60,8 @@ Rectangle {
         color: row.checked ? Theme.accent : "transparent"
         border.width: 1
         border.color: row.checked ? Theme.accent : Theme.gray
-        Accessible.role: Accessible.CheckBox
-        Accessible.name: qsTr("Compare %1").arg(row.name)
-        Accessible.checkable: true
-        Accessible.checked: row.checked
-        Accessible.onToggleAction: row.checkToggled()
-        Accessible.onPressAction: row.checkToggled()
+        // The row itself is checkable and reports its check; the box is only its picture.
+        Accessible.ignored: true
 
         // No glyph on unchecked rows, which are most: the mark's glyph is looked up only once a
         // row is checked, not as the rows first appear.
@@ -85,7 +94,7 @@ Rectangle {
         id: trendLine
         objectName: "trend"
         anchors.right: parent.right
-        anchors.rightMargin: 4 + Theme.growthColumnWidth + Theme.rateColumnWidth + 2 * Theme.spacing
+        anchors.rightMargin: 4 + row.growthColumnWidth + row.rateColumnWidth + 2 * Theme.spacing
                              + (Theme.trendColumnWidth - width) / 2
         anchors.verticalCenter: parent.verticalCenter
         width: Theme.trendColumnWidth - 16
@@ -101,7 +110,7 @@ Rectangle {
         anchors.right: growthFrame.left
         anchors.rightMargin: Theme.spacing + 20
         anchors.verticalCenter: parent.verticalCenter
-        width: Theme.rateColumnWidth - 20
+        width: row.rateColumnWidth - 20
         text: row.rateText
         textFormat: Text.PlainText
         color: Theme.text
@@ -113,7 +122,7 @@ Rectangle {
         id: growthFrame
         objectName: "growth"
         anchors.right: parent.right
-        anchors.rightMargin: 4 + (Theme.growthColumnWidth - Theme.growthTextWidth) / 2
+        anchors.rightMargin: 4 + (row.growthColumnWidth - Theme.growthTextWidth) / 2
         anchors.verticalCenter: parent.verticalCenter
         width: Theme.growthTextWidth
         text: row.growthText

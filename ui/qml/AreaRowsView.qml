@@ -14,6 +14,11 @@ ListView {
     required property AreaListModel areas
     // Rows move to their new places with an animation while this is set.
     property bool sortAnimating: false
+    // The rate and growth columns, under the header's.
+    property int rateColumnWidth: Theme.rateColumnWidth
+    property int growthColumnWidth: Theme.growthColumnWidth
+    // How long a row takes to reach its new place.
+    property int moveDuration: Theme.sortAnimationDuration
     // What stands in place of an empty list; empty while the list has rows.
     property string emptyText: ""
     // The empty list offers the other ways on (import, the address, retry), enabled or not.
@@ -38,6 +43,8 @@ ListView {
 
     clip: true
     focus: true
+    // In the Tab order between the column headers and what follows the list.
+    activeFocusOnTab: true
     currentIndex: -1
     keyNavigationEnabled: true
     highlightMoveDuration: 0
@@ -50,6 +57,13 @@ ListView {
     model: list.areas
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Areas")
+    Accessible.description: qsTr("Up and Down move between areas, Space checks one for comparison, Enter opens it")
+
+    // Coming in by Tab with no row chosen yet, the keyboard starts on the first row.
+    onActiveFocusChanged: {
+        if (activeFocus && currentIndex < 0 && count > 0)
+            currentIndex = 0
+    }
 
     // Under the rows and moving with them: the separators, which show through the one-pixel gaps
     // between rows, and the one pointer area for every row. Rows without items of their own for
@@ -67,9 +81,12 @@ ListView {
 
         readonly property int hoveredIndex: containsMouse ? list.indexAt(mouseX, mouseY + y) : -1
 
+        // While rows move they spread apart; what shows between them is the rows' own
+        // background, not a block of separator colour.
         Rectangle {
+            objectName: "rowsBackground"
             anchors.fill: parent
-            color: Theme.separator
+            color: list.sortAnimating ? Theme.rowBackground : Theme.separator
         }
         // The separators start where the rows' check boxes do.
         Rectangle {
@@ -113,11 +130,14 @@ ListView {
 
     ScrollBar.vertical: ThemedScrollBar {
         id: scrollBar
+        Accessible.name: qsTr("Scroll the areas")
         policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     }
 
     delegate: AreaRow {
         width: ListView.view.width - list.scrollBarWidth
+        rateColumnWidth: list.rateColumnWidth
+        growthColumnWidth: list.growthColumnWidth
         hovered: rowsMouse.hoveredIndex === index
         onOpenRequested: {
             list.currentIndex = index
@@ -187,7 +207,7 @@ ListView {
         enabled: list.sortAnimating
         NumberAnimation {
             properties: "x,y"
-            duration: Theme.sortAnimationDuration
+            duration: list.moveDuration
             easing.type: Easing.BezierSpline
             easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
         }
@@ -196,7 +216,7 @@ ListView {
         enabled: list.sortAnimating
         NumberAnimation {
             properties: "x,y"
-            duration: Theme.sortAnimationDuration
+            duration: list.moveDuration
             easing.type: Easing.BezierSpline
             easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
         }

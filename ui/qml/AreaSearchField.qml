@@ -13,12 +13,15 @@ Rectangle {
     // The field itself, for focus and selection.
     readonly property alias field: searchField
     property alias text: searchField.text
+    // How many areas the search finds, in words; empty without a search.
+    property string resultText: ""
     signal textEdited(string text)
     signal downPressed
 
     color: "transparent"
-    border.width: 1
-    border.color: Theme.accent
+    // Thicker while the field has the keyboard focus.
+    border.width: searchField.activeFocus ? Theme.focusRingWidth : 1
+    border.color: searchField.activeFocus ? Theme.focusRing : Theme.accent
     implicitHeight: searchField.implicitHeight + 2 * Theme.spacing
 
     TextField {
@@ -28,9 +31,23 @@ Rectangle {
         anchors.margins: Theme.spacing
         placeholderText: qsTr("Search")
         Accessible.name: qsTr("Area")
+        Accessible.description: root.resultText !== "" ? root.resultText
+                                : qsTr("Type part of an area's name; Down moves into the list")
+        ToolTip.text: qsTr("Find areas by name (Ctrl+F); Escape empties the field")
+        ToolTip.visible: hovered && text === ""
+        ToolTip.delay: 800
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         background: Item {}
         onTextEdited: root.textEdited(text)
         Keys.onDownPressed: root.downPressed()
+        // Escape empties the field; on an empty field it is left to the window.
+        Keys.onEscapePressed: event => {
+            if (text === "") {
+                event.accepted = false
+                return
+            }
+            clear()
+            root.textEdited("")
+        }
     }
 }

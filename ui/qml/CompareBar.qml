@@ -7,30 +7,79 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaly
 
-// The areas checked for comparison: how many, the note of a refused check, and the button that
-// opens their comparison.
+// The areas checked for comparison as removable chips (those the search hides as well), the note
+// of a refused check, and the buttons that clear them and open their comparison.
 RowLayout {
     id: root
-    property int checkedCount: 0
+    // The checked areas' codes and names, in the order they were checked.
+    property list<string> codes: []
+    property list<string> names: []
+    readonly property int checkedCount: codes.length
     // Why the last check was refused; empty after a check that was made.
     property string note: ""
     // How many areas can be checked at once.
     property int maxChecked: 0
     signal clearRequested
     signal compareRequested
+    signal uncheckRequested(string code)
 
     spacing: Theme.spacing
 
     Label {
         objectName: "checkNote"
-        text: root.note !== "" ? root.note
-              : root.checkedCount > 0
-                ? qsTr("%n area(s) checked for comparison", "", root.checkedCount)
-                : qsTr("Check up to %1 areas (Space or Ctrl+click) to compare them").arg(root.maxChecked)
-        color: root.note !== "" ? Theme.error : Theme.text
-        opacity: root.note !== "" || root.checkedCount > 0 ? 1 : 0.7
+        visible: root.checkedCount === 0 && root.note === ""
+        text: qsTr("Check up to %1 areas (Space or Ctrl+click) to compare them").arg(root.maxChecked)
+        color: Theme.text
+        opacity: 0.7
         elide: Text.ElideRight
-        Accessible.role: root.note !== "" ? Accessible.AlertMessage : Accessible.StaticText
+        Accessible.name: text
+        Layout.fillWidth: true
+    }
+    Flow {
+        objectName: "checkedChips"
+        visible: root.checkedCount > 0 && root.note === ""
+        spacing: 4
+        Layout.fillWidth: true
+        Accessible.role: Accessible.List
+        Accessible.name: root.checkedCount === 1 ? qsTr("1 area checked for comparison")
+                                                 : qsTr("%1 areas checked for comparison").arg(root.checkedCount)
+
+        Repeater {
+            model: root.codes
+            delegate: Button {
+                id: chip
+                required property int index
+                required property string modelData
+                readonly property string areaName: root.names[index] ?? modelData
+                objectName: "checkedChip"
+                text: areaName + "  \u2715"
+                flat: true
+                padding: 4
+                topInset: 0
+                bottomInset: 0
+                implicitHeight: 26
+                font.pointSize: Theme.bodySize * 0.95
+                Accessible.name: qsTr("Uncheck %1").arg(chip.areaName)
+                ToolTip.text: qsTr("Remove %1 (%2) from the comparison").arg(chip.areaName).arg(chip.modelData)
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                background: Rectangle {
+                    radius: 13
+                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, chip.hovered ? 0.3 : 0.16)
+                    border.width: chip.activeFocus ? Theme.focusRingWidth : 1
+                    border.color: chip.activeFocus ? Theme.focusRing : Theme.accent
+                }
+                onClicked: root.uncheckRequested(chip.modelData)
+            }
+        }
+    }
+    Label {
+        objectName: "checkNote"
+        visible: root.note !== ""
+        text: root.note
+        color: Theme.error
+        elide: Text.ElideRight
+        Accessible.role: Accessible.AlertMessage
         Accessible.name: text
         Layout.fillWidth: true
     }
@@ -40,6 +89,9 @@ RowLayout {
         flat: true
         visible: root.checkedCount > 0
         Accessible.name: qsTr("Uncheck every area")
+        ToolTip.text: Accessible.name
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
         onClicked: root.clearRequested()
     }
     Button {
@@ -47,7 +99,15 @@ RowLayout {
         text: qsTr("Compare")
         highlighted: enabled
         enabled: root.checkedCount >= 2
-        Accessible.name: qsTr("Compare the checked areas")
+        // Out of the Tab order while it cannot be used; its name says so too, as the
+        // accessibility layer reports no disabled state for it.
+        focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
+        Accessible.name: enabled ? qsTr("Compare the checked areas") : qsTr("Compare the checked areas, unavailable")
+        Accessible.description: enabled ? "" : qsTr("Check at least two areas to compare them")
+        ToolTip.text: enabled ? qsTr("Compare the checked areas (%1)").arg(root.checkedCount)
+                              : qsTr("Check at least two areas to compare them")
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
         onClicked: root.compareRequested()
     }
 }

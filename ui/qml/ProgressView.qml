@@ -25,7 +25,9 @@ RowLayout {
         value: root.numerator
         padding: 0
         implicitHeight: 20
-        Accessible.name: label.text
+        // The value in words as well: "Update progress, 12 of 315".
+        Accessible.name: qsTr("Update progress, %1").arg(label.text)
+        Accessible.description: label.text
         Layout.fillWidth: true
 
         background: Rectangle {

@@ -29,9 +29,17 @@ QtObject {
     readonly property int rateColumnWidth: 90
     readonly property int growthColumnWidth: 80
     readonly property int growthTextWidth: 58
-    // Rows take this long to move to their new places after a header press, slow enough for the
-    // eye to follow an area to where it now ranks.
-    readonly property int sortAnimationDuration: 3000
+    // Rows take this long to move to their new places after a header press: long enough for the
+    // eye to see them move, short enough that the list is never half sorted for long.
+    readonly property int sortAnimationDuration: 250
+    // A move still running this long after the press is cut short: the rows jump to their places.
+    readonly property int sortAnimationLimit: 300
+    // The widest the area list's header and rows grow: beyond it a name and its figures drift
+    // too far apart to read as one line.
+    readonly property int listMaximumWidth: 760
+    // The ring around the control with the keyboard focus.
+    readonly property color focusRing: accentForeground
+    readonly property int focusRingWidth: 2
 
     readonly property SystemPalette palette: SystemPalette {
         colorGroup: SystemPalette.Active

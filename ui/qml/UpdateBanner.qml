@@ -26,10 +26,16 @@ Rectangle {
     }
 
     objectName: "updateMessage"
-    visible: root.message !== ""
-    // Announced when it appears, as a status message is.
+    // Announced when it appears, as a status message is: its text is set before it shows, so it
+    // is never read out empty.
+    visible: false
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: root.message
+    function showMessage() {
+        root.Accessible.name = root.message
+        root.visible = root.message !== ""
+    }
+    onMessageChanged: showMessage()
+    Component.onCompleted: showMessage()
     color: Qt.rgba(tone.r, tone.g, tone.b, 0.1)
     border.width: 1
     border.color: tone
@@ -77,7 +83,7 @@ Rectangle {
             Button {
                 objectName: "updateMessageButton"
                 text: root.actionText
-                visible: root.actionVisible
+                visible: root.actionVisible && root.actionText !== ""
                 enabled: root.actionEnabled
                 onClicked: root.actionTriggered()
             }
