@@ -3,6 +3,8 @@
 
 #include "ui/ageheatmapchart.h"
 
+#include "ages/ageoptions.h"
+#include "ui/casecounttext.h"
 #include "ui/colorscale.h"
 #include "ui/numberformat.h"
 
@@ -157,7 +159,7 @@ const series::AgeWeekCell *AgeHeatMapChart::currentCell() const
 
 QString AgeHeatMapChart::currentAge() const
 {
-    return currentCell() ? QString::fromStdString(m_heatMap.map().ages[std::size_t(m_currentBand)]) : QString();
+    return currentCell() ? ages::bandLabel(m_heatMap.map().ages[std::size_t(m_currentBand)]) : QString();
 }
 
 QString AgeHeatMapChart::currentWeekEnding() const
@@ -180,7 +182,7 @@ QString AgeHeatMapChart::currentPartialStart() const
 QString AgeHeatMapChart::currentCases() const
 {
     const auto *cell = currentCell();
-    return cell ? countText(cell->cases) : QString();
+    return cell ? caseCountText(cell->cases) : QString();
 }
 
 QString AgeHeatMapChart::currentRate() const
@@ -268,7 +270,7 @@ double AgeHeatMapChart::labelWidth() const
     const QFontMetricsF bold(boldFont(smallerFont(m_font)));
     double widest = bold.horizontalAdvance(QStringLiteral("00_00"));
     for (const auto &age : m_heatMap.map().ages)
-        widest = std::max(widest, bold.horizontalAdvance(QString::fromStdString(age)));
+        widest = std::max(widest, bold.horizontalAdvance(ages::bandLabel(age)));
     return std::ceil(widest + kMarkWidth + 12);
 }
 
@@ -345,12 +347,13 @@ void AgeHeatMapChart::paintBandLabels(QPainter *painter) const
     for (int band = 0; band < bandCount(); ++band) {
         const QString age = QString::fromStdString(map.ages[std::size_t(band)]);
         const bool marked = m_markedAges.contains(age);
+        // Codes mark the bands; people read their ranges.
         const QRectF line(0, grid.top() + band * row, grid.left() - 6, row);
         if (marked)
             painter->fillRect(QRectF(0, line.top() + 1, kMarkWidth, std::max(1.0, row - 2)), m_markColor);
         painter->setFont(marked ? bold : label);
         painter->setPen(m_textColor);
-        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, age);
+        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, ages::bandLabel(age.toStdString()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "stats/search.h"
 #include "store/databaseworker.h"
 #include "ui/appservices.h"
+#include "ui/casecounttext.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
 
@@ -185,7 +186,7 @@ std::optional<series::CasesSince> AreaDetailsController::casesSince() const
 QString AreaDetailsController::totalCases() const
 {
     const auto since = casesSince();
-    return since ? countText(since->casesMar2020) : QStringLiteral("-");
+    return since ? caseCountText(since->casesMar2020) : QStringLiteral("-");
 }
 
 QString AreaDetailsController::totalShare() const
@@ -197,7 +198,7 @@ QString AreaDetailsController::totalShare() const
 QString AreaDetailsController::juneCases() const
 {
     const auto since = casesSince();
-    return since ? countText(since->casesJun2021) : QStringLiteral("-");
+    return since ? caseCountText(since->casesJun2021) : QStringLiteral("-");
 }
 
 QString AreaDetailsController::juneShare() const

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,19 @@ QString CompareChart::currentRate(int line) const
     if (current < 0 || current >= count() || line < 0 || line >= int(lines.size()))
         return {};
     return rateText(lines[std::size_t(line)].rates[std::size_t(current)]);
+}
+
+QString CompareChart::readout(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const CompareData &data = m_series.data();
+    QStringList areas;
+    for (const CompareLine &line : data.lines)
+        areas.append(
+            QStringLiteral("%1 %2").arg(QString::fromStdString(line.name), rateText(line.rates[std::size_t(index)])));
+    return tr("%1, 7 day cases per 100,000: %2")
+        .arg(QString::fromStdString(data.axis[std::size_t(index)].date), areas.join(QStringLiteral(", ")));
 }
 
 void CompareChart::setDark(bool dark)

@@ -95,6 +95,9 @@ public:
     // Line `line`'s rate on the current day as the list writes rates ("-" without one), or an
     // empty text without a current day.
     Q_INVOKABLE QString currentRate(int line) const;
+    // Day `index` as a screen reader says it: the date, then each area's name and rate in line
+    // order; empty outside the days.
+    Q_INVOKABLE QString readout(int index) const;
 
     void paint(QPainter *painter) override;
 

@@ -7,8 +7,12 @@
 #include "series/comparisonusecase.h"
 #include "store/databaseworker.h"
 #include "ui/appservices.h"
+#include "ui/casecounttext.h"
+#include "ui/exportfile.h"
 #include "ui/numberformat.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -50,7 +54,7 @@ QVariant ComparedAreasModel::data(const QModelIndex &index, int role) const
     case GrowthTextRole:
         return growthText(compared.area.lastWeekCaseGrowth);
     case JuneCasesRole:
-        return since ? countText(since->casesJun2021) : QStringLiteral("-");
+        return since ? caseCountText(since->casesJun2021) : QStringLiteral("-");
     case JuneShareRole:
         return since && since->proportionJun2021 ? percentFormat().text(*since->proportionJun2021)
                                                  : QStringLiteral("-");
@@ -192,6 +196,61 @@ std::string CompareController::csv() const
     const auto &compared = comparison();
     exporter::writeComparison(out, compared ? *compared : series::Comparison{});
     return out.str();
+}
+
+} // namespace tessaly::ui
+
+namespace tessaly::ui {
+
+QString CompareController::exportCsv(const QUrl &file) const
+{
+    return saveTextFile(file, csv());
+}
+
+QUrl CompareController::suggestedExportFile() const
+{
+    return ui::suggestedExportFile(QStringLiteral("compare-") + m_areaCodes.join(QLatin1Char('-')));
+}
+
+namespace {
+
+QString copied(const QStringList &header, const QStringList &fields)
+{
+    const QString text = header.join(QLatin1Char('\t')) + QLatin1Char('\n') + fields.join(QLatin1Char('\t'));
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    return text;
+}
+
+} // namespace
+
+QString CompareController::copyRow(int row) const
+{
+    if (row < 0 || row >= m_areas->rowCount())
+        return {};
+    const QModelIndex index = m_areas->index(row);
+    QStringList fields;
+    for (const int role :
+         {ComparedAreasModel::NameRole, ComparedAreasModel::RateTextRole, ComparedAreasModel::GrowthTextRole,
+          ComparedAreasModel::JuneCasesRole, ComparedAreasModel::JuneShareRole})
+        fields.append(m_areas->data(index, role).toString());
+    return copied({tr("Area"), tr("Last week cases / 100,000"), tr("%age growth in last week"), tr("Cases Since June"),
+                   tr("%age of pop")},
+                  fields);
+}
+
+QString CompareController::copyDay(int index) const
+{
+    if (index < 0 || index >= m_series.count())
+        return {};
+    const CompareData &data = m_series.data();
+    QStringList header{tr("Date")};
+    QStringList fields{QString::fromStdString(data.axis[std::size_t(index)].date)};
+    for (const CompareLine &line : data.lines) {
+        header.append(QString::fromStdString(line.name));
+        fields.append(rateText(line.rates[std::size_t(index)]));
+    }
+    return copied(header, fields);
 }
 
 } // namespace tessaly::ui

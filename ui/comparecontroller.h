@@ -13,6 +13,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -97,6 +98,16 @@ public:
     const std::optional<series::Comparison> &comparison() const;
     // The shown series of every area, as tessaly-export --compare writes them.
     std::string csv() const;
+
+    // Writes csv() to `file`; empty on success, else what failed and why.
+    Q_INVOKABLE QString exportCsv(const QUrl &file) const;
+    // A file for the export in the user's documents folder, named after the compared codes.
+    Q_INVOKABLE QUrl suggestedExportFile() const;
+    // Puts table row `row` on the clipboard under a line of the column headings, fields
+    // separated by tabs, and returns the text; empty for a row that does not exist.
+    Q_INVOKABLE QString copyRow(int row) const;
+    // The same for chart day `index`: the date and each area's rate, under the areas' names.
+    Q_INVOKABLE QString copyDay(int index) const;
 
     // The screen became the active page: reads the comparison and follows the age choice.
     Q_INVOKABLE void activate();

@@ -4,6 +4,7 @@
 #include "ui/daterowsmodel.h"
 
 #include "ui/arealistmodel.h"
+#include "ui/casecounttext.h"
 #include "ui/numberformat.h"
 
 namespace tessaly::ui {
@@ -33,9 +34,9 @@ QVariant DateRowsModel::data(const QModelIndex &index, int role) const
     case DateRole:
         return QString::fromStdString(row.date);
     case DayTextRole:
-        return countText(row.cases);
+        return caseCountText(row.cases);
     case WeekTextRole:
-        return countText(row.lastWeekCases);
+        return caseCountText(row.lastWeekCases);
     case RateTextRole:
         return rateText(row.lastWeekCaseRate);
     default:

@@ -3,8 +3,10 @@
 
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <string>
 
@@ -18,5 +20,30 @@ QString saveTextFile(const QUrl &file, const std::string &contents);
 QString exportFileName(const QString &what);
 // That file name in the user's documents folder (or home folder), to offer in the save dialog.
 QUrl suggestedExportFile(const QString &what);
+
+// The file a name typed in the export dialog stands for: an absolute path as typed, a relative
+// one inside `folder`; ".csv" is added to a name without a suffix. Empty when nothing was typed.
+QString resolveExportPath(const QString &folder, const QString &typed);
+
+// The export dialog's path helpers, as the singleton `ExportPaths`.
+class ExportPaths : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The folder of a local file URL, as a path.
+    Q_INVOKABLE QString folderOf(const QUrl &file) const;
+    // The file name of a local file URL.
+    Q_INVOKABLE QString fileNameOf(const QUrl &file) const;
+    // resolveExportPath() as a file URL; an empty URL when nothing was typed.
+    Q_INVOKABLE QUrl resolve(const QString &folder, const QString &typed) const;
+    // The path of a local file URL, as the user reads it.
+    Q_INVOKABLE QString pathOf(const QUrl &file) const;
+    // The folder that holds a local file, as a URL to open.
+    Q_INVOKABLE QUrl folderUrlOf(const QUrl &file) const;
+};
 
 } // namespace tessaly::ui

@@ -353,7 +353,7 @@ TEST(HeatMapChart, KeysMoveTheCurrentCellAndNameItsFigures)
     press(chart, Qt::Key_Left);
     EXPECT_EQ(chart.currentWeek(), 0) << "the first key picks the newest week";
     EXPECT_EQ(chart.currentBand(), 2) << "in the first marked band";
-    EXPECT_EQ(chart.currentAge(), "10_14");
+    EXPECT_EQ(chart.currentAge(), "10–14");
     EXPECT_EQ(chart.currentWeekEnding(), "2021-07-04");
     EXPECT_EQ(chart.currentPartialStart(), "") << "a whole week";
     EXPECT_EQ(chart.currentCases(), "1");

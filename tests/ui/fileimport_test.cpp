@@ -21,6 +21,7 @@
 #include "ui/casefileimport.h"
 #include "ui/preferencescontroller.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
@@ -33,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +330,14 @@ TEST_F(FileImportScreens, DroppedFilesShowTheirProgressAndEscapeCancels)
         " of " + tessaly::ui::byteSizeText(QFileInfo(first.toLocalFile()).size())))
         << bytes->property("text").toString().toStdString();
     EXPECT_NE(shown(QStringLiteral("cancelImportButton")), nullptr);
+    // Screen readers read the bar as a progress bar with its value: bytes read of the file's size.
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(shown(QStringLiteral("importProgressBar")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_TRUE(bar->text(QAccessible::Name).contains("areas-big-1.csv")) << bar->text(QAccessible::Name).toStdString();
+    ASSERT_NE(bar->valueInterface(), nullptr) << "the bar exposes no value";
+    EXPECT_EQ(bar->valueInterface()->currentValue().toDouble(), fileImport->bytesRead());
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toDouble(), QFileInfo(first.toLocalFile()).size());
     EXPECT_EQ(shown(QStringLiteral("progressView")), nullptr) << "the update's bar stays hidden";
     EXPECT_FALSE(shown(QStringLiteral("updateButton"))->isEnabled());
     // Neither a second import nor an update starts meanwhile.
@@ -509,6 +520,72 @@ TEST_F(FileImportScreens, PreferencesCheckTheAddressAsItIsTypedAndSaveIt)
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([] { return !preferencesDialog()->property("visible").toBool(); }));
     EXPECT_EQ(app->services().updater().caseDataEndpoint(), service->endpoint()) << "Cancel saves nothing";
+    app->services().updater().setCaseDataEndpoint(deadEndpoint.toStdString());
+}
+
+// What a screen reader meets in the preferences: a named dialog with headings, named fields and
+// buttons, and a test whose answer is an alert; the focus stays on Test while it runs.
+TEST_F(FileImportScreens, PreferencesReadOutAndKeepTheFocusWhileTesting)
+{
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([] { return preferencesDialog()->property("opened").toBool(); }));
+    QQuickItem *field = shown(QStringLiteral("addressField"));
+    ASSERT_TRUE(waitFor([field] { return field->hasActiveFocus(); }));
+
+    // Every element the dialog shows, as the accessibility tree gives it.
+    auto *content = preferencesDialog()->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(content, nullptr);
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(content->parentItem());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), "Preferences");
+    std::vector<std::pair<QAccessible::Role, QString>> seen;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            if (!child || child->state().invisible)
+                continue;
+            seen.emplace_back(child->role(), child->text(QAccessible::Name));
+            walk(child);
+        }
+    };
+    walk(dialog);
+    const auto has = [&seen](QAccessible::Role role, const QString &name) {
+        return std::find(seen.begin(), seen.end(), std::make_pair(role, name)) != seen.end();
+    };
+    EXPECT_TRUE(has(QAccessible::Heading, "Case service address"));
+    EXPECT_TRUE(has(QAccessible::Heading, "Population"));
+    EXPECT_TRUE(has(QAccessible::EditableText, "Case service address"));
+    EXPECT_TRUE(has(QAccessible::Button, "Ask the service for one page"));
+    EXPECT_TRUE(has(QAccessible::Button, "OK"));
+    EXPECT_TRUE(has(QAccessible::Button, "Cancel"));
+    for (const auto &[role, name] : seen) {
+        if (role == QAccessible::Button || role == QAccessible::EditableText)
+            EXPECT_FALSE(name.isEmpty()) << "an unnamed control of role " << role;
+    }
+
+    // A test started from the keyboard keeps the focus on Test; its answer comes as an alert.
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    typeText(service->endpoint());
+    QQuickItem *test = shown(QStringLiteral("testButton"));
+    ASSERT_NE(test, nullptr);
+    test->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    PreferencesController *prefs = preferences();
+    EXPECT_TRUE(prefs->testing());
+    EXPECT_TRUE(test->hasActiveFocus()) << "the focus is stranded while the test runs";
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([prefs] { return !prefs->testing(); }, 60000));
+    EXPECT_TRUE(test->hasActiveFocus());
+    QQuickItem *answer = shown(QStringLiteral("testResult"));
+    ASSERT_NE(answer, nullptr);
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(answer);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_TRUE(alert->text(QAccessible::Name).startsWith("The service answered"))
+        << alert->text(QAccessible::Name).toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return !preferencesDialog()->property("visible").toBool(); }));
     app->services().updater().setCaseDataEndpoint(deadEndpoint.toStdString());
 }
 

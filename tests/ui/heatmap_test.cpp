@@ -94,7 +94,7 @@ TEST_F(HeatMapScreen, TheItemShowsTheAreasMapAndFollowsNewDays)
 
     // The keys start at the newest week of the marked band: 4 + … + 10 cases of 20,000 people.
     press(chart, Qt::Key_Down);
-    EXPECT_EQ(chart.currentAge(), "10_14");
+    EXPECT_EQ(chart.currentAge(), "10–14") << "the band read as its range";
     EXPECT_EQ(chart.currentWeekEnding(), "2021-06-10");
     EXPECT_EQ(chart.currentCases(), "49");
     EXPECT_EQ(chart.currentRate(), "245");
@@ -108,7 +108,7 @@ TEST_F(HeatMapScreen, TheItemShowsTheAreasMapAndFollowsNewDays)
         const char *age, *cases, *rate;
     };
     // Up from 10_14: 05_09 without a population record, then 00_04 whose population is 0.
-    const Band bands[] = {{1, "05_09", "6", "-"}, {2, "00_04", "3", "-"}};
+    const Band bands[] = {{1, "5–9", "6", "-"}, {2, "0–4", "3", "-"}};
     for (const Band &band : bands) {
         chart.setCurrent(1, 2 - band.up);
         EXPECT_EQ(chart.currentAge(), band.age);

@@ -10,6 +10,8 @@
 #include "ui/statstexts.h"
 
 #include <QAbstractItemModelTester>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -174,6 +176,10 @@ TEST(DateRowsModel, NewestFirstAndANewDateIsOneInsert)
 {
     using tessaly::series::DateCaseValue;
     using tessaly::ui::DateRowsModel;
+    // Counts are grouped as the locale groups them; this test reads English.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
     DateRowsModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::vector<DateCaseValue> series = {{3, 3, 55.99999999999999, "2021-05-31"},
@@ -185,7 +191,7 @@ TEST(DateRowsModel, NewestFirstAndANewDateIsOneInsert)
         const char *date, *day, *week, *rate;
     };
     const Expected expected[] = {
-        {"2021-06-02", "-2", "1235", "-"}, {"2021-06-01", "1234", "1237", "12"}, {"2021-05-31", "3", "3", "56"}};
+        {"2021-06-02", "-2", "1,235", "-"}, {"2021-06-01", "1,234", "1,237", "12"}, {"2021-05-31", "3", "3", "56"}};
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         const QModelIndex index = model.index(row);

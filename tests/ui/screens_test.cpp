@@ -22,13 +22,16 @@
 #include "ui/areadetailscontroller.h"
 #include "ui/arealistcontroller.h"
 #include "ui/arealistmodel.h"
+#include "ui/casecounttext.h"
 #include "ui/comparechart.h"
 #include "ui/comparecontroller.h"
 #include "ui/daterowsmodel.h"
 #include "ui/numberformat.h"
 #include "ui/serieschart.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -557,8 +560,8 @@ TEST_F(Screens, DetailsWithoutAPositivePopulationShowNoRateAndNoShares)
         details.activate();
         ASSERT_TRUE(waitFor(
             [&] { return details.rows()->rowCount() == int(world.dates().size()) && details.juneCases() != "-"; }));
-        EXPECT_EQ(details.totalCases(), tessaly::ui::countText(total));
-        EXPECT_EQ(details.juneCases(), tessaly::ui::countText(june));
+        EXPECT_EQ(details.totalCases(), tessaly::ui::caseCountText(total));
+        EXPECT_EQ(details.juneCases(), tessaly::ui::caseCountText(june));
         EXPECT_EQ(details.totalShare() != "-", c.figures) << details.totalShare().toStdString();
         EXPECT_EQ(details.juneShare() != "-", c.figures) << details.juneShare().toStdString();
         for (int row = 0; row < details.rows()->rowCount(); ++row) {
@@ -1097,12 +1100,12 @@ TEST_F(Screens, DetailsHeatMapShowsEveryBandByWeek)
     QCoreApplication::sendEvent(chart, &left);
     const auto &newest = expected.weeks.front();
     EXPECT_EQ(chart->currentWeekEnding().toStdString(), newest.weekEnding);
-    EXPECT_EQ(chart->currentAge(), "10_14");
+    EXPECT_EQ(chart->currentAge(), "10–14");
     QQuickItem *readout = item(page, QStringLiteral("heatMapReadout"));
     ASSERT_NE(readout, nullptr);
     EXPECT_EQ(readout->property("text").toString(),
-              QStringLiteral("Ages 10_14, week ending %1: %2 cases, %3 per 100,000")
-                  .arg(QString::fromStdString(newest.weekEnding), tessaly::ui::countText(newest.cells[2].cases),
+              QStringLiteral("Ages 10–14, week ending %1: %2 cases, %3 per 100,000")
+                  .arg(QString::fromStdString(newest.weekEnding), tessaly::ui::caseCountText(newest.cells[2].cases),
                        tessaly::ui::rateText(newest.cells[2].rate)));
     click(item(page, QStringLiteral("heatRange0")));
     EXPECT_EQ(chart->shownCount(), chart->count()) << "\"All\" shows the whole history";
@@ -1242,7 +1245,7 @@ TEST_F(Screens, CompareShowsWhatTheToolAndTheComparisonGive)
                   tessaly::ui::growthText(area.area.lastWeekCaseGrowth));
         ASSERT_TRUE(area.casesSince);
         EXPECT_EQ(model->data(index, Model::JuneCasesRole).toString(),
-                  tessaly::ui::countText(area.casesSince->casesJun2021));
+                  tessaly::ui::caseCountText(area.casesSince->casesJun2021));
         // The list shows the same rate for the area.
         const auto *listed = controller->areas()->areaWithCode(codes[row]);
         ASSERT_NE(listed, nullptr);
@@ -1251,9 +1254,14 @@ TEST_F(Screens, CompareShowsWhatTheToolAndTheComparisonGive)
     QQuickItem *table = item(page, QStringLiteral("compareTable"));
     ASSERT_NE(table, nullptr);
     QStringList shownRates;
-    for (QQuickItem *cell : table->childItems())
-        if (cell->objectName() == "rate")
-            shownRates.append(cell->property("text").toString());
+    const std::function<void(QQuickItem *)> collectRates = [&](QQuickItem *from) {
+        for (QQuickItem *cell : from->childItems()) {
+            if (cell->objectName() == "rate")
+                shownRates.append(cell->property("text").toString());
+            collectRates(cell);
+        }
+    };
+    collectRates(table);
     EXPECT_EQ(shownRates.size(), 3);
 
     // The chart: one line per area over the last 90 days, every day reachable.
@@ -1274,4 +1282,195 @@ TEST_F(Screens, CompareShowsWhatTheToolAndTheComparisonGive)
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(waitFor([] { return stackSettled(1); })) << "Alt+Left goes back";
     EXPECT_EQ(controller->checked()->codes(), codes) << "the checks stay for another look";
+}
+
+// The details screen by keyboard and as a screen reader meets it: the code beside the name, the
+// daily table as a table walked by the keys, the chart tabs as selected page tabs with a gap and
+// a focus frame, the heat map's cursor kept in view in a small window, and the export dialog
+// giving the focus back.
+TEST_F(Screens, DetailsWorkByKeyboardAndReadAsATable)
+{
+    const QString code = controller->areas()->codeAt(0);
+    navigate("openDetails", code);
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QQuickItem *page = topPage();
+    auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(waitFor([details] { return details->rows()->rowCount() > 100; }));
+    QQuickItem *subtitle = item(page, QStringLiteral("pageSubtitle"));
+    ASSERT_NE(subtitle, nullptr) << "the code shows in the header";
+    EXPECT_EQ(subtitle->property("text").toString(), code);
+
+    // The daily table: every date, with its headings, and the focus on arrival.
+    QQuickItem *tableItem = item(page, QStringLiteral("dateTableAccess"));
+    ASSERT_NE(tableItem, nullptr);
+    EXPECT_TRUE(waitFor([tableItem] { return tableItem->hasActiveFocus(); }));
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(tableItem);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    QAccessibleTableInterface *grid = table->tableInterface();
+    ASSERT_NE(grid, nullptr);
+    auto *rows = details->rows();
+    EXPECT_EQ(grid->rowCount(), rows->rowCount());
+    ASSERT_EQ(grid->columnCount(), 4);
+    const QStringList headings{"Date", "Day", "7 Day", "7 Day / 100,000"};
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(table->child(column)->text(QAccessible::Name), headings[column]);
+    const int last = rows->rowCount() - 1;
+    EXPECT_EQ(grid->cellAt(last, 0)->text(QAccessible::Name),
+              rows->data(rows->index(last), Qt::DisplayRole).toString());
+    EXPECT_EQ(grid->cellAt(0, 1)->text(QAccessible::Name),
+              rows->data(rows->index(0), tessaly::ui::DateRowsModel::DayTextRole).toString());
+    QTest::keyClick(window, Qt::Key_End);
+    EXPECT_EQ(tableItem->property("currentRow").toInt(), last);
+    ASSERT_TRUE(waitFor([&] { return !table->focusChild()->rect().isEmpty(); }))
+        << "the last row is scrolled into view";
+    QTest::keyClick(window, Qt::Key_Home);
+    EXPECT_EQ(tableItem->property("currentRow").toInt(), 0);
+
+    // Ctrl+E from the table, Escape: the focus is back on the table.
+    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+    QObject *exportDialog = nullptr;
+    for (QObject *candidate : page->findChildren<QObject *>()) {
+        if (candidate->property("opened").toBool() && candidate->metaObject()->indexOfMethod("showError(QString)") >= 0)
+            exportDialog = candidate;
+    }
+    ASSERT_NE(exportDialog, nullptr) << "Ctrl+E opens the export dialog";
+    EXPECT_TRUE(waitFor(
+        [] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == "exportFileName"; }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([exportDialog] { return !exportDialog->property("opened").toBool(); }));
+    EXPECT_TRUE(waitFor([tableItem] { return tableItem->hasActiveFocus(); })) << "the focus returns to the table";
+    EXPECT_TRUE(stackSettled(2)) << "Escape closed the dialog, not the page";
+
+    // The chart tabs: page tabs, the shown one selected (not checked), apart from each other.
+    QQuickItem *seriesTab = item(page, QStringLiteral("seriesTab"));
+    QQuickItem *heatMapTab = item(page, QStringLiteral("heatMapTab"));
+    ASSERT_TRUE(seriesTab && heatMapTab);
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(seriesTab);
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(heatMapTab);
+    EXPECT_EQ(first->role(), QAccessible::PageTab);
+    EXPECT_EQ(first->text(QAccessible::Name), "Cases and rate");
+    EXPECT_TRUE(first->state().selected);
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_FALSE(second->state().selected);
+    EXPECT_GE(heatMapTab->mapToScene({0, 0}).x() - seriesTab->mapToScene({seriesTab->width(), 0}).x(), 4)
+        << "the tabs touch";
+    seriesTab->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(seriesTab->property("visualFocus").toBool()) << "a focus frame shows";
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(heatMapTab->hasActiveFocus());
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(first->state().selected);
+    auto *chart = qobject_cast<tessaly::ui::AgeHeatMapChart *>(item(page, QStringLiteral("ageHeatMap")));
+    ASSERT_NE(chart, nullptr) << "the heat map shows";
+
+    // In a small window the heat map's cursor stays in view as the keys move it down the bands.
+    const QSize size = window->size();
+    window->resize(800, 500);
+    ASSERT_TRUE(waitFor([&] { return chart->count() > 0 && window->height() == 500; }));
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(chart);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->text(QAccessible::Description).contains("arrow keys")) << "a hint before the first press";
+    chart->forceActiveFocus();
+    QQuickItem *view = item(page, QStringLiteral("dateTable"));
+    for (int step = 0; step < chart->bandCount(); ++step) {
+        QTest::keyClick(window, step == 0 ? Qt::Key_Left : Qt::Key_Down);
+        const QPointF centre = chart->cellCentre(chart->currentWeek(), chart->currentBand());
+        const qreal y = chart->mapToItem(view, centre).y();
+        EXPECT_TRUE(y >= 0 && y <= view->height()) << "band " << chart->currentBand() << " at " << y;
+    }
+    EXPECT_EQ(chart->currentBand(), chart->bandCount() - 1);
+    window->resize(size);
+    navigate("back");
+}
+
+// The comparison by keyboard and as a screen reader meets it: its table read row by row, the
+// chart's readout with every area's figure, Ctrl+C and Ctrl+E.
+TEST_F(Screens, CompareWorksByKeyboardAndReadsRowByRow)
+{
+    QStringList codes;
+    for (int row : {2, 5}) {
+        codes.append(controller->areas()->codeAt(row));
+        ASSERT_TRUE(controller->checked()->toggle(codes.back()));
+    }
+    navigate("openComparison", codes);
+    ASSERT_TRUE(waitFor([] { return stackSettled(2); }));
+    QQuickItem *page = topPage();
+    auto *compare = page->property("controller").value<tessaly::ui::CompareController *>();
+    ASSERT_TRUE(waitFor([compare] { return compare->areas()->rowCount() == 2 && compare->series().count() > 0; }));
+    auto *model = compare->areas();
+    using Model = tessaly::ui::ComparedAreasModel;
+
+    QQuickItem *tableItem = item(page, QStringLiteral("compareTableAccess"));
+    ASSERT_NE(tableItem, nullptr);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(tableItem);
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface *grid = table->tableInterface();
+    ASSERT_NE(grid, nullptr) << "a table interface";
+    EXPECT_EQ(grid->rowCount(), 2);
+    ASSERT_EQ(grid->columnCount(), 5);
+    // Children in reading order: the headings, then each row left to right.
+    const int roles[] = {Model::NameRole, Model::RateTextRole, Model::GrowthTextRole, Model::JuneCasesRole,
+                         Model::JuneShareRole};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(table->child(5 * (row + 1) + column)->text(QAccessible::Name),
+                      model->data(model->index(row), roles[column]).toString())
+                << row << "," << column;
+    }
+
+    // The chart: a hint first, then the day picked with each area's rate.
+    auto *chart = qobject_cast<tessaly::ui::CompareChart *>(item(page, QStringLiteral("compareChart")));
+    ASSERT_NE(chart, nullptr);
+    QAccessibleInterface *chartFace = QAccessible::queryAccessibleInterface(chart);
+    EXPECT_TRUE(chartFace->text(QAccessible::Description).contains("Left and Right"));
+    chart->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_End);
+    const QString date = chart->currentDate();
+    const QString readout = chartFace->text(QAccessible::Description);
+    EXPECT_TRUE(readout.startsWith(date)) << readout.toStdString();
+    for (int line = 0; line < 2; ++line) {
+        const QString named =
+            model->data(model->index(line), Model::NameRole).toString() + " " + chart->currentRate(line);
+        EXPECT_TRUE(readout.contains(named)) << readout.toStdString() << " lacks " << named.toStdString();
+    }
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    const QStringList dayLines = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(dayLines.size(), 2);
+    EXPECT_TRUE(dayLines[0].startsWith("Date\t"));
+    EXPECT_TRUE(dayLines[1].startsWith(date + "\t" + chart->currentRate(0)));
+
+    // The table takes the keys; Ctrl+C then copies its current row under the headings.
+    chart->setCurrentIndex(-1);
+    tableItem->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(tableItem->property("currentRow").toInt(), 1);
+    EXPECT_EQ(table->focusChild()->text(QAccessible::Name), model->data(model->index(1), Model::NameRole).toString());
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    const QStringList rowLines = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(rowLines.size(), 2);
+    EXPECT_TRUE(rowLines[0].startsWith("Area\t"));
+    EXPECT_TRUE(rowLines[1].startsWith(model->data(model->index(1), Model::NameRole).toString() + "\t"));
+
+    // Ctrl+E saves what the tool writes for the same areas, where the name typed says.
+    QTemporaryDir folder;
+    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+    QObject *exportDialog = page->findChild<QObject *>(QStringLiteral("compareExportDialog"));
+    ASSERT_TRUE(waitFor([exportDialog] { return exportDialog->property("opened").toBool(); }));
+    const QString path = folder.filePath(QStringLiteral("compared.csv"));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : path)
+        QTest::keyClick(window, c.toLatin1());
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(exportDialog->property("saved").toBool())
+        << exportDialog->property("errorText").toString().toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), compare->csv());
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([exportDialog] { return !exportDialog->property("opened").toBool(); }));
+    EXPECT_TRUE(waitFor([tableItem] { return tableItem->hasActiveFocus(); }));
+    navigate("back");
 }

@@ -32,6 +32,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -382,6 +383,16 @@ int main(int argc, char *argv[])
                 "the details figures");
         shoot(folder, QStringLiteral("05-details.png"));
 
+        // ---- Pages by keyboard: the daily table with the focus, a page down its rows. ----
+        {
+            auto *dateTable = details->findChild<QQuickItem *>(QStringLiteral("dateTableAccess"));
+            require(dateTable != nullptr, "the daily table");
+            dateTable->forceActiveFocus();
+            dateTable->setProperty("currentRow", 12);
+            shoot(folder, QStringLiteral("23-details-table-focused.png"));
+            dateTable->setProperty("currentRow", 0);
+        }
+
         // The same screen with the heat map of every band, a cell of the chosen band picked.
         QQuickItem *tabs = details->findChild<QQuickItem *>(QStringLiteral("chartTabs"));
         require(tabs, "the details chart tabs");
@@ -410,6 +421,30 @@ int main(int argc, char *argv[])
                 }),
                 "the comparison");
         shoot(folder, QStringLiteral("10-compare.png"));
+
+        // ---- Pages by keyboard: the comparison table with a row picked, the export dialog asking
+        // and then confirming, and the details' daily table walked with the keys. ----
+        {
+            auto *compareTable = comparePage->findChild<QQuickItem *>(QStringLiteral("compareTableAccess"));
+            require(compareTable != nullptr, "the comparison table");
+            compareTable->forceActiveFocus();
+            compareTable->setProperty("currentRow", 1);
+            shoot(folder, QStringLiteral("20-compare-table-focused.png"));
+            QTemporaryDir exportFolder;
+            auto *exportDialog = comparePage->findChild<QObject *>(QStringLiteral("compareExportDialog"));
+            require(exportDialog != nullptr, "the comparison's export dialog");
+            QMetaObject::invokeMethod(
+                exportDialog, "open",
+                Q_ARG(QUrl, QUrl::fromLocalFile(exportFolder.filePath(QStringLiteral("tessaly-compare.csv")))));
+            require(waitFor([&] { return exportDialog->property("opened").toBool(); }), "the export dialog");
+            shoot(folder, QStringLiteral("21-export-dialog.png"));
+            QMetaObject::invokeMethod(exportDialog, "save");
+            require(waitFor([&] { return exportDialog->property("saved").toBool(); }), "the export");
+            shoot(folder, QStringLiteral("22-export-saved.png"));
+            QMetaObject::invokeMethod(exportDialog, "close");
+            require(waitFor([&] { return !exportDialog->property("opened").toBool(); }), "the export dialog to close");
+        }
+
         navigate("showList");
         require(waitFor([] { return stackSettled(1); }), "the list");
         controller->checked()->clear();

@@ -29,7 +29,22 @@ ColumnLayout {
             .arg(chart.currentWeekEnding).arg(chart.currentCases).arg(chart.currentRate)
     }
 
+    // The picked cell moved while the map has the focus: `area` (in this view's coordinates)
+    // is to be scrolled into view.
+    signal cursorMoved(rect area)
+
     spacing: 4
+
+    Connections {
+        target: chart
+        function onCurrentChanged() {
+            if (!chart.activeFocus || chart.currentWeek < 0)
+                return
+            const centre = chart.cellCentre(chart.currentWeek, chart.currentBand)
+            const point = chart.mapToItem(root, centre.x, centre.y)
+            root.cursorMoved(Qt.rect(point.x, point.y - 20, 1, 40))
+        }
+    }
 
     RowLayout {
         spacing: Theme.spacing
@@ -79,7 +94,9 @@ ColumnLayout {
         Layout.preferredHeight: implicitHeight
         Accessible.role: Accessible.Chart
         Accessible.name: qsTr("Weekly cases per 100,000 by age band")
-        Accessible.description: root.currentText
+        // The picked cell's figures; before the first, how to pick one.
+        Accessible.description: root.currentText !== "" ? root.currentText
+                                : qsTr("The arrow keys pick a week and an age band")
 
         // Shows where keyboard focus is.
         Rectangle {

@@ -30,19 +30,55 @@ Page {
 
     title: controller.title
 
-    // A tab of the chart switch, the chosen one underlined in the accent colour: Fusion tells
-    // the chosen tab apart only by a slightly lighter face.
-    component ChartTab: TabButton {
+    // A tab of the chart switch: the chosen one underlined in the accent colour, the one with
+    // the keyboard focus framed. Screen readers hear a page tab, "selected" when chosen.
+    component ChartTab: Control {
         id: tab
-        width: implicitWidth
+        required property string text
+        // Set where the tab is used: whether it is the one shown.
+        property bool selected: false
+        // The tab asks to be shown, or to move the focus `step` tabs along.
+        signal chosen()
+        signal moveRequested(int step)
 
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 2
-            color: Theme.accent
-            visible: tab.checked
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        horizontalPadding: 14
+        verticalPadding: 8
+        contentItem: Label {
+            text: tab.text
+            font.bold: tab.selected
+            color: Theme.text
+            horizontalAlignment: Text.AlignHCenter
+        }
+        background: Rectangle {
+            color: tab.hovered ? Theme.hover : "transparent"
+            border.width: tab.visualFocus ? 2 : 0
+            border.color: Theme.accentForeground
+            radius: 2
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 3
+                color: Theme.accent
+                visible: tab.selected
+            }
+        }
+        Accessible.role: Accessible.PageTab
+        Accessible.name: text
+        Accessible.focusable: true
+        Accessible.selectable: true
+        Accessible.selected: selected
+        Accessible.onPressAction: chosen()
+        Keys.onSpacePressed: chosen()
+        Keys.onReturnPressed: chosen()
+        Keys.onEnterPressed: chosen()
+        // The arrows go to the other tab and show it, as tabs do.
+        Keys.onLeftPressed: moveRequested(-1)
+        Keys.onRightPressed: moveRequested(1)
+        TapHandler {
+            onTapped: tab.chosen()
         }
     }
 
@@ -55,6 +91,7 @@ Page {
 
     header: PageHeader {
         title: root.title
+        subtitle: root.areaCode
         actionText: qsTr("Export CSV…")
         onBack: root.back()
         onAction: root.exportSeries()
@@ -78,9 +115,19 @@ Page {
         onActivated: root.exportSeries()
     }
 
+    // Scrolls the table's view so that `area` of `item` (in the item's coordinates) is seen.
+    function reveal(item: Item, area: rect) {
+        const top = item.mapToItem(table.contentItem, 0, area.y).y
+        table.keepTop = false
+        if (top < table.contentY)
+            table.contentY = top
+        else if (top + area.height > table.contentY + table.height)
+            table.contentY = top + area.height - table.height
+    }
+
     StackView.onActivated: {
         controller.activate()
-        table.forceActiveFocus()
+        dateAccess.forceActiveFocus()
     }
 
     ColumnLayout {
@@ -93,15 +140,11 @@ Page {
             Layout.topMargin: Theme.spacing
         }
 
-        Label {
+        AlertText {
             objectName: "errorText"
-            visible: controller.errorText !== ""
             text: controller.errorText
             color: Theme.error
-            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
             Layout.fillWidth: true
             Layout.margins: Theme.margin
         }
@@ -110,80 +153,93 @@ Page {
             Layout.minimumHeight: 8
         }
 
-        ListView {
-            id: table
-            objectName: "dateTable"
-            readonly property int scrollBarWidth: tableScrollBar.visible ? tableScrollBar.width : 0
-            // Set when the header changes its chart: the view stays at its top until the user scrolls.
-            property bool keepTop: false
-            onOriginYChanged: {
-                if (keepTop)
-                    contentY = originY
-            }
-            onMovementStarted: keepTop = false
-
-            clip: true
-            focus: true
-            boundsBehavior: Flickable.StopAtBounds
-            model: controller.rows
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ScrollBar.vertical: ThemedScrollBar {
-                id: tableScrollBar
-                policy: table.contentHeight > table.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-            }
+            ListView {
+                id: table
+                objectName: "dateTable"
+                readonly property int scrollBarWidth: tableScrollBar.visible ? tableScrollBar.width : 0
+                // Set when the header changes its chart: the view stays at its top until the user scrolls.
+                property bool keepTop: false
+                onOriginYChanged: {
+                    if (keepTop)
+                        contentY = originY
+                }
+                onMovementStarted: keepTop = false
 
-            header: ColumnLayout {
-                width: table.width - table.scrollBarWidth
-                spacing: Theme.spacing
+                anchors.fill: parent
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                keyNavigationEnabled: false
+                model: controller.rows
 
-                // Two blocks over the four table columns, so each figure sits above a column.
-                RowLayout {
-                    objectName: "totals"
+                ScrollBar.vertical: ThemedScrollBar {
+                    id: tableScrollBar
+                    policy: table.contentHeight > table.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    Accessible.name: qsTr("Scroll the daily figures")
+                }
+
+                header: ColumnLayout {
+                    width: table.width - table.scrollBarWidth
                     spacing: Theme.spacing
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.margin
-                    Layout.rightMargin: Theme.margin
 
-                    TotalsBlock {
-                        heading: qsTr("Total cases")
-                        cases: root.controller.totalCases
-                        share: root.controller.totalShare
-                        casesName: "totalCases"
-                        shareName: "totalShare"
+                    // Two blocks over the four table columns, so each figure sits above a column.
+                    RowLayout {
+                        objectName: "totals"
+                        spacing: Theme.spacing
                         Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                    }
-                    TotalsBlock {
-                        heading: qsTr("Cases Since June")
-                        cases: root.controller.juneCases
-                        share: root.controller.juneShare
-                        casesName: "juneCases"
-                        shareName: "juneShare"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                    }
-                }
+                        Layout.leftMargin: Theme.margin
+                        Layout.rightMargin: Theme.margin
 
-                // Copies the day picked on the chart, else the current table row.
-                Shortcut {
-                    sequences: [StandardKey.Copy]
-                    enabled: root.StackView.status === StackView.Active
-                    onActivated: {
-                        const chart = chartView.chart
-                        if (chart.currentIndex >= 0)
-                            controller.copyDay(chart.currentIndex)
-                        else if (table.currentIndex >= 0)
-                            controller.copyDay(chart.count - 1 - table.currentIndex)
+                        TotalsBlock {
+                            heading: qsTr("Total cases")
+                            cases: root.controller.totalCases
+                            share: root.controller.totalShare
+                            casesName: "totalCases"
+                            shareName: "totalShare"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                        }
+                        TotalsBlock {
+                            heading: qsTr("Cases Since June")
+                            cases: root.controller.juneCases
+                            share: root.controller.juneShare
+                            casesName: "juneCases"
+                            shareName: "juneShare"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                        }
                     }
-                }
 
-                // The series chart, or the heat map of every band by week.
-                TabBar {
+                    // Copies the day picked on the chart, else the current table row.
+                    Shortcut {
+                        sequences: [StandardKey.Copy]
+                        enabled: root.StackView.status === StackView.Active
+                        onActivated: {
+                            const chart = chartView.chart
+                            if (chart.currentIndex >= 0)
+                                controller.copyDay(chart.currentIndex)
+                            else if (table.currentIndex >= 0)
+                                controller.copyDay(chart.count - 1 - table.currentIndex)
+                        }
+                    }
+
+                    // The series chart, or the heat map of every band by week.
+                RowLayout {
                     id: chartTabs
                     objectName: "chartTabs"
-                    currentIndex: root.showHeatMap ? 1 : 0
+                    property int currentIndex: root.showHeatMap ? 1 : 0
+                    readonly property list<Item> tabs: [seriesTab, heatMapTab]
+                    // Shows the tab `step` away from the current one and gives it the focus.
+                    function move(step: int) {
+                        currentIndex = (currentIndex + step + tabs.length) % tabs.length
+                        tabs[currentIndex].forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    spacing: 6
+                    Accessible.role: Accessible.PageTabList
+                    Accessible.name: qsTr("Chart")
                     Layout.leftMargin: Theme.margin
                     Layout.topMargin: Theme.spacing
                     // The two differ in height; the view shows its top while the header is laid
@@ -195,62 +251,105 @@ Page {
                     }
 
                     ChartTab {
+                        id: seriesTab
                         objectName: "seriesTab"
                         text: qsTr("Cases and rate")
+                        selected: chartTabs.currentIndex === 0
+                        onChosen: chartTabs.currentIndex = 0
+                        onMoveRequested: step => chartTabs.move(step)
                     }
                     ChartTab {
+                        id: heatMapTab
                         objectName: "heatMapTab"
                         text: qsTr("Rates by age band")
+                        selected: chartTabs.currentIndex === 1
+                        onChosen: chartTabs.currentIndex = 1
+                        onMoveRequested: step => chartTabs.move(step)
                     }
                 }
 
                 SeriesChartView {
-                    id: chartView
-                    objectName: "seriesChartView"
-                    series: controller.chartSeries
-                    visible: chartTabs.currentIndex === 0
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.margin
-                    Layout.rightMargin: Theme.margin
+                        id: chartView
+                        objectName: "seriesChartView"
+                        series: controller.chartSeries
+                        visible: chartTabs.currentIndex === 0
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Theme.margin
+                        Layout.rightMargin: Theme.margin
+                    }
+
+                    AgeHeatMapView {
+                        objectName: "ageHeatMapView"
+                        heatMap: controller.heatMap
+                        markedAges: controller.selectedAges
+                        visible: chartTabs.currentIndex === 1
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Theme.margin
+                        Layout.rightMargin: Theme.margin
+                    }
+
+                    DateRow {
+                        objectName: "tableHeader"
+                        headline: true
+                        dateCell: qsTr("Date")
+                        dayCell: qsTr("Day")
+                        weekCell: qsTr("7 Day")
+                        rateCell: qsTr("7 Day / 100,000")
+                        Layout.fillWidth: true
+                        Layout.topMargin: Theme.spacing
+                    }
+                    Rectangle {
+                        color: Theme.separator
+                        implicitHeight: 1
+                        Layout.fillWidth: true
+                    }
                 }
 
-                AgeHeatMapView {
-                    objectName: "ageHeatMapView"
-                    heatMap: controller.heatMap
-                    markedAges: controller.selectedAges
-                    visible: chartTabs.currentIndex === 1
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.margin
-                    Layout.rightMargin: Theme.margin
-                }
-
-                DateRow {
-                    objectName: "tableHeader"
-                    headline: true
-                    dateCell: qsTr("Date")
-                    dayCell: qsTr("Day")
-                    weekCell: qsTr("7 Day")
-                    rateCell: qsTr("7 Day / 100,000")
-                    Layout.fillWidth: true
-                    Layout.topMargin: Theme.spacing
-                }
-                Rectangle {
-                    color: Theme.separator
-                    implicitHeight: 1
-                    Layout.fillWidth: true
+                delegate: DateRow {
+                    id: dateRow
+                    required property int index
+                    required property string date
+                    required property string dayText
+                    required property string weekText
+                    required property string rateText
+                    width: ListView.view.width - table.scrollBarWidth
+                    dateCell: date
+                    dayCell: dayText
+                    weekCell: weekText
+                    rateCell: rateText
+                    current: index === dateAccess.currentRow
+                    focused: dateAccess.activeFocus
+                    TapHandler {
+                        onTapped: {
+                            dateAccess.currentRow = dateRow.index
+                            dateAccess.forceActiveFocus()
+                        }
+                    }
                 }
             }
 
-            delegate: DateRow {
-                required property string date
-                required property string dayText
-                required property string weekText
-                required property string rateText
-                width: ListView.view.width - table.scrollBarWidth
-                dateCell: date
-                dayCell: dayText
-                weekCell: weekText
-                rateCell: rateText
+            // The rows as a table for the keyboard and for screen readers: the arrow keys, Page
+            // Up/Down, Home and End move through every date, and the view scrolls to the row.
+            AccessibleTable {
+                id: dateAccess
+                objectName: "dateTableAccess"
+                anchors.fill: table
+                model: controller.rows
+                view: table
+                title: qsTr("Daily cases of %1").arg(root.title)
+                description: qsTr("Newest date first. Up and Down move by a day, Page Up and Page Down by a page.")
+                columns: [qsTr("Date"), qsTr("Day"), qsTr("7 Day"), qsTr("7 Day / 100,000")]
+                roles: ["date", "dayText", "weekText", "rateText"]
+                pageRows: Math.max(1, Math.floor(table.height / 28) - 1)
+                Accessible.role: Accessible.Table
+                Accessible.name: title
+                onCurrentRowChanged: {
+                    if (currentRow < 0)
+                        return
+                    table.currentIndex = currentRow
+                    table.keepTop = false
+                    table.positionViewAtIndex(currentRow, ListView.Contain)
+                }
             }
         }
     }

@@ -34,6 +34,7 @@ ColumnLayout {
                 minimumPointSize: root.textSize * 0.4
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignRight
+                Accessible.ignored: true
                 Layout.minimumWidth: 200
                 Layout.maximumWidth: 300
                 Layout.preferredWidth: 300
@@ -45,6 +46,7 @@ ColumnLayout {
                 font.pointSize: root.textSize
                 font.bold: true
                 horizontalAlignment: Text.AlignLeft
+                Accessible.ignored: true
                 Layout.preferredWidth: 40
             }
             Item {

@@ -130,7 +130,9 @@ ColumnLayout {
             cursorColor: Theme.accent
             Accessible.role: Accessible.Chart
             Accessible.name: qsTr("7 day cases per 100,000 of each area by date")
-            Accessible.description: chart.currentIndex >= 0 ? chart.currentDate : ""
+            // The picked day with every area's rate; before the first, how to pick one.
+            Accessible.description: chart.count > 0 && chart.currentIndex >= 0 ? chart.readout(chart.currentIndex)
+                                    : qsTr("Left and Right pick a day, Home and End the first and the last")
 
             // Shows where keyboard focus is.
             Rectangle {

@@ -22,6 +22,14 @@ Page {
 
     title: qsTr("Compare areas")
 
+    // A figure of the table, at the trailing edge of its column.
+    component Figure: Label {
+        required property int tableColumn
+        horizontalAlignment: Text.AlignRight
+        Accessible.ignored: true
+        Layout.preferredWidth: 110
+    }
+
     CompareController {
         id: controller
         areaCodes: root.areaCodes
@@ -30,7 +38,51 @@ Page {
 
     header: PageHeader {
         title: root.title
+        actionText: qsTr("Export CSV…")
         onBack: root.back()
+        onAction: root.exportComparison()
+    }
+
+    CsvExportDialog {
+        id: exportDialog
+        objectName: "compareExportDialog"
+        title: qsTr("Export the comparison as CSV")
+        onFileChosen: file => {
+            const error = controller.exportCsv(file)
+            if (error !== "")
+                exportDialog.showError(error)
+        }
+    }
+    function exportComparison() {
+        exportDialog.open(controller.suggestedExportFile())
+    }
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: root.StackView.status === StackView.Active
+        onActivated: root.exportComparison()
+    }
+    // Copies the day picked on the chart, else the table's current row, each under its headings.
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: root.StackView.status === StackView.Active
+        onActivated: {
+            if (chartView.chart.currentIndex >= 0)
+                controller.copyDay(chartView.chart.currentIndex)
+            else
+                controller.copyRow(Math.max(0, compareAccess.currentRow))
+        }
+    }
+
+    // Scrolls the page so that `item` is seen whole.
+    function ensureVisible(item: Item) {
+        const flick = scroll.contentItem as Flickable
+        if (!flick)
+            return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = top
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = top + item.height - flick.height
     }
 
     StackView.onActivated: {
@@ -54,15 +106,11 @@ Page {
                 Layout.topMargin: Theme.spacing
             }
 
-            Label {
+            AlertText {
                 objectName: "errorText"
-                visible: controller.errorText !== ""
                 text: controller.errorText
                 color: Theme.error
-                wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
                 Layout.fillWidth: true
                 Layout.margins: Theme.margin
             }
@@ -79,122 +127,160 @@ Page {
                 Layout.topMargin: Theme.spacing
             }
 
-            // The table: one row per area, in the chart's colours.
-            GridLayout {
-                id: table
-                objectName: "compareTable"
+            // The table: one row per area, in the chart's colours, read by screen readers
+            // through its AccessibleTable, row by row.
+            Item {
+                id: tableArea
                 visible: controller.errorText === ""
-                columns: 5
-                columnSpacing: Theme.margin
-                rowSpacing: 6
-                Accessible.role: Accessible.Table
-                Accessible.name: qsTr("Latest figures of the compared areas")
+                implicitHeight: tableColumn.implicitHeight
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.margin + 48
                 Layout.rightMargin: Theme.margin + 48
                 Layout.topMargin: Theme.margin
                 Layout.bottomMargin: Theme.margin
 
-                Repeater {
-                    model: [qsTr("Area"), qsTr("Last week cases / 100,000"), qsTr("%age growth in last week"),
-                            qsTr("Cases Since June"), qsTr("%age of pop")]
-                    delegate: Label {
-                        required property string modelData
-                        required property int index
-                        text: modelData
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight
-                        Accessible.role: Accessible.ColumnHeader
-                        Layout.fillWidth: index === 0
-                        Layout.preferredWidth: index === 0 ? -1 : 110
+                Column {
+                    id: tableColumn
+                    objectName: "compareTable"
+                    width: parent.width
+                    spacing: 6
+
+                    RowLayout {
+                        width: tableColumn.width
+                        spacing: Theme.margin
+                        Repeater {
+                            model: compareAccess.columns
+                            delegate: Label {
+                                required property string modelData
+                                required property int index
+                                text: modelData
+                                font.bold: true
+                                wrapMode: Text.Wrap
+                                horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight
+                                Accessible.ignored: true
+                                Layout.fillWidth: index === 0
+                                Layout.preferredWidth: index === 0 ? -1 : 110
+                            }
+                        }
                     }
-                }
-                Rectangle {
-                    color: Theme.separator
-                    implicitHeight: 1
-                    Layout.columnSpan: 5
-                    Layout.fillWidth: true
-                }
-                Repeater {
-                    model: controller.areas
-                    delegate: Row {
-                        id: nameCell
-                        required property string name
-                        required property int line
+                    Rectangle {
+                        color: Theme.separator
+                        width: tableColumn.width
+                        height: 1
+                    }
+                    Column {
+                        id: tableRows
+                        width: tableColumn.width
                         spacing: 6
-                        Layout.row: 2 + line
-                        Layout.column: 0
-                        Layout.fillWidth: true
-                        Rectangle {
-                            width: 12
-                            height: 12
-                            radius: 2
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: chartView.chart.lineColor(nameCell.line)
+
+                        Repeater {
+                            model: controller.areas
+                            delegate: Item {
+                                id: tableRow
+                                required property int index
+                                required property string name
+                                required property int line
+                                required property string rateText
+                                required property string growthText
+                                required property string juneCases
+                                required property string juneShare
+                                readonly property bool current: compareAccess.activeFocus
+                                                                && index === compareAccess.currentRow
+
+                                width: tableRows.width
+                                implicitHeight: rowCells.implicitHeight + 4
+
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: -4
+                                    anchors.rightMargin: -4
+                                    visible: tableRow.current
+                                    color: Theme.selection
+                                    border.width: 2
+                                    border.color: Theme.accentForeground
+                                    radius: 2
+                                }
+
+                                RowLayout {
+                                    id: rowCells
+                                    anchors.fill: parent
+                                    spacing: Theme.margin
+
+                                    Row {
+                                        property int tableColumn: 0
+                                        spacing: 6
+                                        Layout.fillWidth: true
+                                        Rectangle {
+                                            width: 12
+                                            height: 12
+                                            radius: 2
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            color: chartView.chart.lineColor(tableRow.line)
+                                        }
+                                        Label {
+                                            text: tableRow.name
+                                            textFormat: Text.PlainText
+                                            color: Theme.text
+                                            Accessible.ignored: true
+                                        }
+                                    }
+                                    Figure {
+                                        objectName: "rate"
+                                        tableColumn: 1
+                                        text: tableRow.rateText
+                                    }
+                                    Figure {
+                                        id: growthCell
+                                        objectName: "growth"
+                                        tableColumn: 2
+                                        text: tableRow.growthText
+                                        InfiniteGrowthNote {
+                                            anchors.fill: parent
+                                            shownText: growthCell.text
+                                        }
+                                    }
+                                    Figure {
+                                        objectName: "juneCases"
+                                        tableColumn: 3
+                                        text: tableRow.juneCases
+                                    }
+                                    Figure {
+                                        objectName: "juneShare"
+                                        tableColumn: 4
+                                        text: tableRow.juneShare
+                                    }
+                                }
+                                TapHandler {
+                                    onTapped: {
+                                        compareAccess.currentRow = tableRow.index
+                                        compareAccess.forceActiveFocus()
+                                    }
+                                }
+                            }
                         }
-                        Label {
-                            text: nameCell.name
-                            textFormat: Text.PlainText
-                            color: Theme.text
-                            Accessible.role: Accessible.Cell
+                    }
+                }
+
+                AccessibleTable {
+                    id: compareAccess
+                    objectName: "compareTableAccess"
+                    anchors.fill: parent
+                    model: controller.areas
+                    view: tableRows
+                    title: qsTr("Latest figures of the compared areas")
+                    columns: [qsTr("Area"), qsTr("Last week cases / 100,000"), qsTr("%age growth in last week"),
+                              qsTr("Cases Since June"), qsTr("%age of pop")]
+                    roles: ["name", "rateText", "growthText", "juneCases", "juneShare"]
+                    Accessible.role: Accessible.Table
+                    Accessible.name: title
+                    // Keeps the current row in view in a short window.
+                    onCurrentRowChanged: {
+                        if (currentRow < 0 || !activeFocus)
+                            return
+                        for (const row of tableRows.children) {
+                            if (row.index === currentRow)
+                                root.ensureVisible(row)
                         }
-                    }
-                }
-                Repeater {
-                    model: controller.areas
-                    delegate: Label {
-                        required property int line
-                        required property string rateText
-                        objectName: "rate"
-                        text: rateText
-                        horizontalAlignment: Text.AlignRight
-                        Accessible.role: Accessible.Cell
-                        Layout.row: 2 + line
-                        Layout.column: 1
-                        Layout.preferredWidth: 110
-                    }
-                }
-                Repeater {
-                    model: controller.areas
-                    delegate: Label {
-                        required property int line
-                        required property string growthText
-                        objectName: "growth"
-                        text: growthText
-                        horizontalAlignment: Text.AlignRight
-                        Accessible.role: Accessible.Cell
-                        Layout.row: 2 + line
-                        Layout.column: 2
-                        Layout.preferredWidth: 110
-                    }
-                }
-                Repeater {
-                    model: controller.areas
-                    delegate: Label {
-                        required property int line
-                        required property string juneCases
-                        objectName: "juneCases"
-                        text: juneCases
-                        horizontalAlignment: Text.AlignRight
-                        Accessible.role: Accessible.Cell
-                        Layout.row: 2 + line
-                        Layout.column: 3
-                        Layout.preferredWidth: 110
-                    }
-                }
-                Repeater {
-                    model: controller.areas
-                    delegate: Label {
-                        required property int line
-                        required property string juneShare
-                        objectName: "juneShare"
-                        text: juneShare
-                        horizontalAlignment: Text.AlignRight
-                        Accessible.role: Accessible.Cell
-                        Layout.row: 2 + line
-                        Layout.column: 4
-                        Layout.preferredWidth: 110
                     }
                 }
             }

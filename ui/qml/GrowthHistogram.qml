@@ -14,6 +14,8 @@ Item {
     readonly property int slotCount: stats.buckets.length
     readonly property real slotWidth: slotCount > 0 ? width / slotCount : 0
     readonly property int barAreaHeight: 150
+    // The width of a quintile band whose range is narrower than this on the axis.
+    readonly property int narrowBand: 8
 
     implicitHeight: column.implicitHeight
     implicitWidth: 480
@@ -114,8 +116,17 @@ Item {
                     id: band
                     required property var modelData
                     required property int index
-                    x: modelData.start * root.width
-                    width: Math.max(2, (modelData.end - modelData.start) * root.width)
+                    // A fifth of areas that all share one growth has no width on the axis: it is
+                    // drawn as a narrow band centred on its value and above its neighbours, so
+                    // that it is still seen.
+                    readonly property real naturalWidth: (modelData.end - modelData.start) * root.width
+                    readonly property bool narrow: naturalWidth < root.narrowBand
+                    objectName: "quintileBand"
+                    x: narrow ? Math.max(0, Math.min(root.width - root.narrowBand,
+                                                     modelData.start * root.width + (naturalWidth - root.narrowBand) / 2))
+                              : modelData.start * root.width
+                    z: narrow ? 1 : 0
+                    width: narrow ? root.narrowBand : naturalWidth
                     height: parent.height
                     color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12 + 0.12 * index)
                     border.width: 1

@@ -48,8 +48,33 @@ Page {
         ScrollView {
             id: details
             objectName: "details"
+            // Scrolls by keyboard once it has the focus: Up and Down by a line, Page Up and Page
+            // Down by a page, Home and End to either end.
+            function scrollBy(step: real) {
+                const flick = details.contentItem as Flickable
+                flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY + step))
+            }
             visible: root.stats.showsDetails
             clip: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Pane
+            Accessible.name: qsTr("Bucket counts and quintiles")
+            Accessible.description: qsTr("The arrow keys and Page Up and Page Down scroll")
+            Keys.onUpPressed: scrollBy(-40)
+            Keys.onDownPressed: scrollBy(40)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_PageUp)
+                    scrollBy(-details.height * 0.9)
+                else if (event.key === Qt.Key_PageDown)
+                    scrollBy(details.height * 0.9)
+                else if (event.key === Qt.Key_Home)
+                    scrollBy(-1e9)
+                else if (event.key === Qt.Key_End)
+                    scrollBy(1e9)
+                else
+                    return
+                event.accepted = true
+            }
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             // The view's own scroll bar, coloured as ThemedScrollBar colours the others.
@@ -58,6 +83,15 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: Theme.margin
+
+            // Shows where the keyboard focus is.
+            background: Rectangle {
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accentForeground
+                radius: 2
+                visible: details.activeFocus
+            }
 
             ColumnLayout {
                 width: details.availableWidth

@@ -85,6 +85,7 @@ Dialog {
             Label {
                 text: qsTr("Case service address")
                 font.bold: true
+                Accessible.role: Accessible.Heading
                 Layout.fillWidth: true
             }
             Label {
@@ -139,27 +140,41 @@ Dialog {
                 spacing: Theme.spacing
                 Layout.fillWidth: true
 
+                // Stays enabled while a test runs, so that the keyboard focus stays on it; a press
+                // then does nothing.
                 Button {
                     objectName: "testButton"
                     text: qsTr("Test")
-                    enabled: controller.endpointValid && !controller.testing
+                    enabled: controller.endpointValid
                     Accessible.name: qsTr("Ask the service for one page")
-                    onClicked: controller.test()
+                    Accessible.description: controller.testing ? qsTr("Asking the service for one page…")
+                                                               : controller.testResult
+                    onClicked: {
+                        if (!controller.testing)
+                            controller.test()
+                    }
                 }
                 BusyIndicator {
                     running: controller.testing
                     visible: running
                     implicitWidth: 24
                     implicitHeight: 24
+                    Accessible.name: qsTr("Testing")
                 }
                 Label {
-                    objectName: "testResult"
-                    text: controller.testing ? qsTr("Asking the service for one page…") : controller.testResult
-                    textFormat: Text.PlainText
-                    color: controller.testFailed ? Theme.error : Theme.text
+                    objectName: "testProgress"
+                    visible: controller.testing
+                    text: qsTr("Asking the service for one page…")
+                    color: Theme.text
                     wrapMode: Text.Wrap
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    Layout.fillWidth: true
+                }
+                // An alert that shows with its text already set, so that it is read out whole.
+                AlertText {
+                    objectName: "testResult"
+                    visible: !controller.testing && text !== ""
+                    text: controller.testResult
+                    color: controller.testFailed ? Theme.error : Theme.text
                     Layout.fillWidth: true
                 }
             }
@@ -175,6 +190,7 @@ Dialog {
             Label {
                 text: qsTr("Population")
                 font.bold: true
+                Accessible.role: Accessible.Heading
                 Layout.fillWidth: true
             }
             Label {

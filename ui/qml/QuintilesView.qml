@@ -23,6 +23,7 @@ ColumnLayout {
             spacing: Theme.spacing
             Accessible.role: Accessible.Row
             Accessible.name: modelData.ordinal + ", " + modelData.range
+            Accessible.description: note.applies ? note.explanation : ""
             Layout.alignment: Qt.AlignHCenter
 
             Label {
@@ -33,17 +34,25 @@ ColumnLayout {
                 minimumPointSize: Theme.figureSize * 0.4
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignRight
+                Accessible.ignored: true
                 Layout.minimumWidth: 40
                 Layout.maximumWidth: 120
                 Layout.preferredWidth: 120
                 Layout.fillWidth: true
             }
             Label {
+                id: range
                 objectName: "range"
                 text: row.modelData.range
                 font.pointSize: Theme.figureSize
                 font.bold: true
                 horizontalAlignment: Text.AlignLeft
+                Accessible.ignored: true
+                InfiniteGrowthNote {
+                    id: note
+                    anchors.fill: parent
+                    shownText: range.text
+                }
                 Layout.minimumWidth: 280
                 Layout.maximumWidth: 300
                 Layout.preferredWidth: 300

@@ -117,7 +117,9 @@ ColumnLayout {
             cursorColor: Theme.accent
             Accessible.role: Accessible.Chart
             Accessible.name: qsTr("Cases and 7 day rate by date")
-            Accessible.description: root.currentText
+            // The picked day's figures; before the first, how to pick one.
+            Accessible.description: root.currentText !== "" ? root.currentText
+                                    : qsTr("Left and Right pick a day, Home and End the first and the last")
 
             // Shows where keyboard focus is.
             Rectangle {
