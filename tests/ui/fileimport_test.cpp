@@ -560,8 +560,9 @@ TEST_F(FileImportScreens, PreferencesReadOutAndKeepTheFocusWhileTesting)
     EXPECT_TRUE(has(QAccessible::Button, "OK"));
     EXPECT_TRUE(has(QAccessible::Button, "Cancel"));
     for (const auto &[role, name] : seen) {
-        if (role == QAccessible::Button || role == QAccessible::EditableText)
+        if (role == QAccessible::Button || role == QAccessible::EditableText) {
             EXPECT_FALSE(name.isEmpty()) << "an unnamed control of role " << role;
+        }
     }
 
     // A test started from the keyboard keeps the focus on Test; its answer comes as an alert.
