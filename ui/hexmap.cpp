@@ -308,6 +308,8 @@ void HexMap::keyPressEvent(QKeyEvent *event)
         const int next = m_controller->layout().neighbour(m_currentIndex, direction);
         if (next >= 0)
             setCurrentIndex(next);
+        // The tool tip follows the keyboard until the pointer moves again.
+        setHovered(-1);
     };
     switch (event->key()) {
     case Qt::Key_Left:

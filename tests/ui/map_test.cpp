@@ -255,6 +255,12 @@ TEST_F(MapScreen, KeysAndPointerOnTheMap)
     QHoverEvent leave(QEvent::HoverLeave, {-1, -1}, {-1, -1}, centre);
     QCoreApplication::sendEvent(&item, &leave);
     EXPECT_EQ(item.hoveredIndex(), -1);
+
+    // An arrow key takes the tool tip from a pointer resting on the map to the chosen hexagon.
+    QCoreApplication::sendEvent(&item, &hover);
+    ASSERT_EQ(item.hoveredIndex(), leeds);
+    press(item, Qt::Key_Right);
+    EXPECT_EQ(item.hoveredIndex(), -1);
 }
 
 TEST_F(MapScreen, ChoosingAnAreaByCodeChoosesItsHexagon)

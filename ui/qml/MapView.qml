@@ -95,7 +95,9 @@ Item {
             ToolTip {
                 readonly property int shown: hexMap.hoveredIndex >= 0 ? hexMap.hoveredIndex
                                              : (hexMap.activeFocus ? hexMap.currentIndex : -1)
-                visible: shown >= 0
+                // A popup outlives its page: hidden with the map, so that it does not stay over
+                // the details page opened from it.
+                visible: shown >= 0 && hexMap.visible
                 text: shown >= 0 ? (hexMap.revision, controller.hexToolTip(shown)) : ""
                 x: shown >= 0 ? hexMap.hexCentre(shown).x - width / 2 : 0
                 y: shown >= 0 ? hexMap.hexCentre(shown).y - height - 12 : 0
