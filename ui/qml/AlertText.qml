@@ -4,7 +4,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Tessaly
 
 // A message that screen readers announce as an alert when it shows: its text is set before it
 // becomes visible. A Label of its own would report itself as plain text.

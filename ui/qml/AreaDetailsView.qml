@@ -334,7 +334,8 @@ Page {
                 id: dateAccess
                 objectName: "dateTableAccess"
                 anchors.fill: table
-                model: controller.rows
+                // qmllint of Qt 6.4 does not see this model as an item model.
+                model: controller.rows // qmllint disable type
                 view: table
                 title: qsTr("Daily cases of %1").arg(root.title)
                 description: qsTr("Newest date first. Up and Down move by a day, Page Up and Page Down by a page.")

@@ -4,7 +4,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tessaly
 
 // The search field of the area list in its frame. Down moves into the list below.

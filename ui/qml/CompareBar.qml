@@ -12,8 +12,9 @@ import Tessaly
 RowLayout {
     id: root
     // The checked areas' codes and names, in the order they were checked.
-    property list<string> codes: []
-    property list<string> names: []
+    // Lists of strings (QStringList from the controller).
+    property var codes: []
+    property var names: []
     readonly property int checkedCount: codes.length
     // Why the last check was refused; empty after a check that was made.
     property string note: ""

@@ -63,7 +63,7 @@ Page {
     }
     // Copies the day picked on the chart, else the table's current row, each under its headings.
     Shortcut {
-        sequences: [StandardKey.Copy]
+        sequences: [StandardShortcuts.Copy]
         enabled: root.StackView.status === StackView.Active
         onActivated: {
             if (chartView.chart.currentIndex >= 0)
@@ -265,7 +265,8 @@ Page {
                     id: compareAccess
                     objectName: "compareTableAccess"
                     anchors.fill: parent
-                    model: controller.areas
+                    // qmllint of Qt 6.4 does not see this model as an item model.
+                    model: controller.areas // qmllint disable type
                     view: tableRows
                     title: qsTr("Latest figures of the compared areas")
                     columns: [qsTr("Area"), qsTr("Last week cases / 100,000"), qsTr("%age growth in last week"),

@@ -23,7 +23,7 @@ Item {
     readonly property alias errorText: errorLabel.text
     // The file last saved, empty until a save succeeds.
     property url savedFile
-    readonly property bool saved: savedFile.toString() !== ""
+    readonly property bool saved: String(savedFile) !== ""
     readonly property alias opened: dialog.visible
     signal fileChosen(url file)
 
@@ -50,7 +50,7 @@ Item {
     // Saves under the name in the field.
     function save() {
         const file = ExportPaths.resolve(folder, nameField.text)
-        if (file.toString() === "") {
+        if (String(file) === "") {
             showError(qsTr("Type a name for the file."))
             return
         }

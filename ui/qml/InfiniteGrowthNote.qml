@@ -4,7 +4,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Tessaly
 
 // Explains an infinite growth ("∞%") in a tooltip over the text that shows one: the week before
 // had no cases. Laid over the item that shows `shownText`; for other texts it does nothing.
