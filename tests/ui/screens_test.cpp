@@ -1296,7 +1296,9 @@ TEST_F(Screens, DetailsWorkByKeyboardAndReadAsATable)
     QQuickItem *page = topPage();
     auto *details = page->property("controller").value<tessaly::ui::AreaDetailsController *>();
     ASSERT_NE(details, nullptr);
-    ASSERT_TRUE(waitFor([details] { return details->rows()->rowCount() > 100; }));
+    // Every date of the sample world, enough rows for the table to scroll.
+    const int days = int(service->world().dates().size());
+    ASSERT_TRUE(waitFor([details, days] { return details->rows()->rowCount() == days; }));
     QQuickItem *subtitle = item(page, QStringLiteral("pageSubtitle"));
     ASSERT_NE(subtitle, nullptr) << "the code shows in the header";
     EXPECT_EQ(subtitle->property("text").toString(), code);
@@ -1338,6 +1340,26 @@ TEST_F(Screens, DetailsWorkByKeyboardAndReadAsATable)
     ASSERT_NE(exportDialog, nullptr) << "Ctrl+E opens the export dialog";
     EXPECT_TRUE(waitFor(
         [] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == "exportFileName"; }));
+    {
+        // A screen reader meets it by its title, with its buttons named.
+        QObject *dialog = exportDialog->findChild<QObject *>(QStringLiteral("csvExportDialog"));
+        ASSERT_NE(dialog, nullptr);
+        auto *content = dialog->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(content, nullptr);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(content->parentItem());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Dialog);
+        EXPECT_EQ(face->text(QAccessible::Name), dialog->property("title").toString());
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+        const std::pair<const char *, const char *> buttons[] = {{"exportSave", "Save"}, {"exportCancel", "Cancel"}};
+        for (const auto &[name, text] : buttons) {
+            QQuickItem *button = item(content->parentItem(), QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            QAccessibleInterface *buttonFace = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(buttonFace, nullptr) << name;
+            EXPECT_EQ(buttonFace->text(QAccessible::Name), text);
+        }
+    }
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([exportDialog] { return !exportDialog->property("opened").toBool(); }));
     EXPECT_TRUE(waitFor([tableItem] { return tableItem->hasActiveFocus(); })) << "the focus returns to the table";
@@ -1368,7 +1390,7 @@ TEST_F(Screens, DetailsWorkByKeyboardAndReadAsATable)
     // In a small window the heat map's cursor stays in view as the keys move it down the bands.
     const QSize size = window->size();
     window->resize(800, 500);
-    ASSERT_TRUE(waitFor([&] { return chart->count() > 0 && window->height() == 500; }));
+    ASSERT_TRUE(waitFor([&] { return chart->count() > 0 && page->height() <= 500; }));
     QAccessibleInterface *map = QAccessible::queryAccessibleInterface(chart);
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->text(QAccessible::Description).contains("arrow keys")) << "a hint before the first press";
@@ -1442,11 +1464,35 @@ TEST_F(Screens, CompareWorksByKeyboardAndReadsRowByRow)
     EXPECT_TRUE(dayLines[0].startsWith("Date\t"));
     EXPECT_TRUE(dayLines[1].startsWith(date + "\t" + chart->currentRate(0)));
 
-    // The table takes the keys; Ctrl+C then copies its current row under the headings.
+    // The table takes the keys; Ctrl+C then copies its current row under the headings. In a
+    // short window the page scrolls the current row into view.
     chart->setCurrentIndex(-1);
+    const QSize size = window->size();
+    window->resize(800, 400);
+    ASSERT_TRUE(waitFor([page] { return page->height() <= 400; })) << "the page follows the window";
     tableItem->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_EQ(tableItem->property("currentRow").toInt(), 1);
+    {
+        QList<QQuickItem *> rates;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *from) {
+            for (QQuickItem *child : from->childItems()) {
+                if (child->objectName() == "rate")
+                    rates.append(child);
+                collect(child);
+            }
+        };
+        collect(item(page, QStringLiteral("compareTable")));
+        ASSERT_EQ(rates.size(), 2);
+        QQuickItem *second = rates[0]->mapToScene({0, 0}).y() > rates[1]->mapToScene({0, 0}).y() ? rates[0] : rates[1];
+        const QRectF cell = second->mapRectToScene(QRectF(0, 0, second->width(), second->height()));
+        EXPECT_TRUE(waitFor([&] {
+            const QRectF now = second->mapRectToScene(QRectF(0, 0, second->width(), second->height()));
+            return now.top() >= 0 && now.bottom() <= window->height();
+        })) << "the current row stays below the window, at "
+            << cell.top();
+    }
+    window->resize(size);
     EXPECT_EQ(table->focusChild()->text(QAccessible::Name), model->data(model->index(1), Model::NameRole).toString());
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
     const QStringList rowLines = QGuiApplication::clipboard()->text().split('\n');

@@ -283,8 +283,15 @@ TEST_F(Window, TheWeekSlidersKeysAndPlay)
 
 TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
 {
+    // A screen reader meets each dialog by its title: the name of the popup's item.
+    const auto dialogName = [](QObject *dialog) {
+        auto *content = dialog->property("contentItem").value<QQuickItem *>();
+        QAccessibleInterface *face = content ? QAccessible::queryAccessibleInterface(content->parentItem()) : nullptr;
+        return face && face->role() == QAccessible::Dialog ? face->text(QAccessible::Name) : QString();
+    };
     QTest::keyClick(window, Qt::Key_F1);
     ASSERT_TRUE(waitFor([] { return shown("helpDialog"); }));
+    EXPECT_EQ(dialogName(popup("helpDialog")), "Help");
     QQuickItem *shortcuts = named(popup("helpDialog"), "shortcutList");
     ASSERT_TRUE(waitFor([&] { return shortcuts->hasActiveFocus(); }));
     QAccessibleInterface *shortcutsAccessible = QAccessible::queryAccessibleInterface(shortcuts);
@@ -309,6 +316,7 @@ TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
 
     // Each block is reached with Tab and read whole; then Close.
     QObject *about = popup("aboutDialog");
+    EXPECT_EQ(dialogName(about), "About Tessaly");
     struct Block {
         const char *name;
         QString heading;

@@ -22,6 +22,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     padding: Theme.margin
     topPadding: Theme.spacing
+    // Screen readers meet the dialog by its title: the name goes on the popup item, the one they
+    // are given, as Qt leaves it empty there.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => root.title)
 
     AboutInfo {
         id: info

@@ -31,28 +31,30 @@ Page {
     title: controller.title
 
     // A tab of the chart switch: the chosen one underlined in the accent colour, the one with
-    // the keyboard focus framed. Screen readers hear a page tab, "selected" when chosen.
-    component ChartTab: Control {
+    // the keyboard focus framed. Screen readers hear a page tab, "selected" when chosen. An item,
+    // not a Control: a Control keeps its own accessible role whatever is set here.
+    component ChartTab: Item {
         id: tab
         required property string text
         // Set where the tab is used: whether it is the one shown.
         property bool selected: false
+        // The focus came by pointer: no frame then, as with the other controls.
+        property bool pointerFocus: false
+        readonly property bool visualFocus: activeFocus && !pointerFocus
         // The tab asks to be shown, or to move the focus `step` tabs along.
         signal chosen()
         signal moveRequested(int step)
 
-        focusPolicy: Qt.StrongFocus
-        hoverEnabled: true
-        horizontalPadding: 14
-        verticalPadding: 8
-        contentItem: Label {
-            text: tab.text
-            font.bold: tab.selected
-            color: Theme.text
-            horizontalAlignment: Text.AlignHCenter
+        activeFocusOnTab: true
+        implicitWidth: tabLabel.implicitWidth + 28
+        implicitHeight: tabLabel.implicitHeight + 16
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                pointerFocus = false
         }
-        background: Rectangle {
-            color: tab.hovered ? Theme.hover : "transparent"
+        Rectangle {
+            anchors.fill: parent
+            color: tabHover.hovered ? Theme.hover : "transparent"
             border.width: tab.visualFocus ? 2 : 0
             border.color: Theme.accentForeground
             radius: 2
@@ -65,9 +67,19 @@ Page {
                 visible: tab.selected
             }
         }
+        Label {
+            id: tabLabel
+            anchors.centerIn: parent
+            text: tab.text
+            font.bold: tab.selected
+            color: Theme.text
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.ignored: true
+        }
         Accessible.role: Accessible.PageTab
         Accessible.name: text
         Accessible.focusable: true
+        Accessible.focused: activeFocus
         Accessible.selectable: true
         Accessible.selected: selected
         Accessible.onPressAction: chosen()
@@ -77,8 +89,15 @@ Page {
         // The arrows go to the other tab and show it, as tabs do.
         Keys.onLeftPressed: moveRequested(-1)
         Keys.onRightPressed: moveRequested(1)
+        HoverHandler {
+            id: tabHover
+        }
         TapHandler {
-            onTapped: tab.chosen()
+            onTapped: {
+                tab.pointerFocus = !tab.activeFocus
+                tab.forceActiveFocus(Qt.MouseFocusReason)
+                tab.chosen()
+            }
         }
     }
 
@@ -279,6 +298,7 @@ Page {
                     }
 
                     AgeHeatMapView {
+                        id: heatMapView
                         objectName: "ageHeatMapView"
                         heatMap: controller.heatMap
                         markedAges: controller.selectedAges
@@ -286,6 +306,8 @@ Page {
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.margin
                         Layout.rightMargin: Theme.margin
+                        // The picked cell stays in view as the keys move it.
+                        onCursorMoved: area => root.reveal(heatMapView, area)
                     }
 
                     DateRow {

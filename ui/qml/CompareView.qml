@@ -174,6 +174,7 @@ Page {
                         spacing: 6
 
                         Repeater {
+                            id: tableRowRepeater
                             model: controller.areas
                             delegate: Item {
                                 id: tableRow
@@ -278,10 +279,9 @@ Page {
                     onCurrentRowChanged: {
                         if (currentRow < 0 || !activeFocus)
                             return
-                        for (const row of tableRows.children) {
-                            if (row.index === currentRow)
-                                root.ensureVisible(row)
-                        }
+                        const row = tableRowRepeater.itemAt(currentRow)
+                        if (row)
+                            root.ensureVisible(row)
                     }
                 }
             }

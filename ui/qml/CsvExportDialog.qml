@@ -82,6 +82,9 @@ Item {
         focus: true
         title: root.saved ? qsTr("Export saved") : root.title
         closePolicy: Popup.CloseOnEscape
+        // Screen readers meet the dialog by its title: the name goes on the popup item, the one they
+        // are given, as Qt leaves it empty there.
+        Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => dialog.title)
 
         onOpened: {
             nameField.forceActiveFocus()
@@ -129,6 +132,7 @@ Item {
                 Button {
                     objectName: "exportBrowse"
                     text: qsTr("Browse…")
+                    Accessible.name: text
                     onClicked: {
                         const file = ExportPaths.resolve(root.folder, nameField.text || "export")
                         fileDialog.currentFolder = ExportPaths.folderUrlOf(file)
@@ -165,18 +169,21 @@ Item {
                 objectName: "exportSave"
                 visible: !root.saved
                 text: qsTr("Save")
+                Accessible.name: text
                 onClicked: root.save()
             }
             Button {
                 objectName: "exportCancel"
                 visible: !root.saved
                 text: qsTr("Cancel")
+                Accessible.name: text
                 onClicked: dialog.close()
             }
             Button {
                 objectName: "exportOpenFolder"
                 visible: root.saved
                 text: qsTr("Open folder")
+                Accessible.name: text
                 onClicked: {
                     root.openFolder()
                     dialog.close()
@@ -187,6 +194,7 @@ Item {
                 objectName: "exportClose"
                 visible: root.saved
                 text: qsTr("Close")
+                Accessible.name: text
                 onClicked: dialog.close()
             }
             Item {

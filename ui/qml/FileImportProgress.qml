@@ -47,7 +47,13 @@ ColumnLayout {
             value: root.fileImport.bytesRead
             padding: 0
             implicitHeight: 20
-            Accessible.name: importBytesLabel.text
+            // The value in words: screen readers get no value from a progress bar on every Qt
+            // version, so the name carries the bytes read and the description repeats them.
+            Accessible.name: root.fileImport.fileText !== ""
+                             ? qsTr("Import progress, %1, %2").arg(root.fileImport.fileText)
+                                                              .arg(root.fileImport.bytesText)
+                             : qsTr("Import progress, %1").arg(root.fileImport.bytesText)
+            Accessible.description: root.fileImport.bytesText
             Layout.fillWidth: true
 
             // The same track and fill as the update's bar.
@@ -70,11 +76,6 @@ ColumnLayout {
                         color: Theme.accent
                     }
                 }
-            }
-            Label {
-                id: importBytesLabel
-                visible: false
-                text: qsTr("%1, %2").arg(root.fileImport.fileText).arg(root.fileImport.bytesText)
             }
         }
         Button {

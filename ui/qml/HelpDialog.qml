@@ -21,6 +21,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     padding: Theme.margin
     topPadding: Theme.spacing
+    // Screen readers meet the dialog by its title: the name goes on the popup item, the one they
+    // are given, as Qt leaves it empty there.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => root.title)
 
     // Key, what it does.
     readonly property var shortcuts: [

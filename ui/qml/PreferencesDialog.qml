@@ -24,6 +24,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     padding: Theme.margin
     topPadding: Theme.spacing
+    // Screen readers meet the dialog by its title: the name goes on the popup item, the one they
+    // are given, as Qt leaves it empty there.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => root.title)
 
     header: Label {
         text: root.title
@@ -36,6 +39,23 @@ Dialog {
 
     PreferencesController {
         id: controller
+    }
+
+    // A section's heading. A Label takes back its own role once a screen reader is on, so the
+    // heading is an item around it.
+    component Heading: Item {
+        property alias text: headingLabel.text
+        implicitWidth: headingLabel.implicitWidth
+        implicitHeight: headingLabel.implicitHeight
+        Accessible.role: Accessible.Heading
+        Accessible.name: headingLabel.text
+        Layout.fillWidth: true
+        Label {
+            id: headingLabel
+            width: parent.width
+            font.bold: true
+            Accessible.ignored: true
+        }
     }
 
     // The OK button, which is off while the address cannot be used.
@@ -52,6 +72,7 @@ Dialog {
             id: okButton
             objectName: "preferencesOkButton"
             text: qsTr("OK")
+            Accessible.name: text
             enabled: controller.endpointValid
             Layout.bottomMargin: Theme.margin
             onClicked: root.accept()
@@ -59,6 +80,7 @@ Dialog {
         Button {
             objectName: "preferencesCancelButton"
             text: qsTr("Cancel")
+            Accessible.name: text
             Layout.bottomMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             onClicked: root.reject()
@@ -82,11 +104,8 @@ Dialog {
             width: scroll.availableWidth
             spacing: Theme.spacing
 
-            Label {
+            Heading {
                 text: qsTr("Case service address")
-                font.bold: true
-                Accessible.role: Accessible.Heading
-                Layout.fillWidth: true
             }
             Label {
                 text: qsTr("Where updates download case data from. The public service was retired at the end of "
@@ -118,6 +137,7 @@ Dialog {
                 Button {
                     objectName: "resetAddressButton"
                     text: qsTr("Reset to default")
+                    Accessible.name: text
                     enabled: controller.endpoint !== ""
                     onClicked: {
                         controller.endpoint = ""
@@ -187,11 +207,8 @@ Dialog {
                 Layout.bottomMargin: Theme.spacing
             }
 
-            Label {
+            Heading {
                 text: qsTr("Population")
-                font.bold: true
-                Accessible.role: Accessible.Heading
-                Layout.fillWidth: true
             }
             Label {
                 objectName: "populationInUse"
