@@ -59,7 +59,10 @@ public:
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_table ? m_table->window() : nullptr; }
-    QAccessibleInterface *parent() const override { return m_table ? QAccessible::queryAccessibleInterface(m_table) : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_table ? QAccessible::queryAccessibleInterface(m_table) : nullptr;
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }

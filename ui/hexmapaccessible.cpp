@@ -38,10 +38,7 @@ class HexAccessible : public QAccessibleInterface, public QAccessibleActionInter
 public:
     HexAccessible(HexMap *map, int index) : m_map(map), m_index(index) {}
 
-    bool isValid() const override
-    {
-        return m_map && m_map->controller() && m_index < m_map->controller()->hexCount();
-    }
+    bool isValid() const override { return m_map && m_map->controller() && m_index < m_map->controller()->hexCount(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_map ? m_map->window() : nullptr; }
     QAccessibleInterface *parent() const override
@@ -92,10 +89,7 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
     }
 
-    QStringList actionNames() const override
-    {
-        return {setFocusAction(), pressAction(), toggleAction()};
-    }
+    QStringList actionNames() const override { return {setFocusAction(), pressAction(), toggleAction()}; }
     QStringList keyBindingsForAction(const QString &name) const override
     {
         if (name == pressAction())

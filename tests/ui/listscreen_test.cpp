@@ -477,7 +477,8 @@ TEST_F(ListScreen, NoZerosWhereNothingIsKnown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        ASSERT_TRUE(waitFor([&] { return controller->statsNote() == c.note; })) << controller->statsNote().toStdString();
+        ASSERT_TRUE(waitFor([&] { return controller->statsNote() == c.note; }))
+            << controller->statsNote().toStdString();
         for (const char *name : {"count", "median", "min", "max"})
             EXPECT_EQ(cell(name), "-") << name;
         QQuickItem *note = item("statsNote");

@@ -231,7 +231,8 @@ TEST_F(Pages, ExportDialogWorksByKeyboardAlone)
     key(Qt::Key_Space);
 
     // The file name field has the focus, its name (not the suffix) selected.
-    ASSERT_TRUE(waitFor([&] { return objectName(focused()) == "exportFileName"; })) << objectName(focused()).toStdString();
+    ASSERT_TRUE(waitFor([&] { return objectName(focused()) == "exportFileName"; }))
+        << objectName(focused()).toStdString();
     EXPECT_EQ(focused()->property("selectedText").toString(), "tessaly-areas");
 
     // An absolute path typed in and Enter: that very file is asked for.
@@ -380,12 +381,9 @@ TEST_F(Pages, ATableReadsAsATableWithEveryRow)
         int row, column;
     };
     const Case cases[] = {
-        {0, QAccessible::ColumnHeader, "Date", -1, 0},
-        {1, QAccessible::ColumnHeader, "Day", -1, 1},
-        {2, QAccessible::Cell, "day 0", 0, 0},
-        {3, QAccessible::Cell, "0", 0, 1},
-        {4, QAccessible::Cell, "day 1", 1, 0},
-        {1041, QAccessible::Cell, "1557", 519, 1},
+        {0, QAccessible::ColumnHeader, "Date", -1, 0}, {1, QAccessible::ColumnHeader, "Day", -1, 1},
+        {2, QAccessible::Cell, "day 0", 0, 0},         {3, QAccessible::Cell, "0", 0, 1},
+        {4, QAccessible::Cell, "day 1", 1, 0},         {1041, QAccessible::Cell, "1557", 519, 1},
     };
     for (const Case &c : cases) {
         QAccessibleInterface *child = table->child(c.child);
@@ -427,9 +425,9 @@ TEST_F(Pages, ATableIsReachedByTabAndWalkedByKeys)
     };
     // Focus comes in on the first row; the keys walk it; the ends hold.
     const Step steps[] = {
-        {Qt::Key_Up, 0, 0},         {Qt::Key_Down, 1, 0},     {Qt::Key_Right, 1, 1},  {Qt::Key_Right, 1, 1},
-        {Qt::Key_PageDown, 10, 1},  {Qt::Key_End, 519, 1},    {Qt::Key_Down, 519, 1}, {Qt::Key_PageUp, 510, 1},
-        {Qt::Key_Left, 510, 0},     {Qt::Key_Home, 0, 0},
+        {Qt::Key_Up, 0, 0},        {Qt::Key_Down, 1, 0},  {Qt::Key_Right, 1, 1},  {Qt::Key_Right, 1, 1},
+        {Qt::Key_PageDown, 10, 1}, {Qt::Key_End, 519, 1}, {Qt::Key_Down, 519, 1}, {Qt::Key_PageUp, 510, 1},
+        {Qt::Key_Left, 510, 0},    {Qt::Key_Home, 0, 0},
     };
     EXPECT_EQ(tableItem->property("currentRow").toInt(), 0);
     for (const Step &step : steps) {

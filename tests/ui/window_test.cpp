@@ -77,7 +77,8 @@ protected:
             [] {
                 const auto &shown = controller->areas()->rows();
                 return shown.size() == service->world().areas().size() && !controller->updateStatus()->isLoading() &&
-                       std::all_of(shown.begin(), shown.end(), [](const auto &area) { return area.lastWeekCaseRate.has_value(); });
+                       std::all_of(shown.begin(), shown.end(),
+                                   [](const auto &area) { return area.lastWeekCaseRate.has_value(); });
             },
             120000))
             << "the first update did not fill the list";
@@ -300,8 +301,8 @@ TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
     QQuickItem *aboutItem = nullptr;
     ASSERT_TRUE(waitFor([&] {
         aboutItem = window->findChild<QQuickItem *>(QStringLiteral("aboutItem"));
-        return aboutItem && aboutItem->isVisible() && aboutItem->width() > 0 && popup("mainMenu")
-               && popup("mainMenu")->property("opened").toBool();
+        return aboutItem && aboutItem->isVisible() && aboutItem->width() > 0 && popup("mainMenu") &&
+               popup("mainMenu")->property("opened").toBool();
     }));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(aboutItem));
     ASSERT_TRUE(waitFor([] { return shown("aboutDialog") && popup("aboutDialog")->property("opened").toBool(); }));
@@ -315,7 +316,9 @@ TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
     };
     const Block blocks[] = {
         {"aboutVersion", "Version", {"Tessaly 0.1.0", "GPL-3.0-or-later", "NO WARRANTY"}},
-        {"aboutDataSources", "Data sources", {QString::fromStdString(service->endpoint()), "Population", "Open Innovations"}},
+        {"aboutDataSources",
+         "Data sources",
+         {QString::fromStdString(service->endpoint()), "Population", "Open Innovations"}},
         {"aboutLicence", "Licence", {"GNU General Public License, version 3 or later"}},
         {"aboutLayoutLicence",
          "The map's hexagon layout",
@@ -333,7 +336,8 @@ TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
         ASSERT_NE(accessible, nullptr) << block.name;
         EXPECT_EQ(accessible->text(QAccessible::Name), block.heading);
         for (const QString &part : block.says)
-            EXPECT_TRUE(accessible->text(QAccessible::Description).contains(part)) << block.name << ": " << part.toStdString();
+            EXPECT_TRUE(accessible->text(QAccessible::Description).contains(part))
+                << block.name << ": " << part.toStdString();
         // What has the focus is scrolled into view.
         QQuickItem *flick = named(about, "aboutFlickable");
         const QRectF shownPart(0, flick->property("contentY").toReal(), flick->width(), flick->height());
