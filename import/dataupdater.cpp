@@ -64,9 +64,11 @@ void deleteOnMainThread(void *state, void (*destroy)(void *))
         postToMainThread([state, destroy] { destroy(state); });
 }
 
-// A page's batches land all over the case table (one date of every area after the other); a
-// cache that holds the parts they touch spares reading them again at every batch and page.
-constexpr std::size_t pageCacheKiB = 24 * 1024;
+// A page's batches touch every area's newest part of the case table (one date of every area after
+// the other, newest first, as the key orders them); a cache that holds those parts spares reading
+// them again at every batch and page. They take a few MiB; a larger cache only keeps cold pages and
+// adds to the program's memory for the length of the import.
+constexpr std::size_t pageCacheKiB = 8 * 1024;
 // Those parts are copied from the log into the database once per few batches, not after each.
 constexpr std::size_t pageAutoCheckpoint = 16384;
 

@@ -311,6 +311,27 @@ int main(int argc, char **argv)
     for (const auto &connection : {countSyncs, timeSwaps, timeRuns})
         QObject::disconnect(connection);
 
+    // The figures so far are printed now, so that a later stage that fails does not lose them.
+    std::fprintf(stderr, "full import: %.0f ms over %zu areas\n", importMs, service.world().areas().size());
+    std::fprintf(stderr,
+                 "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                 "against the 60 Hz frame budget of %.1f ms: %.2f\n",
+                 importStall.wallMs, idleStall.wallMs, importStall.wallMs / std::max(idleStall.wallMs, 0.001),
+                 kFrameBudgetMs, importStall.wallMs / kFrameBudgetMs);
+    std::fprintf(stderr,
+                 "longest UI-thread stall during the import, own CPU time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                 "against the frame budget: %.2f\n",
+                 importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / std::max(idleStall.cpuMs, 0.001),
+                 importStall.cpuMs / kFrameBudgetMs);
+    std::fprintf(stderr, "keystroke to re-rendered list: median %6.1f ms, max %6.1f ms (%zu keystrokes)\n",
+                 median(keystrokeMs), *std::max_element(keystrokeMs.begin(), keystrokeMs.end()), keystrokeMs.size());
+    std::fprintf(stderr, "  of which keystroke to the run's end in the window: median %6.1f ms\n", median(runDoneMs));
+    std::fprintf(stderr, "search run alone (same texts):  median %6.1f ms; ratio keystroke / search %.2f\n",
+                 median(bareMs), median(keystrokeMs) / median(bareMs));
+    std::fprintf(stderr,
+                 "longest UI-thread stall while typing: wall %.1f ms, own CPU %.1f ms; against the frame budget %.2f\n",
+                 typingStall.wallMs, typingStall.cpuMs, typingStall.wallMs / kFrameBudgetMs);
+
     // The details screen of the first area, its chart showing every day.
     navigate(*window, "openDetails",
              controller->areas()->data(controller->areas()->index(0), tessaly::ui::AreaListModel::AreaIdRole));
@@ -446,25 +467,6 @@ int main(int argc, char **argv)
         compareDraws.push_back(std::move(draw));
     }
 
-    std::fprintf(stderr, "full import: %.0f ms over %zu areas\n", importMs, service.world().areas().size());
-    std::fprintf(stderr,
-                 "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
-                 "against the 60 Hz frame budget of %.1f ms: %.2f\n",
-                 importStall.wallMs, idleStall.wallMs, importStall.wallMs / std::max(idleStall.wallMs, 0.001),
-                 kFrameBudgetMs, importStall.wallMs / kFrameBudgetMs);
-    std::fprintf(stderr,
-                 "longest UI-thread stall during the import, own CPU time: %6.1f ms (idle %.1f ms, ratio %.2f); "
-                 "against the frame budget: %.2f\n",
-                 importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / std::max(idleStall.cpuMs, 0.001),
-                 importStall.cpuMs / kFrameBudgetMs);
-    std::fprintf(stderr, "keystroke to re-rendered list: median %6.1f ms, max %6.1f ms (%zu keystrokes)\n",
-                 median(keystrokeMs), *std::max_element(keystrokeMs.begin(), keystrokeMs.end()), keystrokeMs.size());
-    std::fprintf(stderr, "  of which keystroke to the run's end in the window: median %6.1f ms\n", median(runDoneMs));
-    std::fprintf(stderr, "search run alone (same texts):  median %6.1f ms; ratio keystroke / search %.2f\n",
-                 median(bareMs), median(keystrokeMs) / median(bareMs));
-    std::fprintf(stderr,
-                 "longest UI-thread stall while typing: wall %.1f ms, own CPU %.1f ms; against the frame budget %.2f\n",
-                 typingStall.wallMs, typingStall.cpuMs, typingStall.wallMs / kFrameBudgetMs);
     for (const ChartDraw &draw : draws) {
         const double worst = *std::max_element(draw.stallMs.begin(), draw.stallMs.end());
         const double worstCpu = *std::max_element(draw.cpuMs.begin(), draw.cpuMs.end());
