@@ -162,8 +162,8 @@ Page {
             // Shown only while an update reports progress.
             UpdateProgressRow {
                 visible: controller.updateStatus.hasProgress && !fileImport.running
-                numerator: controller.updateStatus.progressNumerator
-                denominator: controller.updateStatus.progressDenominator
+                fraction: controller.updateStatus.progressFraction
+                text: controller.updateStatus.progressText
                 onCancelRequested: controller.updateStatus.cancelUpdate()
                 Layout.fillWidth: true
                 Layout.margins: Theme.margin
