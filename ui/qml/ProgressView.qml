@@ -60,17 +60,16 @@ RowLayout {
             }
             // Total unknown: a short piece of the fill that sweeps across the track.
             Rectangle {
-                id: sweep
                 objectName: "progressSweep"
                 visible: bar.indeterminate
-                width: Math.max(20, parent.width / 4)
+                width: Math.max(20, bar.width / 4)
                 height: parent.height
                 radius: 10
                 color: Theme.accent
                 XAnimator on x {
-                    running: sweep.visible && bar.width > 0
+                    running: bar.indeterminate && bar.width > 0
                     loops: Animation.Infinite
-                    from: -sweep.width
+                    from: -Math.max(20, bar.width / 4)
                     to: bar.width
                     duration: 1600
                 }
