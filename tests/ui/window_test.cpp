@@ -77,7 +77,8 @@ protected:
             [] {
                 const auto &shown = controller->areas()->rows();
                 return shown.size() == service->world().areas().size() && !controller->updateStatus()->isLoading() &&
-                       std::all_of(shown.begin(), shown.end(), [](const auto &area) { return area.lastWeekCaseRate.has_value(); });
+                       std::all_of(shown.begin(), shown.end(),
+                                   [](const auto &area) { return area.lastWeekCaseRate.has_value(); });
             },
             120000))
             << "the first update did not fill the list";
@@ -300,8 +301,8 @@ TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
     QQuickItem *aboutItem = nullptr;
     ASSERT_TRUE(waitFor([&] {
         aboutItem = window->findChild<QQuickItem *>(QStringLiteral("aboutItem"));
-        return aboutItem && aboutItem->isVisible() && aboutItem->width() > 0 && popup("mainMenu")
-               && popup("mainMenu")->property("opened").toBool();
+        return aboutItem && aboutItem->isVisible() && aboutItem->width() > 0 && popup("mainMenu") &&
+               popup("mainMenu")->property("opened").toBool();
     }));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(aboutItem));
     ASSERT_TRUE(waitFor([] { return shown("aboutDialog") && popup("aboutDialog")->property("opened").toBool(); }));
@@ -315,7 +316,9 @@ TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
     };
     const Block blocks[] = {
         {"aboutVersion", "Version", {"Tessaly 0.1.0", "GPL-3.0-or-later", "NO WARRANTY"}},
-        {"aboutDataSources", "Data sources", {QString::fromStdString(service->endpoint()), "Population", "Open Innovations"}},
+        {"aboutDataSources",
+         "Data sources",
+         {QString::fromStdString(service->endpoint()), "Population", "Open Innovations"}},
         {"aboutLicence", "Licence", {"GNU General Public License, version 3 or later"}},
         {"aboutLayoutLicence",
          "The map's hexagon layout",
@@ -333,7 +336,8 @@ TEST_F(Window, HelpAndAboutFromTheMenuAndF1)
         ASSERT_NE(accessible, nullptr) << block.name;
         EXPECT_EQ(accessible->text(QAccessible::Name), block.heading);
         for (const QString &part : block.says)
-            EXPECT_TRUE(accessible->text(QAccessible::Description).contains(part)) << block.name << ": " << part.toStdString();
+            EXPECT_TRUE(accessible->text(QAccessible::Description).contains(part))
+                << block.name << ": " << part.toStdString();
         // What has the focus is scrolled into view.
         QQuickItem *flick = named(about, "aboutFlickable");
         const QRectF shownPart(0, flick->property("contentY").toReal(), flick->width(), flick->height());
@@ -374,3 +378,39 @@ TEST_F(Window, ShortcutsWorkFromEveryPage)
 }
 
 } // namespace
+
+// However wide the window, a row's figures stay near its name: the list stops growing and the map
+// takes the rest, and the rows in view show their tooltip with the area's code.
+TEST_F(Window, OnAWideWindowTheFiguresStayNearTheNames)
+{
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{1400, 900}, {1920, 1080}, {2560, 1400}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        window->resize(c.width, c.height);
+        ASSERT_TRUE(waitFor([&] { return window->width() == c.width && rows()->width() > 0; }));
+        QCoreApplication::processEvents();
+        window->grabWindow();
+        QQuickItem *first = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            QMetaObject::invokeMethod(rows(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+            return first != nullptr;
+        }));
+        QQuickItem *name = named(first, "name");
+        QQuickItem *growth = named(first, "growth");
+        ASSERT_TRUE(name && growth);
+        const qreal nameLeft = name->mapToScene({0, 0}).x();
+        const qreal growthRight = growth->mapToScene({growth->width(), 0}).x();
+        EXPECT_LE(growthRight - nameLeft, 960) << "the figures drift away from the names";
+        EXPECT_GE(mapView->width(), c.width - 960 - 40) << "the map takes the rest of the width";
+
+        const QString tip = first->property("name").toString() + " (" + first->property("areaId").toString() + ")";
+        QString atName;
+        QMetaObject::invokeMethod(first, "toolTipAt", Q_RETURN_ARG(QString, atName), Q_ARG(qreal, name->x() + 2));
+        EXPECT_EQ(atName, tip);
+    }
+    window->resize(1400, 900);
+    ASSERT_TRUE(waitFor([] { return window->width() == 1400; }));
+}
