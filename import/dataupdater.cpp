@@ -256,7 +256,10 @@ UpdateOutcome DataUpdater::runUpdate()
     }
     endJobStop();
     // On every way out the progress becomes absent.
-    postToMainThread([main] { main->publisher.setProgress(std::nullopt); });
+    postToMainThread([main] {
+        main->publisher.setProgress(std::nullopt);
+        main->publisher.setDownloadProgress({});
+    });
     return outcome;
 }
 
@@ -335,9 +338,18 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
     context->setCacheSize(pageCacheKiB);
     context->setAutoCheckpoint(pageAutoCheckpoint);
     context->setTemporaryFilesInMemory();
+    // What the screen is told of the download, sent on at every page and batch.
+    DownloadProgress download;
+    download.sinceDate = QString::fromStdString(storedDate.value_or(std::string()));
+    const auto publishDownload = [main](DownloadProgress progress) {
+        postToMainThread([main, progress = std::move(progress)] { main->publisher.setDownloadProgress(progress); });
+    };
     for (;;) {
         if (updateStopped())
             throw TransportError("The update was stopped", TransportError::Cause::Stopped);
+        download.page = page - firstPage + 1;
+        publishDownload(download);
+        const qint64 rowsBefore = download.rows;
         const std::string url = importer::makeRequestURL(endpoint, storedDate, page);
         logLine("Requesting page " + std::to_string(page) + "- " + url);
         outcome.failedPage = page;
@@ -357,6 +369,16 @@ void DataUpdater::importPages(UpdateOutcome &outcome)
             },
             [this] { m_controller.reset(); },
             m_options.today,
+            [&download, rowsBefore, publishDownload](const PageState &pageState) {
+                download.rows = rowsBefore + qint64(pageState.linesInserted);
+                const QString latest = QString::fromStdString(pageState.latestDate);
+                const QString earliest = QString::fromStdString(pageState.earliestDate);
+                if (!latest.isEmpty() && latest > download.newestDate)
+                    download.newestDate = latest;
+                if (!earliest.isEmpty() && (download.reachedDate.isEmpty() || earliest < download.reachedDate))
+                    download.reachedDate = earliest;
+                publishDownload(download);
+            },
         };
         const PageResult result = importPage(*m_http, url, pageContext);
         ++outcome.pagesImported;

@@ -192,6 +192,8 @@ static void writeBatch(const LineBatch &lines, const PageContext &page, PageStat
                 page.areaCodeInserted(std::string(row.areaCode));
             if (row.date > std::string_view(state.latestDate))
                 state.latestDate = row.date;
+            if (state.earliestDate.empty() || row.date < std::string_view(state.earliestDate))
+                state.earliestDate = row.date;
             previous = &row;
         }
 
@@ -225,6 +227,8 @@ static void writeBatch(const LineBatch &lines, const PageContext &page, PageStat
         page.log("Batch insert result: " + result.description());
         context.save();
     });
+    if (page.batchWritten)
+        page.batchWritten(state);
 }
 
 } // namespace tessaly::importer

@@ -46,6 +46,8 @@ private:
     std::vector<std::size_t> m_ends;
 };
 
+struct PageState;
+
 // What the import of one page writes through and reports to.
 struct PageContext {
     // The store context every record of the page goes through.
@@ -58,6 +60,8 @@ struct PageContext {
     std::function<void()> resetViews;
     // Today's date; a row may be dated tomorrow at the latest. Null: the system clock's local date.
     std::function<QDate()> today = {};
+    // Called after each batch is written, with the page's state (may be null).
+    std::function<void(const PageState &state)> batchWritten = {};
 };
 
 // The latest date a case row may carry: the day after `today` (null: the system clock's local
@@ -76,8 +80,10 @@ struct PageState {
     std::optional<std::string> newestDate;
     std::map<std::string, std::string> areaNames; // area code -> area name
     std::size_t linesInserted = 0;                // data lines of the batches before the next one
-    // The latest date of the rows with values so far (rows need not be newest first).
+    // The latest and the earliest date of the rows with values so far (rows need not be newest
+    // first).
     std::string latestDate;
+    std::string earliestDate;
     // The line (the header being line 1) whose row could not be read, once a batch has failed.
     std::size_t failedLine = 0;
     // The dates the page's rows may carry, fixed by its first batch from PageContext::today.

@@ -31,4 +31,12 @@ void ProgressPublisher::setFileProgress(const FileProgress &progress)
     Q_EMIT fileProgressChanged();
 }
 
+void ProgressPublisher::setDownloadProgress(const DownloadProgress &progress)
+{
+    if (progress == m_downloadProgress)
+        return;
+    m_downloadProgress = progress;
+    Q_EMIT downloadProgressChanged();
+}
+
 } // namespace tessaly::importer

@@ -23,6 +23,24 @@ struct FileProgress {
     friend bool operator==(const FileProgress &, const FileProgress &) = default;
 };
 
+// How far the running download of case pages has got, in what it can know: the service says
+// neither how many pages nor how many rows there are. Pages come newest date first, so the
+// download goes back in time from `newestDate` to `reachedDate`.
+struct DownloadProgress {
+    // The page being received, from 1; 0 outside a download.
+    int page = 0;
+    // Data rows received and stored by this update, over all its pages.
+    qint64 rows = 0;
+    // The newest and the oldest date among those rows (yyyy-MM-dd), empty before the first.
+    QString newestDate;
+    QString reachedDate;
+    // The newest date stored before this update: it goes back no further. Empty when the store
+    // held no case data, and the download's end is not known.
+    QString sinceDate;
+
+    friend bool operator==(const DownloadProgress &, const DownloadProgress &) = default;
+};
+
 // The observable progress of the running case-data update or file import; absent when neither
 // runs. During a file import it also says which file is read and how far (fileName is empty
 // otherwise); the importer changes that at most about ten times a second.
@@ -57,6 +75,11 @@ public:
     // the value differs.
     const FileProgress &fileProgress() const { return m_fileProgress; }
     void setFileProgress(const FileProgress &progress);
+
+    // The download's own progress; a default value outside a download. Emits
+    // downloadProgressChanged when the value differs.
+    const DownloadProgress &downloadProgress() const { return m_downloadProgress; }
+    void setDownloadProgress(const DownloadProgress &progress);
     QString fileName() const { return m_fileProgress.fileName; }
     int fileIndex() const { return m_fileProgress.fileIndex; }
     int fileCount() const { return m_fileProgress.fileCount; }
@@ -66,10 +89,12 @@ public:
 Q_SIGNALS:
     void progressChanged();
     void fileProgressChanged();
+    void downloadProgressChanged();
 
 private:
     std::optional<Progress> m_progress;
     FileProgress m_fileProgress;
+    DownloadProgress m_downloadProgress;
 };
 
 } // namespace tessaly::importer

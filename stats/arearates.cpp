@@ -37,6 +37,7 @@ std::optional<AreaRates> computeAreaRates(store::Context &context, const std::ve
     for (std::size_t i = 0; i < areas.size(); ++i) {
         RatedArea rated;
         rated.foldedName = store::foldCase(areas[i].name);
+        rated.foldedCode = store::foldCase(areas[i].id);
         rated.area = std::move(areas[i]);
         if (i < newestDates.size())
             rated.newestDate = std::move(newestDates[i]);
@@ -50,7 +51,8 @@ RatedAreas filterAreaRates(const AreaRates &rates, const std::string &searchText
     const std::u32string needle = store::foldCase(searchText);
     RatedAreas result;
     for (const auto &rated : rates.areas) {
-        if (!needle.empty() && rated.foldedName.find(needle) == std::u32string::npos)
+        if (!needle.empty() && rated.foldedName.find(needle) == std::u32string::npos &&
+            rated.foldedCode.find(needle) == std::u32string::npos)
             continue;
         result.areas.push_back(rated.area);
         // Dates are yyyy-MM-dd, so text order is time order.

@@ -23,6 +23,8 @@ struct RatedArea {
     Area area;
     // The area's name with its letter case folded, as a name search compares it.
     std::u32string foldedName;
+    // The area's code, folded the same way.
+    std::u32string foldedCode;
     // The newest date among the rows the rates were computed from; absent without dated rows.
     std::optional<std::string> newestDate;
 };
@@ -43,8 +45,8 @@ std::optional<AreaRates> computeAreaRates(store::Context &context, const std::ve
                                           std::stop_token stop = {},
                                           const std::function<void(const std::vector<Area> &)> &namesRead = {});
 
-// The areas of `rates` whose name contains `searchText` (letter case ignored, as the store's name
-// search ignores it; empty text: all), in name order, and the newest case date over them.
+// The areas of `rates` whose name or code contains `searchText` (letter case ignored, as the
+// store's search ignores it; empty text: all), in name order, and the newest case date over them.
 RatedAreas filterAreaRates(const AreaRates &rates, const std::string &searchText);
 
 } // namespace tessaly::stats

@@ -4,6 +4,7 @@
 #include "stats/search.h"
 
 #include "stats/weeklyrates.h"
+#include "store/connection.h"
 #include "store/context.h"
 
 #include <algorithm>
@@ -21,10 +22,17 @@ using store::Query;
 std::vector<Area> fetchAreas(store::Context &context, const std::string &searchText)
 {
     Query<AreaCodeName> namesQuery;
-    if (!searchText.empty())
-        namesQuery.where = Predicate<AreaCodeName>::containsCaseInsensitive(&AreaCodeName::areaName, searchText);
     namesQuery.order = {{&AreaCodeName::areaName, true}};
-    const auto names = context.fetch(namesQuery);
+    auto names = context.fetch(namesQuery);
+    // A few hundred areas: the name or the code is matched here, folded as the store folds it.
+    if (!searchText.empty()) {
+        const std::u32string needle = store::foldCase(searchText);
+        const auto contains = [&](const std::string &text) {
+            return store::foldCase(text).find(needle) != std::u32string::npos;
+        };
+        std::erase_if(names,
+                      [&](const AreaCodeName &name) { return !contains(name.areaName) && !contains(name.areaCode); });
+    }
 
     std::vector<std::string> codes;
     codes.reserve(names.size());

@@ -16,8 +16,8 @@ class Context;
 
 namespace tessaly::stats {
 
-// The areas whose name contains `searchText` (letter case ignored, accents not; every character
-// literal), in name order, each with its populations per age band and no rates. Empty text: all.
+// The areas whose name or code contains `searchText` (letter case ignored, accents not; every
+// character literal), in name order, each with its populations per age band and no rates. Empty text: all.
 // Throws store::StoreError when a fetch fails.
 std::vector<Area> fetchAreas(store::Context &context, const std::string &searchText);
 

@@ -231,7 +231,8 @@ void SearchUseCase::publishNames(std::uint64_t computation, const std::vector<Ar
     const std::u32string needle = store::foldCase(m_searchString);
     std::vector<Area> listed;
     for (const auto &area : areas)
-        if (needle.empty() || store::foldCase(area.name).find(needle) != std::u32string::npos)
+        if (needle.empty() || store::foldCase(area.name).find(needle) != std::u32string::npos ||
+            store::foldCase(area.id).find(needle) != std::u32string::npos)
             listed.push_back(area);
     publishAreas(std::move(listed));
 }

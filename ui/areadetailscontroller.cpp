@@ -13,8 +13,6 @@
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QQmlEngine>
 
 #include <sstream>
@@ -233,12 +231,11 @@ QString AreaDetailsController::copyDay(int index) const
     if (index < 0 || std::size_t(index) >= days.size())
         return {};
     const series::DateCaseValue &day = days[std::size_t(index)];
-    const QString text = QString::fromStdString(day.date) + QLatin1Char('\t') + countText(day.cases) +
-                         QLatin1Char('\t') + countText(day.lastWeekCases) + QLatin1Char('\t') +
-                         rateText(day.lastWeekCaseRate);
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
-    return text;
+    const QString ages = ages::summaryText(m_ageOptions ? m_ageOptions->options() : ages::AgeOptionList{});
+    return copyRowWithHeader(
+        {tr("Area"), tr("Code"), tr("Ages"), tr("Date"), tr("Day"), tr("7 Day"), tr("7 Day / 100,000")},
+        {title(), areaCode(), ages, QString::fromStdString(day.date), countText(day.cases),
+         countText(day.lastWeekCases), rateText(day.lastWeekCaseRate)});
 }
 
 } // namespace tessaly::ui

@@ -3,14 +3,12 @@
 
 #include "ui/arealistexport.h"
 
+#include "ages/ageoptions.h"
 #include "csvexport/exportcsv.h"
 #include "stats/searchusecase.h"
 #include "ui/arealistcontroller.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <sstream>
 
@@ -42,11 +40,22 @@ QString AreaListExport::copyRow(int row) const
     if (row < 0 || row >= rows.rowCount())
         return {};
     const stats::Area &area = rows.rows()[std::size_t(row)];
-    const QString text = QString::fromStdString(area.name) + QLatin1Char('\t') + rateText(area.lastWeekCaseRate) +
-                         QLatin1Char('\t') + growthText(area.lastWeekCaseGrowth);
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
-    return text;
+    const stats::SearchUseCase *search = m_list.searchUseCase();
+    QStringList ages;
+    if (search)
+        for (const std::string &age : search->ages())
+            ages.append(ages::bandLabel(age));
+    QString lastDate = search ? search->lastDateText() : QString();
+    // As the list shows what is not known.
+    if (lastDate.isEmpty())
+        lastDate = QStringLiteral("-");
+    if (ages.isEmpty())
+        ages.append(QStringLiteral("-"));
+    return copyRowWithHeader({tr("Area"), tr("Code"), tr("Ages"), tr("Week to"), tr("Last week cases / 100,000"),
+                              tr("%age growth in last week")},
+                             {QString::fromStdString(area.name), QString::fromStdString(area.id),
+                              ages.join(QStringLiteral(", ")), lastDate, rateText(area.lastWeekCaseRate),
+                              growthText(area.lastWeekCaseGrowth)});
 }
 
 } // namespace tessaly::ui

@@ -212,18 +212,6 @@ QUrl CompareController::suggestedExportFile() const
     return ui::suggestedExportFile(QStringLiteral("compare-") + m_areaCodes.join(QLatin1Char('-')));
 }
 
-namespace {
-
-QString copied(const QStringList &header, const QStringList &fields)
-{
-    const QString text = header.join(QLatin1Char('\t')) + QLatin1Char('\n') + fields.join(QLatin1Char('\t'));
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
-    return text;
-}
-
-} // namespace
-
 QString CompareController::copyRow(int row) const
 {
     if (row < 0 || row >= m_areas->rowCount())
@@ -234,9 +222,9 @@ QString CompareController::copyRow(int row) const
          {ComparedAreasModel::NameRole, ComparedAreasModel::RateTextRole, ComparedAreasModel::GrowthTextRole,
           ComparedAreasModel::JuneCasesRole, ComparedAreasModel::JuneShareRole})
         fields.append(m_areas->data(index, role).toString());
-    return copied({tr("Area"), tr("Last week cases / 100,000"), tr("%age growth in last week"), tr("Cases Since June"),
-                   tr("%age of pop")},
-                  fields);
+    return copyRowWithHeader({tr("Area"), tr("Last week cases / 100,000"), tr("%age growth in last week"),
+                              tr("Cases since June 2021"), tr("%age of pop")},
+                             fields);
 }
 
 QString CompareController::copyDay(int index) const
@@ -250,7 +238,7 @@ QString CompareController::copyDay(int index) const
         header.append(QString::fromStdString(line.name));
         fields.append(rateText(line.rates[std::size_t(index)]));
     }
-    return copied(header, fields);
+    return copyRowWithHeader(header, fields);
 }
 
 } // namespace tessaly::ui

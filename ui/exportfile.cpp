@@ -3,12 +3,22 @@
 
 #include "ui/exportfile.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tessaly::ui {
+
+QString copyRowWithHeader(const QStringList &header, const QStringList &fields)
+{
+    const QString text = header.join(QLatin1Char('\t')) + QLatin1Char('\n') + fields.join(QLatin1Char('\t'));
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    return text;
+}
 
 QString saveTextFile(const QUrl &file, const std::string &contents)
 {

@@ -5,12 +5,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <string>
 
 namespace tessaly::ui {
+
+// Puts a heading line and a line of fields, each tab-separated, on the clipboard, as a
+// spreadsheet pastes them; returns the text.
+QString copyRowWithHeader(const QStringList &header, const QStringList &fields);
 
 // Writes `contents` to the local file `file` as a whole: the old file, if any, is replaced only
 // once everything is written. Returns an empty text on success, else what failed and why.

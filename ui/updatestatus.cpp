@@ -5,13 +5,51 @@
 
 #include "import/dataupdater.h"
 #include "ui/appservices.h"
+#include "ui/casecounttext.h"
 #include "ui/updatemessage.h"
 
+#include <QDate>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <iostream>
 
 namespace tessaly::ui {
+
+QString downloadProgressText(const importer::DownloadProgress &progress)
+{
+    if (progress.page <= 0)
+        return UpdateStatus::tr("Asking the service for case data…");
+    if (progress.rows <= 0)
+        return UpdateStatus::tr("Waiting for page %1…").arg(progress.page);
+    const QString rows =
+        progress.rows == 1 ? UpdateStatus::tr("1 row") : UpdateStatus::tr("%1 rows").arg(caseCountText(progress.rows));
+    QString dates = progress.newestDate;
+    if (!progress.reachedDate.isEmpty() && progress.reachedDate != progress.newestDate)
+        dates = UpdateStatus::tr("%1 back to %2").arg(progress.newestDate, progress.reachedDate);
+    QString text = UpdateStatus::tr("Page %1 · %2").arg(progress.page).arg(rows);
+    if (!dates.isEmpty())
+        text += QStringLiteral(" · ") + dates;
+    return text;
+}
+
+double downloadProgressFraction(const importer::DownloadProgress &progress)
+{
+    // The rows are dated after the newest stored date; the download goes back towards it.
+    const QDate since = QDate::fromString(progress.sinceDate, Qt::ISODate);
+    const QDate newest = QDate::fromString(progress.newestDate, Qt::ISODate);
+    const QDate reached = QDate::fromString(progress.reachedDate, Qt::ISODate);
+    if (!since.isValid())
+        return -1;
+    if (!newest.isValid() || !reached.isValid())
+        return 0;
+    const qint64 span = since.daysTo(newest);
+    if (span <= 0)
+        return -1;
+    const double done = double(reached.daysTo(newest) + 1) / double(span);
+    return std::clamp(done, 0.0, 1.0);
+}
 
 UpdateStatus::UpdateStatus(QObject *parent) : QObject(parent) {}
 
@@ -20,6 +58,8 @@ void UpdateStatus::start(AppServices &services, std::function<void()> afterUpdat
     m_services = &services;
     m_afterUpdate = std::move(afterUpdate);
     connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::progressChanged, this,
+            &UpdateStatus::onProgressChanged);
+    connect(&services.updater().progressPublisher(), &importer::ProgressPublisher::downloadProgressChanged, this,
             &UpdateStatus::onProgressChanged);
 }
 
@@ -52,6 +92,20 @@ double UpdateStatus::progressNumerator() const
 double UpdateStatus::progressDenominator() const
 {
     return m_services ? m_services->updater().progressPublisher().denominator() : 0.0;
+}
+
+QString UpdateStatus::progressText() const
+{
+    if (!hasProgress())
+        return {};
+    return downloadProgressText(m_services->updater().progressPublisher().downloadProgress());
+}
+
+double UpdateStatus::progressFraction() const
+{
+    if (!hasProgress())
+        return -1;
+    return downloadProgressFraction(m_services->updater().progressPublisher().downloadProgress());
 }
 
 QString UpdateStatus::statusText() const
@@ -133,7 +187,7 @@ void UpdateStatus::refreshEmptyListText()
         text.clear();
     } else if (searching) {
         if (m_list.searchFinished)
-            text = tr("No area name contains \"%1\".").arg(m_list.searchText);
+            text = tr("No area name or code contains \"%1\".").arg(m_list.searchText);
     } else if (m_isLoading) {
         text = tr("Downloading case data for the first time. The areas appear here as soon as the "
                   "first figures are stored; the bar above shows how far it has got.");

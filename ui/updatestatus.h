@@ -10,12 +10,18 @@
 #include <functional>
 
 namespace tessaly::importer {
+struct DownloadProgress;
 struct UpdateOutcome;
-}
+} // namespace tessaly::importer
 
 namespace tessaly::ui {
 
 class AppServices;
+
+// The text and the share done of a download's progress, as UpdateStatus shows them (see its
+// progressText and progressFraction).
+QString downloadProgressText(const importer::DownloadProgress &progress);
+double downloadProgressFraction(const importer::DownloadProgress &progress);
 
 // The case-data update as the list screen shows it: starting and cancelling it, its progress,
 // what the last one left to say, and the text that stands in place of an empty list. Main thread.
@@ -29,6 +35,13 @@ class UpdateStatus : public QObject {
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
     Q_PROPERTY(double progressNumerator READ progressNumerator NOTIFY progressChanged)
     Q_PROPERTY(double progressDenominator READ progressDenominator NOTIFY progressChanged)
+    // What is known of the running download, in words: the page being received, the rows
+    // received so far and the dates they span ("Page 3 · 14,208 rows · 2023-12-01 back to
+    // 2021-05-04"); empty while no update runs.
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+    // The share of the download done, from 0 to 1, while its end is known (the store held case
+    // data, so it goes back to the newest stored date at most); -1 while it is not known.
+    Q_PROPERTY(double progressFraction READ progressFraction NOTIFY progressChanged)
     // What the last update left to say: why it failed, or that more data is waiting; empty after
     // an update that reached the end of the data. While an update retries one that failed, that it
     // is trying again, until its first data arrives.
@@ -72,6 +85,8 @@ public:
     bool hasProgress() const;
     double progressNumerator() const;
     double progressDenominator() const;
+    QString progressText() const;
+    double progressFraction() const;
     QString message() const { return m_message; }
     QString messageAction() const { return m_messageAction; }
     bool failed() const { return m_failed; }

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -502,6 +503,58 @@ TEST_F(Update, ProgressCountsDistinctAreasAndEndsAbsent)
     ASSERT_FALSE(runUpdate());
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), (Progress{0, 315}));
+}
+
+// Besides the count of areas, the download says what it knows as it goes: the page asked for,
+// the rows stored, and the dates they span, going back towards the newest date stored before.
+TEST_F(Update, DownloadProgressFollowsPagesRowsAndDates)
+{
+    struct Case {
+        const char *name;
+        std::size_t pageSize;
+        std::string storedDate;   // empty: a first download
+        std::vector<qint64> rows; // the distinct row counts published, in order
+        int lastPage;             // the last page asked for: the empty one that ends the download
+    };
+    const Case cases[] = {
+        // 16 dates x 6 areas: pages of 40, 40 and 16 lines, then an empty page.
+        {"first download", 40, {}, {0, 40, 80, 96}, 4},
+        // 3 newer dates x 6 areas: pages of 10 and 8, then an empty page.
+        {"update after a stored date", 10, "2021-08-01", {0, 10, 18}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(smallWorld(c.pageSize));
+        if (!c.storedDate.empty())
+            updater->setNewestCasesDate(c.storedDate);
+        std::vector<DownloadProgress> seen;
+        const auto connection =
+            QObject::connect(&updater->progressPublisher(), &ProgressPublisher::downloadProgressChanged,
+                             [&] { seen.push_back(updater->progressPublisher().downloadProgress()); });
+        ASSERT_FALSE(runUpdate());
+        QObject::disconnect(connection);
+
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen.back(), DownloadProgress{}) << "the progress is cleared at the end";
+        seen.pop_back();
+        std::vector<qint64> rows;
+        int lastPage = 0;
+        for (const auto &p : seen) {
+            EXPECT_EQ(p.sinceDate.toStdString(), c.storedDate);
+            EXPECT_GE(p.page, lastPage) << "pages go forwards";
+            lastPage = p.page;
+            if (rows.empty() || rows.back() != p.rows)
+                rows.push_back(p.rows);
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(lastPage, c.lastPage);
+        const auto &dates = service->world().dates();
+        const std::string oldest =
+            c.storedDate.empty() ? dates.front() : *std::upper_bound(dates.begin(), dates.end(), c.storedDate);
+        EXPECT_EQ(seen.back().newestDate.toStdString(), dates.back());
+        EXPECT_EQ(seen.back().reachedDate.toStdString(), oldest);
+        EXPECT_EQ(updater->progressPublisher().downloadProgress(), DownloadProgress{});
+    }
 }
 
 struct FailureCase {

@@ -48,7 +48,7 @@ TEST(AreaRates, FilteringTheTableMatchesSearchingTheStore)
     fill(store);
     auto context = store.container()->newBackgroundContext();
     const std::vector<std::vector<std::string>> selections = {{}, {"10_14"}, {"05_09", "10_14"}, {"10_14", "05_09"}};
-    const char *texts[] = {"", "b", "B", "hull", "HÜLL", "hü", "_", "%", "o", " ", "zz", "Zennor"};
+    const char *texts[] = {"", "b", "B", "hull", "HÜLL", "hü", "_", "%", "o", " ", "zz", "Zennor", "e", "E3", "e7"};
     for (const auto &ages : selections) {
         const auto table = context->run([&] { return tessaly::stats::computeAreaRates(*context, ages); });
         ASSERT_TRUE(table);

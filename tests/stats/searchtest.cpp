@@ -74,6 +74,31 @@ TEST(FetchAreas, SearchTextMatchesNamesLiterallyIgnoringCaseOnly)
     EXPECT_EQ(namesOf(search(store, "")), all) << "empty text lists every area in name order";
 }
 
+// An area's code finds it as well as its name: the code is what tessaly-export --area takes.
+TEST(FetchAreas, SearchTextMatchesCodesToo)
+{
+    StatsStore store;
+    store.name("E06000010", "Kingston upon Hull, City of");
+    store.name("E07000146", "King's Lynn and West Norfolk");
+    store.name("E08000026", "Coventry");
+    store.name("E06000026", "Plymouth");
+    struct Case {
+        const char *text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"E07000146", {"King's Lynn and West Norfolk"}},
+        // Letter case is ignored in codes as in names.
+        {"e06", {"Kingston upon Hull, City of", "Plymouth"}},
+        {"000026", {"Coventry", "Plymouth"}},
+        {"King", {"King's Lynn and West Norfolk", "Kingston upon Hull, City of"}},
+        {"E0", {"Coventry", "King's Lynn and West Norfolk", "Kingston upon Hull, City of", "Plymouth"}},
+        {"E09", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(namesOf(search(store, c.text)), c.expected) << c.text;
+}
+
 TEST(FetchAreas, AttachesEachAreasPopulations)
 {
     StatsStore store;

@@ -147,6 +147,47 @@ TEST_F(Panels, ProgressBarFillsInProportionAndLabelsTheCounts)
     }
 }
 
+// The update's row: the share done fills the bar while it is known; while it is not, a piece of
+// fill sweeps across instead of a bar that claims to be full, and the label says what is known.
+TEST_F(Panels, UpdateProgressShowsAShareOnlyWhereItIsKnown)
+{
+    struct Case {
+        const char *name;
+        double fraction;
+        const char *text;
+        bool sweeps;
+        double filled; // of the bar's width, while it does not sweep
+    };
+    const Case cases[] = {
+        {"first download, nothing yet", -1, "Waiting for page 1…", true, 0},
+        {"first download part way", -1, "Page 3 · 14,208 rows · 2021-08-04 back to 2021-05-04", true, 0},
+        {"an update whose end is known", 0.25, "Page 1 · 630 rows · 2021-08-04 back to 2021-08-03", false, 0.25},
+        {"an update at its end", 1, "Page 2 · 3,150 rows", false, 1},
+        {"back to not known", -1, "Waiting for page 2…", true, 0},
+    };
+    QQuickItem *row = create(QStringLiteral("UpdateProgressRow"), {}, 700);
+    ASSERT_NE(row, nullptr);
+    QQuickItem *bar = child(row, QStringLiteral("progressBar"));
+    QQuickItem *fill = child(row, QStringLiteral("progressFill"));
+    QQuickItem *sweep = child(row, QStringLiteral("progressSweep"));
+    QObject *label = child<QObject>(row, QStringLiteral("progressLabel"));
+    ASSERT_TRUE(bar && fill && sweep && label);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        row->setProperty("fraction", c.fraction);
+        row->setProperty("text", QString::fromUtf8(c.text));
+        settle();
+        EXPECT_EQ(text(label), QString::fromUtf8(c.text));
+        EXPECT_EQ(bar->property("indeterminate").toBool(), c.sweeps);
+        EXPECT_EQ(sweep->isVisible(), c.sweeps);
+        EXPECT_EQ(fill->isVisible(), !c.sweeps);
+        if (!c.sweeps) {
+            EXPECT_NEAR(fill->width(), bar->width() * c.filled, 0.01);
+        }
+        EXPECT_GT(bar->width(), 100) << "a long label leaves the bar room";
+    }
+}
+
 TEST_F(Panels, AgeTogglesShowAndFlipTheirBand)
 {
     tessaly::ages::AgeOptions options;

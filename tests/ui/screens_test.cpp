@@ -992,7 +992,8 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
     EXPECT_EQ(fromWindow, tool.out);
     EXPECT_NE(fromWindow.find(controller->areas()->rows().front().name), std::string::npos);
 
-    // Ctrl+C copies the selected row as the row shows it.
+    // Ctrl+C copies the selected row as the row shows it, under a heading line that says what
+    // the figures are: the bands and the week they were counted for.
     list->forceActiveFocus();
     QQuickItem *listView = item(list, QStringLiteral("areaListView"));
     ASSERT_NE(listView, nullptr);
@@ -1002,8 +1003,12 @@ TEST_F(Screens, ExportFromTheWindowWritesWhatTheToolWrites)
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
     const QString fromShortcut = QGuiApplication::clipboard()->text();
     const auto &first = controller->areas()->rows().front();
-    const QString copied = QString::fromStdString(first.name) + "\t" + tessaly::ui::rateText(first.lastWeekCaseRate) +
-                           "\t" + tessaly::ui::growthText(first.lastWeekCaseGrowth);
+    const QString copied = "Area\tCode\tAges\tWeek to\tLast week cases / 100,000\t%age growth in last week\n" +
+                           QString::fromStdString(first.name) + "\t" + QString::fromStdString(first.id) +
+                           "\t5–9, 10–14\t" + controller->searchUseCase()->lastDateText() + "\t" +
+                           tessaly::ui::rateText(first.lastWeekCaseRate) + "\t" +
+                           tessaly::ui::growthText(first.lastWeekCaseGrowth);
+    EXPECT_FALSE(controller->searchUseCase()->lastDateText().isEmpty());
     EXPECT_EQ(fromShortcut, copied);
     EXPECT_EQ(controller->listExport()->copyRow(0), copied);
 
@@ -1053,7 +1058,13 @@ TEST_F(Screens, DetailsChartShowsTheSeriesAndFollowsTheBands)
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied, details->copyDay(days - 1));
-    EXPECT_TRUE(copied.startsWith(QString::fromStdString(newest.date) + "\t")) << copied.toStdString();
+    const QStringList copiedLines = copied.split('\n');
+    ASSERT_EQ(copiedLines.size(), 2) << copied.toStdString();
+    EXPECT_EQ(copiedLines[0], "Area\tCode\tAges\tDate\tDay\t7 Day\t7 Day / 100,000");
+    EXPECT_TRUE(copiedLines[1].startsWith(details->title() + "\t" + details->areaCode() + "\t" +
+                                          details->ageOptions()->summary() + "\t" +
+                                          QString::fromStdString(newest.date) + "\t"))
+        << copied.toStdString();
     click(item(page, QStringLiteral("range0")));
     EXPECT_EQ(chart->shownCount(), days) << "\"All\" shows the whole history";
 
@@ -1117,7 +1128,7 @@ TEST_F(Screens, AnEmptyListSaysWhy)
     const int finished = runsFinished;
     controller->setSearchString(QStringLiteral("no such area"));
     ASSERT_TRUE(waitFor([finished] { return runsFinished > finished && controller->areas()->rowCount() == 0; }));
-    EXPECT_EQ(controller->updateStatus()->emptyListText(), "No area name contains \"no such area\".");
+    EXPECT_EQ(controller->updateStatus()->emptyListText(), "No area name or code contains \"no such area\".");
     QQuickItem *text = item(list, QStringLiteral("emptyListText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->property("text").toString(), controller->updateStatus()->emptyListText());

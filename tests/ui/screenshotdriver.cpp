@@ -517,7 +517,7 @@ int main(int argc, char *argv[])
         require(waitFor(
                     [&] {
                         return controller->updateStatus()->hasProgress() &&
-                               controller->updateStatus()->progressNumerator() > 0;
+                               controller->updateStatus()->progressFraction() > 0;
                     },
                     60000),
                 "progress during the update");

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ui/updatemessage.h"
+#include "ui/updatestatus.h"
 
 #include "import/dataupdater.h"
 #include "import/errors.h"
@@ -9,6 +10,8 @@
 #include "store/storeerror.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,63 @@ TEST(UpdateMessage, NamesWhyTheServiceCouldNotBeReached)
         const std::string detail = tessaly::importer::describe(outcome->error);
         EXPECT_NE(detail.find(c.detail), std::string::npos) << detail;
     }
+}
+
+} // namespace
+
+namespace {
+
+using tessaly::importer::DownloadProgress;
+
+// The download's progress in words, and the share done only where its end is known: the pages
+// come newest first and go back to the newest date stored before.
+TEST(DownloadProgressText, SaysWhatIsKnownAndNoMore)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    struct Case {
+        const char *name;
+        DownloadProgress progress;
+        const char *text;
+        double fraction; // -1: not known
+    };
+    const Case cases[] = {
+        {"before the first page is asked for", {}, "Asking the service for case data…", -1},
+        {"page 1 asked, nothing yet", {1, 0, {}, {}, {}}, "Waiting for page 1…", -1},
+        {"one row", {1, 1, "2021-08-04", "2021-08-04", {}}, "Page 1 · 1 row · 2021-08-04", -1},
+        {"first download part way",
+         {3, 14208, "2021-08-04", "2021-05-04", {}},
+         "Page 3 · 14,208 rows · 2021-08-04 back to 2021-05-04",
+         -1},
+        {"later page, still waiting for its rows",
+         {4, 18000, "2021-08-04", "2021-04-20", {}},
+         "Page 4 · 18,000 rows · 2021-08-04 back to 2021-04-20",
+         -1},
+        {"an update with a stored date, nothing received", {1, 0, {}, {}, "2021-07-25"}, "Waiting for page 1…", 0},
+        // Ten days after the stored date: the newest two reached.
+        {"an update part way",
+         {1, 630, "2021-08-04", "2021-08-03", "2021-07-25"},
+         "Page 1 · 630 rows · 2021-08-04 back to 2021-08-03",
+         0.2},
+        {"an update at its end",
+         {2, 3150, "2021-08-04", "2021-07-26", "2021-07-25"},
+         "Page 2 · 3,150 rows · 2021-08-04 back to 2021-07-26",
+         1.0},
+        {"rows older than the stored date count as the end",
+         {2, 3465, "2021-08-04", "2021-07-20", "2021-07-25"},
+         "Page 2 · 3,465 rows · 2021-08-04 back to 2021-07-20",
+         1.0},
+        {"nothing newer than the stored date",
+         {1, 10, "2021-07-25", "2021-07-25", "2021-07-25"},
+         "Page 1 · 10 rows · 2021-07-25",
+         -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tessaly::ui::downloadProgressText(c.progress), QString::fromUtf8(c.text));
+        EXPECT_NEAR(tessaly::ui::downloadProgressFraction(c.progress), c.fraction, 1e-9);
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

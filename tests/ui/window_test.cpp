@@ -386,3 +386,39 @@ TEST_F(Window, ShortcutsWorkFromEveryPage)
 }
 
 } // namespace
+
+// However wide the window, a row's figures stay near its name: the list stops growing and the map
+// takes the rest, and the rows in view show their tooltip with the area's code.
+TEST_F(Window, OnAWideWindowTheFiguresStayNearTheNames)
+{
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{1400, 900}, {1920, 1080}, {2560, 1400}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        window->resize(c.width, c.height);
+        ASSERT_TRUE(waitFor([&] { return window->width() == c.width && rows()->width() > 0; }));
+        QCoreApplication::processEvents();
+        window->grabWindow();
+        QQuickItem *first = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            QMetaObject::invokeMethod(rows(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+            return first != nullptr;
+        }));
+        QQuickItem *name = named(first, "name");
+        QQuickItem *growth = named(first, "growth");
+        ASSERT_TRUE(name && growth);
+        const qreal nameLeft = name->mapToScene({0, 0}).x();
+        const qreal growthRight = growth->mapToScene({growth->width(), 0}).x();
+        EXPECT_LE(growthRight - nameLeft, 960) << "the figures drift away from the names";
+        EXPECT_GE(mapView->width(), c.width - 960 - 40) << "the map takes the rest of the width";
+
+        const QString tip = first->property("name").toString() + " (" + first->property("areaId").toString() + ")";
+        QString atName;
+        QMetaObject::invokeMethod(first, "toolTipAt", Q_RETURN_ARG(QString, atName), Q_ARG(qreal, name->x() + 2));
+        EXPECT_EQ(atName, tip);
+    }
+    window->resize(1400, 900);
+    ASSERT_TRUE(waitFor([] { return window->width() == 1400; }));
+}

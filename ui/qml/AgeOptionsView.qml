@@ -48,6 +48,10 @@ Item {
                 // A press flips `checked`; the options take the new flag, and every view of them
                 // follows, this one included.
                 onToggled: root.ageOptions.setEnabled(index, checked)
+                ToolTip.text: checked ? qsTr("Ages %1 are counted; press to leave them out").arg(label)
+                                      : qsTr("Ages %1 are left out; press to count them").arg(label)
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
 
                 contentItem: Label {
                     text: toggle.text

@@ -222,7 +222,7 @@ Page {
                             Layout.preferredWidth: 1
                         }
                         TotalsBlock {
-                            heading: qsTr("Cases Since June")
+                            heading: qsTr("Cases since June 2021")
                             cases: root.controller.juneCases
                             share: root.controller.juneShare
                             casesName: "juneCases"
@@ -300,6 +300,8 @@ Page {
                     AgeHeatMapView {
                         id: heatMapView
                         objectName: "ageHeatMapView"
+                        // In a low window the picked cell is scrolled into view.
+                        onCursorMoved: area => root.reveal(heatMapView, area)
                         heatMap: controller.heatMap
                         markedAges: controller.selectedAges
                         visible: chartTabs.currentIndex === 1

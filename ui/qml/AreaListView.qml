@@ -22,6 +22,8 @@ Page {
     property bool hasBeenShown: false
     // Wide enough for the map beside the list; narrower, the map is a page of its own.
     readonly property bool wide: width >= 1200
+    // The widest the list grows beside the map.
+    readonly property int listMaxWidth: 960
     // Too low for the full chrome above the list: the age choice and the statistics share one
     // row, the age panel opens over the list, and the column headings take wider, lower columns,
     // so that ten rows still show at 800x500.
@@ -157,13 +159,15 @@ Page {
             spacing: Theme.spacing
             Layout.fillHeight: true
             Layout.fillWidth: !root.wide
-            Layout.preferredWidth: root.wide ? Math.max(640, root.width * 0.45) : -1
+            // Bounded, so that on a very wide window the figures stay near the names and the
+            // map takes the rest.
+            Layout.preferredWidth: root.wide ? Math.min(root.listMaxWidth, Math.max(640, root.width * 0.45)) : -1
 
             // Shown only while an update reports progress.
             UpdateProgressRow {
                 visible: controller.updateStatus.hasProgress && !fileImport.running
-                numerator: controller.updateStatus.progressNumerator
-                denominator: controller.updateStatus.progressDenominator
+                fraction: controller.updateStatus.progressFraction
+                text: controller.updateStatus.progressText
                 onCancelRequested: controller.updateStatus.cancelUpdate()
                 Layout.fillWidth: true
                 Layout.margins: Theme.margin

@@ -25,6 +25,23 @@ Rectangle {
     signal openRequested
     signal checkToggled
 
+    // What the tooltip says with the pointer at `x` (in the row's coordinates): over the rate
+    // line, its first and last week; over an infinite growth, why; elsewhere the name and code.
+    function toolTipAt(x: real): string {
+        const named = qsTr("%1 (%2)").arg(row.name).arg(row.areaId)
+        if (x >= trendLine.x - 8 && x <= trendLine.x + trendLine.width + 8) {
+            const values = row.rateTrend
+            if (values.length === 0)
+                return qsTr("%1: no rates for the last eight weeks").arg(named)
+            return qsTr("%1: cases per 100,000 in seven days over the last eight weeks, from %2 to %3")
+                .arg(named).arg(Math.round(values[0])).arg(Math.round(values[values.length - 1]))
+        }
+        if (x >= growthFrame.x && row.growthText.indexOf("∞") >= 0)
+            return qsTr("%1: the week before had no cases, so the rise cannot be written as a percentage")
+                .arg(named)
+        return named
+    }
+
     height: Math.max(31, nameText.implicitHeight + 13)
     color: ListView.isCurrentItem ? Theme.selection : (row.hovered ? Theme.hover : Theme.rowBackground)
     // The keyboard's row: ringed while the list has the focus.

@@ -110,6 +110,20 @@ ListView {
         }
     }
 
+    // The hovered row's name and code, or what the part of it under the pointer means.
+    ToolTip {
+        id: rowTip
+        objectName: "rowToolTip"
+        readonly property AreaRow row: rowsMouse.hoveredIndex >= 0 && !list.sortAnimating
+                                       ? list.itemAtIndex(rowsMouse.hoveredIndex) as AreaRow : null
+        parent: row ?? list
+        y: row ? row.height + 2 : 0
+        x: Math.max(0, Math.min(40, list.width - width))
+        delay: 700
+        visible: row !== null && text !== ""
+        text: row ? row.toolTipAt(rowsMouse.mouseX) : ""
+    }
+
     // In place of an empty list: what is happening, or what to do. An item over the list rather
     // than its footer, which Qt 6.4 drops when the rows run out.
     EmptyListState {

@@ -32,7 +32,7 @@ Rectangle {
         Accessible.name: qsTr("Area")
         Accessible.description: root.resultText !== "" ? root.resultText
                                 : qsTr("Type part of an area's name; Down moves into the list")
-        ToolTip.text: qsTr("Find areas by name (Ctrl+F); Escape empties the field")
+        ToolTip.text: qsTr("Find areas by name or code (Ctrl+F); Escape empties the field")
         ToolTip.visible: hovered && text === ""
         ToolTip.delay: 800
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase

@@ -271,7 +271,7 @@ Page {
                     view: tableRows
                     title: qsTr("Latest figures of the compared areas")
                     columns: [qsTr("Area"), qsTr("Last week cases / 100,000"), qsTr("%age growth in last week"),
-                              qsTr("Cases Since June"), qsTr("%age of pop")]
+                              qsTr("Cases since June 2021"), qsTr("%age of pop")]
                     roles: ["name", "rateText", "growthText", "juneCases", "juneShare"]
                     Accessible.role: Accessible.Table
                     Accessible.name: title

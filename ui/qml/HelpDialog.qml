@@ -30,7 +30,7 @@ Dialog {
         [qsTr("F1"), qsTr("Show this help")],
         [qsTr("F5 or Ctrl+R"), qsTr("Update the case data")],
         [qsTr("Ctrl+Q"), qsTr("Quit")],
-        [qsTr("Ctrl+F"), qsTr("Search the areas by name")],
+        [qsTr("Ctrl+F"), qsTr("Search the areas by name or code")],
         [qsTr("Down, Up"), qsTr("From the search field into the list, and through the list")],
         [qsTr("Enter"), qsTr("Open the chosen area's details")],
         [qsTr("Space"), qsTr("Check the chosen area for the comparison")],
