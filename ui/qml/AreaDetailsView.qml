@@ -308,8 +308,6 @@ Page {
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.margin
                         Layout.rightMargin: Theme.margin
-                        // The picked cell stays in view as the keys move it.
-                        onCursorMoved: area => root.reveal(heatMapView, area)
                     }
 
                     DateRow {
