@@ -77,6 +77,16 @@ Dialog {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        // Placed where the style places the view's own one.
+        ScrollBar.vertical: ThemedScrollBar {
+            parent: scroll
+            x: scroll.mirrored ? 0 : scroll.width - width
+            y: scroll.topPadding
+            height: scroll.availableHeight
+            Accessible.name: qsTr("Scroll the preferences")
+        }
+        // The content is as wide as the view: no horizontal scroll bar, seen or read.
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
             width: scroll.availableWidth
@@ -86,6 +96,8 @@ Dialog {
                 text: qsTr("Case service address")
                 font.bold: true
                 Accessible.role: Accessible.Heading
+                // Qt Quick gives a control or label its own role again when a screen reader starts.
+                Accessible.onRoleChanged: Accessible.role = Accessible.Heading
                 Layout.fillWidth: true
             }
             Label {
@@ -133,6 +145,8 @@ Dialog {
                 color: Theme.error
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
+                // Qt Quick gives a control or label its own role again when a screen reader starts.
+                Accessible.onRoleChanged: Accessible.role = Accessible.AlertMessage
                 Accessible.name: text
                 Layout.fillWidth: true
             }
@@ -191,6 +205,8 @@ Dialog {
                 text: qsTr("Population")
                 font.bold: true
                 Accessible.role: Accessible.Heading
+                // Qt Quick gives a control or label its own role again when a screen reader starts.
+                Accessible.onRoleChanged: Accessible.role = Accessible.Heading
                 Layout.fillWidth: true
             }
             Label {
