@@ -424,7 +424,7 @@ def columns(app):
             child = acc.get_child_at_index(i)
             if child is None:
                 continue
-            if child.get_role() == R.COLUMN_HEADER and child.get_state_set().contains(S.SHOWING):
+            if child.get_role() in (R.COLUMN_HEADER, R.TABLE_COLUMN_HEADER) and child.get_state_set().contains(S.SHOWING):
                 found.append(child)
             elif child.get_role() not in (R.TABLE, R.LIST) and depth < 30:
                 collect(child, depth + 1)
