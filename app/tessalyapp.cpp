@@ -8,6 +8,7 @@
 #include "stats/searchusecase.h"
 #include "store/mainthread.h"
 #include "ui/appservices.h"
+#include "ui/controlaccessible.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -69,6 +70,8 @@ void TessalyApp::setUpLook()
 QQmlApplicationEngine &TessalyApp::engine()
 {
     if (!m_engine) {
+        // Before the first control is made, so that screen readers hear every greyed-out one so.
+        ui::installControlAccessibility();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_services->provideTo(*m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/"));

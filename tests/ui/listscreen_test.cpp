@@ -550,20 +550,27 @@ TEST_F(ListAccess, ControlsAreNamedAndTheirStatesRead)
     ASSERT_NE(compare, nullptr);
     ASSERT_FALSE(compare->isEnabled());
     // A greyed Compare reads as unavailable and is not offered to the keyboard.
-    EXPECT_EQ(accessibleText(compare), "Compare the checked areas, unavailable");
+    EXPECT_EQ(accessibleText(compare), "Compare the checked areas");
+    EXPECT_TRUE(accessible(compare)->state().disabled);
     EXPECT_FALSE(accessible(compare)->state().focusable);
     controller->checked()->toggle(controller->areas()->codeAt(0));
     controller->checked()->toggle(controller->areas()->codeAt(1));
     ASSERT_TRUE(waitFor([&] { return compare->isEnabled(); }));
     EXPECT_EQ(accessibleText(compare), "Compare the checked areas");
+    EXPECT_FALSE(accessible(compare)->state().disabled);
     EXPECT_TRUE(accessible(compare)->state().focusable);
 
+    // The age opener: what it opens, and whether it is open, as a state.
     QQuickItem *ages = item("ageSummaryButton");
     ASSERT_NE(ages, nullptr);
     EXPECT_EQ(accessibleText(ages), QStringLiteral("Age bands: 10–14"));
     EXPECT_TRUE(accessibleText(ages, QAccessible::Description).startsWith("Collapsed"));
+    EXPECT_TRUE(accessible(ages)->state().expandable);
+    EXPECT_TRUE(accessible(ages)->state().collapsed);
     click(ages);
     EXPECT_TRUE(accessibleText(ages, QAccessible::Description).startsWith("Expanded"));
+    EXPECT_TRUE(accessible(ages)->state().expanded);
+    EXPECT_FALSE(accessible(ages)->state().collapsed);
     click(ages);
 
     QQuickItem *scrollBar = nullptr;
@@ -638,6 +645,20 @@ TEST_F(ListAccess, TheFailureAlertIsNeverEmptyAndARetrySaysSo)
     const QString count = item("progressLabel")->property("text").toString();
     EXPECT_FALSE(count.isEmpty());
     EXPECT_EQ(accessibleText(bar), "Update progress, " + count);
+    QAccessibleValueInterface *value = accessible(bar)->valueInterface();
+    ASSERT_NE(value, nullptr) << "the bar's value as a value, too";
+    EXPECT_EQ(value->currentValue().toDouble(), controller->updateStatus()->progressNumerator());
+    EXPECT_EQ(value->maximumValue().toDouble(), controller->updateStatus()->progressDenominator());
+
+    // Escape in the search field empties the field; the update runs on.
+    searchField()->forceActiveFocus();
+    QTest::keyClick(window, 'x');
+    ASSERT_EQ(searchField()->property("text").toString(), "x");
+    // (No events run between the two looks at the update: only Escape can end it here.)
+    const bool running = controller->updateStatus()->isLoading();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(searchField()->property("text").toString(), "");
+    EXPECT_EQ(controller->updateStatus()->isLoading(), running) << "Escape in the field cancelled the update";
     ASSERT_TRUE(waitFor([] { return controller->updateStatus()->message().isEmpty(); }, 60000))
         << "the retry's message stays after data arrived";
     service->setFaults({});

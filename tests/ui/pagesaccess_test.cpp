@@ -8,6 +8,7 @@
 #include "stats/distributionstats.h"
 #include "support/testsupport.h"
 #include "ui/casecounttext.h"
+#include "ui/controlaccessible.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
 #include "ui/statstexts.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -60,6 +62,8 @@ class Pages : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As the app does before it makes its window.
+        tessaly::ui::installControlAccessibility();
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(900, 700);
         window.show();
@@ -302,6 +306,124 @@ TEST_F(Pages, ExportDialogKeepsAFailureInViewAndOpensTheSavedFolder)
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(QDir(catcher.opened.front().toLocalFile()), QDir(home.path()));
     EXPECT_TRUE(waitFor([&] { return !dialog->property("opened").toBool(); }));
+}
+
+// A greyed-out control is heard as unavailable, and usable once enabled; a button that opens a
+// panel is heard expanded or collapsed; a progress bar gives its value. (The events that tell a
+// screen reader of these changes go out only to a running one: scripts/screenreader-walk hears
+// them.)
+TEST_F(Pages, ControlsReportDisabledExpandedAndProgress)
+{
+    QQuickItem *host = load(R"(
+Item {
+    Button { objectName: "button"; text: "Compare"; enabled: false }
+    AgeSummaryButton { objectName: "opener"; y: 40; text: "10–14" }
+    ProgressView { objectName: "progress"; y: 80; width: 300; numerator: 12; denominator: 315 }
+    CheckBox { objectName: "check"; y: 120; text: "England"; enabled: false }
+}
+)");
+    ASSERT_NE(host, nullptr);
+    // A screen reader is running: the controls make their accessible objects.
+    QAccessible::setActive(true);
+
+    // Disabled controls: unavailable and out of reach; enabling one says so and lets it be reached.
+    for (const char *name : {"button", "check"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *control = named(QString::fromLatin1(name));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_TRUE(iface->state().disabled);
+        EXPECT_FALSE(iface->state().focusable);
+        control->setEnabled(true);
+        EXPECT_FALSE(iface->state().disabled);
+        EXPECT_TRUE(iface->state().focusable);
+        // Everything else is still Qt Quick's own.
+        EXPECT_EQ(iface, QAccessible::queryAccessibleInterface(control)) << "one interface per control";
+        ASSERT_NE(iface->parent(), nullptr);
+        EXPECT_GE(iface->parent()->indexOfChild(iface), 0);
+    }
+    QAccessibleInterface *check = QAccessible::queryAccessibleInterface(named(QStringLiteral("check")));
+    EXPECT_EQ(check->role(), QAccessible::CheckBox);
+    ASSERT_NE(check->actionInterface(), nullptr);
+    check->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(named(QStringLiteral("check"))->property("checked").toBool()) << "its actions still work";
+
+    QQuickItem *opener = named(QStringLiteral("opener"));
+    QAccessibleInterface *openerIface = QAccessible::queryAccessibleInterface(opener);
+    EXPECT_EQ(openerIface->text(QAccessible::Name), QStringLiteral("Age bands: 10–14"));
+    EXPECT_TRUE(openerIface->state().expandable);
+    EXPECT_TRUE(openerIface->state().collapsed);
+    EXPECT_FALSE(openerIface->state().expanded);
+    opener->setProperty("expanded", true);
+    EXPECT_TRUE(openerIface->state().expanded);
+    EXPECT_FALSE(openerIface->state().collapsed);
+
+    QQuickItem *bar = named(QStringLiteral("progressBar"));
+    QAccessibleInterface *barIface = QAccessible::queryAccessibleInterface(bar);
+    EXPECT_EQ(barIface->role(), QAccessible::ProgressBar);
+    QAccessibleValueInterface *value = barIface->valueInterface();
+    ASSERT_NE(value, nullptr) << "a progress bar without a value";
+    EXPECT_EQ(value->currentValue().toDouble(), 12);
+    EXPECT_EQ(value->minimumValue().toDouble(), 0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 315);
+    named(QStringLiteral("progress"))->setProperty("numerator", 200);
+    EXPECT_EQ(value->currentValue().toDouble(), 200);
+    QAccessible::setActive(false);
+}
+
+// Qt Quick gives its controls and labels their own roles again when a screen reader starts (or
+// as they are made while one runs): the roles the screens give them stay.
+TEST_F(Pages, RolesStayWhenAScreenReaderStarts)
+{
+    QQuickItem *host = load(R"(
+Item {
+    HeaderButton { objectName: "header"; text: "Area" }
+    AreaListToolBar { y: 40; width: 600; title: "2021-08-04" }
+    CompareBar { y: 100; width: 600; note: "At most 5 areas can be checked" }
+    TotalsBlock { objectName: "totals"; y: 140; width: 300; heading: "Total cases"; cases: "12"; share: "1.0%"
+                  shareName: "share" }
+    AreaDetailsView.ChartTab { objectName: "tab"; y: 220; text: "Cases and rate"; selected: true }
+    GrowthStatsView { objectName: "page"; y: 260; width: 300; height: 200 }
+}
+)");
+    ASSERT_NE(host, nullptr);
+    // The refused check's note is the second label of that name: the first is the hint.
+    QQuickItem *note = nullptr;
+    for (QQuickItem *item : window.findChildren<QQuickItem *>(QStringLiteral("checkNote"))) {
+        if (item->isVisible())
+            note = item;
+    }
+    ASSERT_NE(note, nullptr);
+    QQuickItem *totalsHeading = nullptr;
+    for (QQuickItem *item : named(QStringLiteral("totals"))->findChildren<QQuickItem *>()) {
+        if (item->property("text").toString() == "Total cases")
+            totalsHeading = item;
+    }
+    ASSERT_NE(totalsHeading, nullptr);
+    struct Case {
+        QQuickItem *item;
+        QAccessible::Role role;
+    };
+    const Case cases[] = {
+        {named(QStringLiteral("header")), QAccessible::ColumnHeader},
+        {named(QStringLiteral("title")), QAccessible::Heading},
+        {note, QAccessible::AlertMessage},
+        {totalsHeading, QAccessible::Heading},
+        {named(QStringLiteral("tab")), QAccessible::PageTab},
+        {named(QStringLiteral("page")), QAccessible::Pane},
+    };
+    QAccessible::setActive(true);
+    settle();
+    for (const Case &c : cases) {
+        ASSERT_NE(c.item, nullptr);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(c.item);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role) << iface->text(QAccessible::Name).toStdString();
+    }
+    QAccessible::setActive(false);
+    // "%age" would be read "percent age": the caption is spoken in words.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(named(QStringLiteral("share")))->text(QAccessible::Name),
+              QStringLiteral("Percentage of population, 1.0%"));
 }
 
 // A long table of generated rows, drawn by a list view under its AccessibleTable, as the details

@@ -120,6 +120,7 @@ ColumnLayout {
     ThemedScrollBar {
         objectName: "heatMapScrollBar"
         orientation: Qt.Horizontal
+        Accessible.name: qsTr("Scroll the weeks")
         // Keeps its place while everything is shown, so the map's height never changes.
         enabled: chart.shownCount < chart.count
         opacity: enabled ? 1 : 0

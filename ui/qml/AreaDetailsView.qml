@@ -29,6 +29,10 @@ Page {
     signal back()
 
     title: controller.title
+    // Heard as the part of the window it is, not as a tab (Qt Quick's role for a page); Qt Quick
+    // gives a page its own role again when a screen reader starts.
+    Accessible.role: Accessible.Pane
+    Accessible.onRoleChanged: Accessible.role = Accessible.Pane
 
     // A tab of the chart switch: the chosen one underlined in the accent colour, the one with
     // the keyboard focus framed. Screen readers hear a page tab, "selected" when chosen. An item,
@@ -77,6 +81,8 @@ Page {
             Accessible.ignored: true
         }
         Accessible.role: Accessible.PageTab
+        // Qt Quick gives a control or label its own role again when a screen reader starts.
+        Accessible.onRoleChanged: Accessible.role = Accessible.PageTab
         Accessible.name: text
         Accessible.focusable: true
         Accessible.focused: activeFocus

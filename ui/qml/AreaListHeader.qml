@@ -48,6 +48,8 @@ RowLayout {
         horizontalAlignment: Text.AlignHCenter
         Layout.preferredWidth: Theme.trendColumnWidth
         Accessible.role: Accessible.ColumnHeader
+        // Qt Quick gives a control or label its own role again when a screen reader starts.
+        Accessible.onRoleChanged: Accessible.role = Accessible.ColumnHeader
         Accessible.name: text
         ToolTip.text: qsTr("Cases per 100,000 in seven days, over the last eight weeks")
         ToolTip.visible: trendHover.hovered

@@ -57,6 +57,8 @@ ToolBar {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             Accessible.role: Accessible.Heading
+            // Qt Quick gives a control or label its own role again when a screen reader starts.
+            Accessible.onRoleChanged: Accessible.role = Accessible.Heading
             Layout.fillWidth: true
             ToolTip.text: root.titleTip
             ToolTip.visible: titleHover.hovered && root.titleTip !== ""

@@ -32,6 +32,11 @@ Page {
     readonly property int growthColumnWidth: compact ? 130 : Theme.growthColumnWidth
 
     title: controller.title
+    // Heard as the part of the window it is, not as a tab (Qt Quick's role for a page); Qt Quick
+    // gives a page its own role again when a screen reader starts.
+    Accessible.role: Accessible.Pane
+    Accessible.onRoleChanged: Accessible.role = Accessible.Pane
+    Accessible.name: qsTr("Area list")
 
     AreaListController {
         id: controller

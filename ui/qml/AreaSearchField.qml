@@ -39,6 +39,9 @@ Rectangle {
         background: Item {}
         onTextEdited: root.textEdited(text)
         Keys.onDownPressed: root.downPressed()
+        // Escape with text in the field empties it rather than doing what it does for the window
+        // (cancelling a running update).
+        Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape && text !== ""
         // Escape empties the field; on an empty field it is left to the window.
         Keys.onEscapePressed: event => {
             if (text === "") {

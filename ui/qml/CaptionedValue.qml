@@ -12,11 +12,13 @@ ColumnLayout {
     id: root
     property string label
     property string value
+    // The caption as spoken, where the shown one reads badly aloud ("%age").
+    property string spokenLabel: label
 
     spacing: 2
     // Read out as one: "Median, -26.2%".
     Accessible.role: Accessible.StaticText
-    Accessible.name: label + ", " + value
+    Accessible.name: spokenLabel + ", " + value
 
     Label {
         objectName: "label"

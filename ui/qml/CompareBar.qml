@@ -81,6 +81,8 @@ RowLayout {
         color: Theme.error
         elide: Text.ElideRight
         Accessible.role: Accessible.AlertMessage
+        // Qt Quick gives a control or label its own role again when a screen reader starts.
+        Accessible.onRoleChanged: Accessible.role = Accessible.AlertMessage
         Accessible.name: text
         Layout.fillWidth: true
     }
@@ -100,10 +102,9 @@ RowLayout {
         text: qsTr("Compare")
         highlighted: enabled
         enabled: root.checkedCount >= 2
-        // Out of the Tab order while it cannot be used; its name says so too, as the
-        // accessibility layer reports no disabled state for it.
+        // Out of the Tab order while it cannot be used; screen readers hear it greyed out.
         focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
-        Accessible.name: enabled ? qsTr("Compare the checked areas") : qsTr("Compare the checked areas, unavailable")
+        Accessible.name: qsTr("Compare the checked areas")
         Accessible.description: enabled ? "" : qsTr("Check at least two areas to compare them")
         ToolTip.text: enabled ? qsTr("Compare the checked areas (%1)").arg(root.checkedCount)
                               : qsTr("Check at least two areas to compare them")

@@ -21,6 +21,10 @@ Page {
     signal back()
 
     title: qsTr("Compare areas")
+    // Heard as the part of the window it is, not as a tab (Qt Quick's role for a page); Qt Quick
+    // gives a page its own role again when a screen reader starts.
+    Accessible.role: Accessible.Pane
+    Accessible.onRoleChanged: Accessible.role = Accessible.Pane
 
     // A figure of the table, at the trailing edge of its column.
     component Figure: Label {
@@ -95,6 +99,16 @@ Page {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        // Placed where the style places the view's own one.
+        ScrollBar.vertical: ThemedScrollBar {
+            parent: scroll
+            x: scroll.mirrored ? 0 : scroll.width - width
+            y: scroll.topPadding
+            height: scroll.availableHeight
+            Accessible.name: qsTr("Scroll the comparison")
+        }
+        // The content is as wide as the view: no horizontal scroll bar, seen or read.
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
             width: scroll.availableWidth
@@ -149,7 +163,9 @@ Page {
                         width: tableColumn.width
                         spacing: Theme.margin
                         Repeater {
-                            model: compareAccess.columns
+                            // As shown; the table's own headings are these as spoken.
+                            model: [qsTr("Area"), qsTr("Last week cases / 100,000"), qsTr("%age growth in last week"),
+                                    qsTr("Cases Since June"), qsTr("%age of pop")]
                             delegate: Label {
                                 required property string modelData
                                 required property int index
@@ -270,8 +286,9 @@ Page {
                     model: controller.areas // qmllint disable type
                     view: tableRows
                     title: qsTr("Latest figures of the compared areas")
-                    columns: [qsTr("Area"), qsTr("Last week cases / 100,000"), qsTr("%age growth in last week"),
-                              qsTr("Cases since June 2021"), qsTr("%age of pop")]
+                    // The headings as spoken: "%age" would be read "percent age".
+                    columns: [qsTr("Area"), qsTr("Last week cases per 100,000"), qsTr("Percentage growth in last week"),
+                              qsTr("Cases since June 2021"), qsTr("Percentage of population")]
                     roles: ["name", "rateText", "growthText", "juneCases", "juneShare"]
                     Accessible.role: Accessible.Table
                     Accessible.name: title

@@ -18,6 +18,10 @@ Page {
     signal back()
 
     title: qsTr("Change since previous week")
+    // Heard as the part of the window it is, not as a tab (Qt Quick's role for a page); Qt Quick
+    // gives a page its own role again when a screen reader starts.
+    Accessible.role: Accessible.Pane
+    Accessible.onRoleChanged: Accessible.role = Accessible.Pane
     header: PageHeader {
         title: root.title
         onBack: root.back()
@@ -33,6 +37,8 @@ Page {
             text: root.heading
             font.pointSize: Theme.titleSize
             Accessible.role: Accessible.Heading
+            // Qt Quick gives a control or label its own role again when a screen reader starts.
+            Accessible.onRoleChanged: Accessible.role = Accessible.Heading
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -76,10 +82,17 @@ Page {
                 event.accepted = true
             }
             contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-            // The view's own scroll bar, coloured as ThemedScrollBar colours the others.
-            ScrollBar.vertical.palette.mid: Theme.scrollHandle
-            ScrollBar.vertical.palette.dark: Theme.scrollHandlePressed
+            // Placed where the style places the view's own one.
+            ScrollBar.vertical: ThemedScrollBar {
+                parent: details
+                x: details.mirrored ? 0 : details.width - width
+                y: details.topPadding
+                height: details.availableHeight
+                policy: ScrollBar.AlwaysOn
+                Accessible.name: qsTr("Scroll the bucket counts and quintiles")
+            }
+            // The content is as wide as the view: no horizontal scroll bar, seen or read.
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: Theme.margin
@@ -101,6 +114,8 @@ Page {
                     text: qsTr("Bucket counts")
                     font.pointSize: Theme.titleSize
                     Accessible.role: Accessible.Heading
+                    // Qt Quick gives a control or label its own role again when a screen reader starts.
+                    Accessible.onRoleChanged: Accessible.role = Accessible.Heading
                     Layout.alignment: Qt.AlignHCenter
                 }
                 GrowthHistogram {
@@ -127,6 +142,8 @@ Page {
                     text: qsTr("Quintiles")
                     font.pointSize: Theme.titleSize
                     Accessible.role: Accessible.Heading
+                    // Qt Quick gives a control or label its own role again when a screen reader starts.
+                    Accessible.onRoleChanged: Accessible.role = Accessible.Heading
                     Layout.alignment: Qt.AlignHCenter
                 }
                 QuintilesView {

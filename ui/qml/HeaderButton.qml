@@ -24,6 +24,8 @@ Button {
     flat: true
     padding: 2
     Accessible.role: Accessible.ColumnHeader
+    // Qt Quick gives a control or label its own role again when a screen reader starts.
+    Accessible.onRoleChanged: Accessible.role = Accessible.ColumnHeader
     Accessible.name: root.sorted ? qsTr("%1, sorted %2").arg(root.spokenText).arg(root.orderText) : root.spokenText
     Accessible.description: root.sorted ? qsTr("Press to reverse the order") : qsTr("Press to sort by this column")
     ToolTip.text: root.tip

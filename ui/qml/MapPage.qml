@@ -18,6 +18,10 @@ Page {
     signal openRequested(string areaCode)
 
     title: qsTr("Map")
+    // Heard as the part of the window it is, not as a tab (Qt Quick's role for a page); Qt Quick
+    // gives a page its own role again when a screen reader starts.
+    Accessible.role: Accessible.Pane
+    Accessible.onRoleChanged: Accessible.role = Accessible.Pane
     header: PageHeader {
         title: root.title
         onBack: root.back()

@@ -18,6 +18,9 @@ ToolBar {
     signal back()
     signal action()
 
+    // Heard as the page's tools when the focus enters them, not as a nameless tool bar.
+    Accessible.name: qsTr("%1 tools").arg(root.title)
+
     RowLayout {
         anchors.fill: parent
         spacing: Theme.spacing

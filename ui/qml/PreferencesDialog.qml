@@ -99,6 +99,16 @@ Dialog {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        // Placed where the style places the view's own one.
+        ScrollBar.vertical: ThemedScrollBar {
+            parent: scroll
+            x: scroll.mirrored ? 0 : scroll.width - width
+            y: scroll.topPadding
+            height: scroll.availableHeight
+            Accessible.name: qsTr("Scroll the preferences")
+        }
+        // The content is as wide as the view: no horizontal scroll bar, seen or read.
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
             width: scroll.availableWidth
@@ -153,6 +163,8 @@ Dialog {
                 color: Theme.error
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
+                // Qt Quick gives a control or label its own role again when a screen reader starts.
+                Accessible.onRoleChanged: Accessible.role = Accessible.AlertMessage
                 Accessible.name: text
                 Layout.fillWidth: true
             }

@@ -193,6 +193,7 @@ ColumnLayout {
     ThemedScrollBar {
         objectName: "chartScrollBar"
         orientation: Qt.Horizontal
+        Accessible.name: qsTr("Scroll the chart's dates")
         // Keeps its place while everything is shown, so the chart's height never changes.
         enabled: chart.shownCount < chart.count
         opacity: enabled ? 1 : 0

@@ -37,6 +37,8 @@ DesktopWindow {
             font.bold: true
             font.pointSize: Theme.subheadingSize
             Accessible.role: Accessible.Heading
+            // Qt Quick gives a control or label its own role again when a screen reader starts.
+            Accessible.onRoleChanged: Accessible.role = Accessible.Heading
             Layout.fillWidth: true
         }
         Label {

@@ -23,6 +23,8 @@ ColumnLayout {
         font.bold: true
         font.pointSize: Theme.headlineSize
         Accessible.role: Accessible.Heading
+        // Qt Quick gives a control or label its own role again when a screen reader starts.
+        Accessible.onRoleChanged: Accessible.role = Accessible.Heading
         Layout.alignment: Qt.AlignHCenter
     }
     RowLayout {
@@ -39,6 +41,7 @@ ColumnLayout {
         CaptionedValue {
             objectName: root.shareName
             label: qsTr("%age of pop")
+            spokenLabel: qsTr("Percentage of population")
             value: root.share
             Layout.fillWidth: true
             Layout.preferredWidth: 1
