@@ -87,7 +87,8 @@ public:
     bool isValid() const override { return m_item && m_quick->isValid(); }
     QObject *object() const override { return m_item; }
     QWindow *window() const override { return m_quick->window(); }
-    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
     {
         return m_quick->relations(match);
     }
@@ -161,7 +162,8 @@ QAccessibleInterface *controlFactory(const QString &, QObject *object)
     if (askingQtQuick)
         return nullptr;
     auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item || !(item->inherits("QQuickControl") || item->inherits("QQuickTextInput") || item->inherits("QQuickText")))
+    if (!item ||
+        !(item->inherits("QQuickControl") || item->inherits("QQuickTextInput") || item->inherits("QQuickText")))
         return nullptr;
     askingQtQuick = true;
     QAccessibleInterface *quick = QAccessible::queryAccessibleInterface(item);
