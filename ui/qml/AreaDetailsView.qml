@@ -362,7 +362,7 @@ Page {
                 id: dateAccess
                 objectName: "dateTableAccess"
                 anchors.fill: table
-                // qmllint of Qt 6.4 does not see this model as an item model.
+                // The linter of Qt 6.4 does not see this model as an item model.
                 model: controller.rows // qmllint disable type
                 view: table
                 title: qsTr("Daily cases of %1").arg(root.title)

@@ -282,7 +282,7 @@ Page {
                     id: compareAccess
                     objectName: "compareTableAccess"
                     anchors.fill: parent
-                    // qmllint of Qt 6.4 does not see this model as an item model.
+                    // The linter of Qt 6.4 does not see this model as an item model.
                     model: controller.areas // qmllint disable type
                     view: tableRows
                     title: qsTr("Latest figures of the compared areas")
