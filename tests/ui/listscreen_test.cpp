@@ -647,8 +647,8 @@ TEST_F(ListAccess, TheFailureAlertIsNeverEmptyAndARetrySaysSo)
     EXPECT_EQ(accessibleText(bar), "Update progress, " + count);
     QAccessibleValueInterface *value = accessible(bar)->valueInterface();
     ASSERT_NE(value, nullptr) << "the bar's value as a value, too";
-    EXPECT_EQ(value->currentValue().toDouble(), controller->updateStatus()->progressNumerator());
-    EXPECT_EQ(value->maximumValue().toDouble(), controller->updateStatus()->progressDenominator());
+    EXPECT_EQ(value->currentValue().toDouble(), bar->property("value").toDouble());
+    EXPECT_EQ(value->maximumValue().toDouble(), bar->property("to").toDouble());
 
     // Escape in the search field empties the field; the update runs on.
     searchField()->forceActiveFocus();

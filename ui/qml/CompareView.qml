@@ -165,7 +165,7 @@ Page {
                         Repeater {
                             // As shown; the table's own headings are these as spoken.
                             model: [qsTr("Area"), qsTr("Last week cases / 100,000"), qsTr("%age growth in last week"),
-                                    qsTr("Cases Since June"), qsTr("%age of pop")]
+                                    qsTr("Cases since June 2021"), qsTr("%age of pop")]
                             delegate: Label {
                                 required property string modelData
                                 required property int index
