@@ -19,6 +19,7 @@
 #include "ui/arealistmodel.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,23 @@ TEST_F(ListScreen, TheSortedHeaderShowsItsColumnAndDirection)
     EXPECT_EQ(item("growthHeader")->property("text").toString(), "%age growth in last week");
 }
 
+// The tallest band of pixel lines across the rows that are separator colour all along: the
+// separators themselves are one pixel high, a block of them is what shows where no row is drawn.
+static int separatorBlockHeight(QQuickWindow *window, QQuickItem *rows, const QColor &separator)
+{
+    const QImage frame = window->grabWindow();
+    const QRect area = rows->mapRectToScene(QRectF(40, 0, rows->width() - 80, rows->height())).toRect();
+    int run = 0, longest = 0;
+    for (int y = area.top(); y < area.bottom() && y < frame.height(); ++y) {
+        bool allSeparator = true;
+        for (int x = area.left(); x < area.right() && allSeparator; x += 7)
+            allSeparator = frame.pixelColor(x, y) == separator;
+        run = allSeparator ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // A new order moves the rows quickly, and while they move, what shows between them is the rows'
 // background rather than blocks of separator grey.
 TEST_F(ListScreen, ResortedRowsMoveOverTheRowBackground)
@@ -277,23 +296,71 @@ TEST_F(ListScreen, ResortedRowsMoveOverTheRowBackground)
     ASSERT_TRUE(list->property("sortAnimating").toBool());
     int framesLookedAt = 0;
     while (list->property("sortAnimating").toBool() && framesLookedAt < 20) {
-        const QImage frame = window->grabWindow();
         ++framesLookedAt;
-        QQuickItem *rows = view();
-        const QRect area = rows->mapRectToScene(QRectF(40, 0, rows->width() - 80, rows->height())).toRect();
-        // The longest run of pixel lines in the list that are separator colour all along.
-        int run = 0, longest = 0;
-        for (int y = area.top(); y < area.bottom() && y < frame.height(); ++y) {
-            bool allSeparator = true;
-            for (int x = area.left(); x < area.right() && allSeparator; x += 7)
-                allSeparator = frame.pixelColor(x, y) == separator;
-            run = allSeparator ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-        EXPECT_LE(longest, 2) << "a block of separator colour " << longest << " px high in frame " << framesLookedAt;
+        const int block = separatorBlockHeight(window, view(), separator);
+        EXPECT_LE(block, 2) << "a block of separator colour " << block << " px high in frame " << framesLookedAt;
     }
     ASSERT_TRUE(waitFor([] { return !list->property("sortAnimating").toBool(); }));
     EXPECT_EQ(controller->areas()->sortOrder(), (tessaly::stats::SortOrder{SortColumn::Rate, true}));
+}
+
+// On a busy machine the frames of a move come late: the first one only after the time a move may
+// take, or far apart, and the list may lay its rows out again in the middle of it. No frame shows
+// a block of separator colour where rows should be, and when the move is over every row is in
+// its place, one under the other.
+TEST_F(ListScreen, ResortedRowsEndInTheirPlacesOnABusyMachine)
+{
+    struct Case {
+        const char *what;
+        int firstFrameMs;    // how long the first frame after the click is held up
+        int stallMs;         // how long each later turn of the event loop is held up
+        bool relayoutMidway; // the list lays its rows out again during the move
+    };
+    const Case cases[] = {
+        {"the first frame after the move's time", 400, 0, false},
+        {"the first frame just before the move's time", 260, 15, false},
+        {"slow frames", 0, 120, false},
+        {"slow frames and a relayout", 0, 120, true},
+        {"a late first frame, then slow ones", 350, 90, true},
+    };
+    const QColor separator = item("rowsBackground")->property("color").value<QColor>();
+    const char *headers[] = {"growthHeader", "nameHeader"};
+    int headerIndex = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        click(item(headers[headerIndex++ % 2]));
+        ASSERT_TRUE(list->property("sortAnimating").toBool());
+        QThread::msleep(c.firstFrameMs);
+        QCoreApplication::processEvents();
+        QElapsedTimer moving;
+        moving.start();
+        bool relaidOut = false;
+        int frames = 0;
+        do {
+            ++frames;
+            const int block = separatorBlockHeight(window, view(), separator);
+            EXPECT_LE(block, 2) << "a block of separator colour " << block << " px high in frame " << frames;
+            QThread::msleep(c.stallMs);
+            if (c.relayoutMidway && !relaidOut) {
+                QMetaObject::invokeMethod(view(), "forceLayout");
+                relaidOut = true;
+            }
+            QCoreApplication::processEvents();
+        } while (list->property("sortAnimating").toBool() && moving.elapsed() < 5000);
+        ASSERT_FALSE(list->property("sortAnimating").toBool()) << "the move never ended";
+
+        QQuickItem *rows = view();
+        const qreal rowStep = listRow(0) ? listRow(0)->height() + rows->property("spacing").toReal() : 0;
+        ASSERT_GT(rowStep, 0);
+        const qreal originY = rows->property("originY").toReal();
+        for (int row = 0; row < 12; ++row) {
+            QQuickItem *shown = listRow(row);
+            ASSERT_NE(shown, nullptr) << "row " << row;
+            EXPECT_NEAR(shown->y() - originY, row * rowStep, 0.5) << "row " << row << " is out of its place";
+        }
+        EXPECT_NEAR(rows->property("contentY").toReal(), originY, 0.5) << "the list stays at its top";
+        EXPECT_LE(separatorBlockHeight(window, rows, separator), 1) << "in the resting list";
+    }
 }
 
 TEST_F(ListScreen, TheMoveIsSkippedWhileAnUpdateRuns)

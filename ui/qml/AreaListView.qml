@@ -464,10 +464,33 @@ Page {
         }
     }
 
+    // The move ends once its time is up and the rows have arrived. On a busy machine the frames
+    // that carry it come late; the rows get a second more, then go straight to their places.
     Timer {
         id: sortAnimationTimer
         interval: Math.max(list.moveDuration, Theme.sortAnimationLimit)
-        onTriggered: root.sortAnimating = false
+        onTriggered: {
+            rowsArrival.since = Date.now()
+            rowsArrival.start()
+        }
+    }
+    Timer {
+        id: rowsArrival
+        property double since: 0
+        interval: 16
+        repeat: true
+        triggeredOnStart: true
+        onTriggered: {
+            const arrived = list.rowsInPlace()
+            if (!arrived && Date.now() - since < 1000)
+                return
+            stop()
+            root.sortAnimating = false
+            if (!arrived) {
+                list.forceLayout()
+                list.placeRows()
+            }
+        }
     }
 
     Shortcut {
@@ -485,9 +508,12 @@ Page {
             // While an update or an import runs, new results reorder the rows anyway and the
             // frames are slow: the rows go straight to their places.
             if (!root.importIdle) {
+                rowsArrival.stop()
+                sortAnimationTimer.stop()
                 root.sortAnimating = false
                 return
             }
+            rowsArrival.stop()
             root.sortAnimating = true
             sortAnimationTimer.restart()
         }

@@ -12,7 +12,8 @@ import Tessaly
 ListView {
     id: list
     required property AreaListModel areas
-    // Rows move to their new places with an animation while this is set.
+    // Rows move to their new places with an animation while this is set. Clear it only once
+    // rowsInPlace() holds, or after placeRows(): a move cut off leaves its rows where they were.
     property bool sortAnimating: false
     // The rate and growth columns, under the header's.
     property int rateColumnWidth: Theme.rateColumnWidth
@@ -35,6 +36,28 @@ ListView {
     signal importRequested
     signal addressRequested
     signal retryRequested
+
+    // The rows stand one under the other in the list's order, all the same height.
+    function rowPlace(row: AreaRow): real {
+        return list.originY + row.index * (row.height + list.spacing)
+    }
+    // Whether every row the list holds stands in its place, none of them still on its way.
+    function rowsInPlace(): bool {
+        for (let index = 0; index < list.count; ++index) {
+            const row = list.itemAtIndex(index) as AreaRow
+            if (row && Math.abs(row.y - rowPlace(row)) > 0.5)
+                return false
+        }
+        return true
+    }
+    // Puts every row the list holds in its place at once.
+    function placeRows() {
+        for (let index = 0; index < list.count; ++index) {
+            const row = list.itemAtIndex(index) as AreaRow
+            if (row)
+                row.y = rowPlace(row)
+        }
+    }
 
     function openCurrent() {
         if (currentIndex >= 0)
@@ -199,7 +222,12 @@ ListView {
     Timer {
         id: rowsLayout
         interval: 0
-        onTriggered: list.forceLayout()
+        onTriggered: {
+            list.forceLayout()
+            // Rows a move left on their way when it was called off.
+            if (!list.sortAnimating && !list.rowsInPlace())
+                list.placeRows()
+        }
     }
     Connections {
         target: list.model
