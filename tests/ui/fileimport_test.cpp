@@ -29,6 +29,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -410,7 +411,7 @@ TEST_F(FileImportScreens, TheMenuAndCtrlOOpenTheFileDialogOnlyWhileNothingRuns)
 {
     QObject *caseDialog = list->findChild<QObject *>(QStringLiteral("caseDataDialog"));
     ASSERT_NE(caseDialog, nullptr);
-    const auto dialogShown = [caseDialog] { return caseDialog->property("visible").toBool(); };
+    const auto dialogShown = [caseDialog] { return caseDialog->property("opened").toBool(); };
 
     // The menu holds the four entries, each enabled while nothing runs.
     click(shown(QStringLiteral("mainMenuButton")));
@@ -423,12 +424,12 @@ TEST_F(FileImportScreens, TheMenuAndCtrlOOpenTheFileDialogOnlyWhileNothingRuns)
     }
     click(list->findChild<QQuickItem *>(QStringLiteral("importCaseDataItem")));
     ASSERT_TRUE(waitFor(dialogShown));
-    QMetaObject::invokeMethod(caseDialog, "reject");
+    QMetaObject::invokeMethod(caseDialog, "close");
     ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
 
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(waitFor(dialogShown));
-    QMetaObject::invokeMethod(caseDialog, "reject");
+    QMetaObject::invokeMethod(caseDialog, "close");
     ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
 
     // While a file import waits for its turn to write, neither the key nor the entry opens it.
@@ -443,6 +444,83 @@ TEST_F(FileImportScreens, TheMenuAndCtrlOOpenTheFileDialogOnlyWhileNothingRuns)
     writer.reset();
     ASSERT_TRUE(waitFor([] { return !fileImport->running(); }, 60000));
     EXPECT_FALSE(dialogShown());
+}
+
+// The file chooser by keyboard alone: the focus is in the file field, a name that is not there is
+// refused in the dialog with the reason, Enter on a full path imports it, Escape closes the dialog
+// and the focus goes back where it was.
+TEST_F(FileImportScreens, TheImportDialogTakesATypedPathByKeyboard)
+{
+    QObject *caseDialog = list->findChild<QObject *>(QStringLiteral("caseDataDialog"));
+    ASSERT_NE(caseDialog, nullptr);
+    const auto dialogShown = [caseDialog] { return caseDialog->property("opened").toBool(); };
+    const auto focusName = [] {
+        return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+    };
+    // The list or one of its rows has the focus.
+    const auto listHasFocus = [] {
+        for (QQuickItem *at = window->activeFocusItem(); at; at = at->parentItem()) {
+            if (at->objectName() == QStringLiteral("areaListView"))
+                return true;
+        }
+        return false;
+    };
+    const auto typeAndEnter = [](const QString &text) {
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+    };
+
+    QQuickItem *rows = shown(QStringLiteral("areaListView"));
+    ASSERT_NE(rows, nullptr);
+    rows->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor(dialogShown));
+    ASSERT_TRUE(waitFor([&] { return focusName() == QStringLiteral("openFileName"); })) << focusName().toStdString();
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Files"));
+
+    struct Refused {
+        const char *what;
+        QString typed;
+        const char *reason;
+    };
+    const Refused refused[] = {
+        {"nothing typed", QString(), "Type the name of a file"},
+        {"a name not in the folder", QStringLiteral("no-such-file.csv"), "There is no file"},
+        {"a folder", files->path(), "is a folder"},
+        {"one of two quoted names missing",
+         QStringLiteral("\"%1\" \"missing.csv\"")
+             .arg(writeFile(QStringLiteral("typed-a.csv"), pages(1, 1)).toLocalFile()),
+         "missing.csv"},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.what);
+        typeAndEnter(r.typed);
+        EXPECT_TRUE(dialogShown()) << "the dialog stays open";
+        EXPECT_TRUE(caseDialog->property("errorText").toString().contains(QString::fromUtf8(r.reason)))
+            << caseDialog->property("errorText").toString().toStdString();
+        EXPECT_EQ(focusName(), QStringLiteral("openFileName")) << "the focus stays in the field";
+        EXPECT_FALSE(fileImport->running());
+    }
+
+    // Escape closes it, and the list has the focus again.
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
+    EXPECT_TRUE(waitFor(listHasFocus)) << "the focus went to " << focusName().toStdString();
+
+    // A full path typed and Enter: the import runs, and the dialog is gone.
+    const QUrl file = writeFile(QStringLiteral("typed-b.csv"), pages(1, 1));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor(dialogShown));
+    EXPECT_TRUE(caseDialog->property("errorText").toString().isEmpty()) << "an old reason is not shown again";
+    QSignalSpy finished(fileImport, &CaseFileImport::importFinished);
+    typeAndEnter(file.toLocalFile());
+    ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }, 60000));
+    EXPECT_TRUE(finished.first().first().toBool()) << importMessage().toStdString();
 }
 
 TEST(EndpointProblem, SaysWhyAnAddressCannotBeUsed)

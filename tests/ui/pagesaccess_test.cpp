@@ -11,6 +11,7 @@
 #include "ui/controlaccessible.h"
 #include "ui/exportfile.h"
 #include "ui/numberformat.h"
+#include "ui/openfiles.h"
 #include "ui/statstexts.h"
 
 #include <QAccessible>
@@ -195,6 +196,53 @@ TEST(ExportPath, FailuresSayTheRealReason)
         EXPECT_TRUE(error.contains(c.path)) << c.name << ": " << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.name << ": " << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("only files on this computer"))) << c.name;
+    }
+}
+
+// What the open dialog's file field stands for: one name, or several in double quotes, each taken
+// in the folder shown unless it is a full path.
+TEST(OpenPath, TypedNamesResolveAsTyped)
+{
+    const QString home = QDir::homePath();
+    struct Case {
+        const char *name, *typed;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"a plain name is taken in the folder shown", "areas.csv", {"/d/areas.csv"}},
+        {"an absolute path is used as typed", "/tmp/x/areas.csv.gz", {"/tmp/x/areas.csv.gz"}},
+        {"a relative path is relative to the folder", "../e/areas.csv", {"/e/areas.csv"}},
+        {"~/ is the home folder", "~/Downloads/a.csv", {home + "/Downloads/a.csv"}},
+        {"spaces in an unquoted name belong to it", "  my areas.csv ", {"/d/my areas.csv"}},
+        {"several names each in quotes", "\"a.csv\" \"b c.csv\" \"/t/x.gz\"", {"/d/a.csv", "/d/b c.csv", "/t/x.gz"}},
+        {"empty quotes are skipped", "\"\" \"a.csv\"", {"/d/a.csv"}},
+        {"an unclosed quote runs to the end", "\"a.csv\" \"b.csv", {"/d/a.csv", "/d/b.csv"}},
+        {"nothing typed", "   ", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(tessaly::ui::resolveOpenPaths(QStringLiteral("/d"), QString::fromUtf8(c.typed)), c.paths) << c.name;
+}
+
+TEST(OpenPath, ProblemsSayWhatIsWrong)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("areas.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        const char *name;
+        QString path;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"a file that is there", file.fileName(), ""},
+        {"a file that is not", folder.filePath(QStringLiteral("other.csv")), "There is no file"},
+        {"a folder", folder.path(), "is a folder"},
+    };
+    for (const Case &c : cases) {
+        const QString problem = tessaly::ui::openPathProblem(c.path);
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << c.name << ": " << problem.toStdString();
+        EXPECT_EQ(problem.isEmpty(), *c.problem == 0) << c.name;
     }
 }
 

@@ -3,11 +3,10 @@
 
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Dialogs
 import Tessaly
 
-// The file dialogs that choose case-data files and a population file, handing the choice to
-// `fileImport`.
+// The dialogs that choose case-data files and a population file, handing the choice to
+// `fileImport`. A choice it refuses keeps the dialog open with the reason.
 Item {
     id: root
     required property CaseFileImport fileImport
@@ -18,33 +17,43 @@ Item {
     function choosePopulation() {
         populationDialog.open()
     }
-    // What accepting the case-data dialog does.
+    // What choosing case-data files does.
     function caseDataChosen(files) {
         return root.fileImport.importFiles(files)
     }
+    readonly property string busyText: qsTr("Another import is running. Try again when it has ended.")
     function populationChosen(file) {
         return root.fileImport.loadPopulation(file)
     }
 
-    FileDialog {
+    OpenFileDialog {
         id: caseDataDialog
         objectName: "caseDataDialog"
         title: qsTr("Import case data")
-        fileMode: FileDialog.OpenFiles
-        currentFolder: root.fileImport.startFolder
+        multiple: true
+        folder: root.fileImport.startFolder
         acceptLabel: qsTr("Import")
         nameFilters: [qsTr("Case data (*.csv *.csv.gz *.gz)"), qsTr("CSV files (*.csv)"),
             qsTr("Compressed files (*.gz)"), qsTr("All files (*)")]
-        onAccepted: root.caseDataChosen(selectedFiles)
+        onFilesChosen: files => {
+            if (root.caseDataChosen(files))
+                close()
+            else
+                showError(root.fileImport.message || root.busyText)
+        }
     }
-    FileDialog {
+    OpenFileDialog {
         id: populationDialog
         objectName: "populationDialog"
         title: qsTr("Load a population file")
-        fileMode: FileDialog.OpenFile
-        currentFolder: root.fileImport.startFolder
+        folder: root.fileImport.startFolder
         acceptLabel: qsTr("Load")
         nameFilters: [qsTr("CSV files (*.csv)"), qsTr("All files (*)")]
-        onAccepted: root.populationChosen(selectedFile)
+        onFilesChosen: files => {
+            if (root.populationChosen(files[0]))
+                close()
+            else
+                showError(root.fileImport.message || root.busyText)
+        }
     }
 }
