@@ -66,7 +66,7 @@ void UpdateStatus::start(AppServices &services, std::function<void()> afterUpdat
 void UpdateStatus::onProgressChanged()
 {
     // The retry is getting data: the failure it retries is past.
-    if (m_retrying && progressNumerator() > 0) {
+    if (m_retrying && receivedData()) {
         m_retrying = false;
         setMessage({}, {}, false, {});
     }
@@ -84,14 +84,9 @@ bool UpdateStatus::hasProgress() const
     return m_services && m_services->updater().progressPublisher().hasProgress();
 }
 
-double UpdateStatus::progressNumerator() const
+bool UpdateStatus::receivedData() const
 {
-    return m_services ? m_services->updater().progressPublisher().numerator() : 0.0;
-}
-
-double UpdateStatus::progressDenominator() const
-{
-    return m_services ? m_services->updater().progressPublisher().denominator() : 0.0;
+    return m_services && m_services->updater().progressPublisher().numerator() > 0;
 }
 
 QString UpdateStatus::progressText() const

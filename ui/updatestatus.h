@@ -33,8 +33,6 @@ class UpdateStatus : public QObject {
     // "Updating case data…" while an update runs, else empty.
     Q_PROPERTY(QString statusText READ statusText NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
-    Q_PROPERTY(double progressNumerator READ progressNumerator NOTIFY progressChanged)
-    Q_PROPERTY(double progressDenominator READ progressDenominator NOTIFY progressChanged)
     // What is known of the running download, in words: the page being received, the rows
     // received so far and the dates they span ("Page 3 · 14,208 rows · 2023-12-01 back to
     // 2021-05-04"); empty while no update runs.
@@ -83,8 +81,6 @@ public:
     bool isLoading() const { return m_isLoading; }
     QString statusText() const;
     bool hasProgress() const;
-    double progressNumerator() const;
-    double progressDenominator() const;
     QString progressText() const;
     double progressFraction() const;
     QString message() const { return m_message; }
@@ -113,6 +109,8 @@ private:
     void setLoading(bool loading);
     void setMessage(const QString &message, const QString &action, bool failed, const QString &error);
     void onProgressChanged();
+    // The running update has received case data: rows of at least one area.
+    bool receivedData() const;
     void refreshEmptyListText();
 
     AppServices *m_services = nullptr;

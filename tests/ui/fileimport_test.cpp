@@ -13,7 +13,7 @@
 #include "stats/searchusecase.h"
 #include "store/connection.h"
 #include "store/container.h"
-#include "support/storesupport.h"
+#include "support/appfixture.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/appservices.h"
@@ -62,33 +62,18 @@ class FileImportScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        tessaly::TessalyApp::setApplicationIdentity();
-        tessaly::TessalyApp::setUpLook();
-        tessaly::sampleservice::ServiceOptions options;
-        options.world.firstDate = "2021-06-20";
-        options.pageSize = 2000;
-        service = new tessaly::sampleservice::SampleService(options);
-        service->start();
+        using tessaly::test::AppFixture;
         files = new QTemporaryDir;
-        QSettings settings;
-        settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey, deadEndpoint);
-        settings.sync();
-        tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
-
-        app = new tessaly::TessalyApp(tessaly::store::Container::open(tessaly::store::Container::defaultLocation()));
-        QObject::connect(app, &tessaly::TessalyApp::startupTaskFinished, [] { populationImported = true; });
-        std::optional<bool> firstUpdate;
-        ASSERT_TRUE(app->load());
-        window = app->window();
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        list = window->findChild<QQuickItem *>(QStringLiteral("areaList"));
-        ASSERT_NE(list, nullptr);
-        controller = list->property("controller").value<AreaListController *>();
+        AppFixture::Options options;
+        options.service.world.firstDate = "2021-06-20";
+        options.service.pageSize = 2000;
+        // The case service is out of reach: the first update fails.
+        options.endpoint = deadEndpoint;
+        ASSERT_TRUE(AppFixture::start(options));
+        std::tie(service, app, window, list, controller) = AppFixture::parts();
         fileImport = list->property("fileImport").value<CaseFileImport *>();
-        ASSERT_NE(controller, nullptr);
         ASSERT_NE(fileImport, nullptr);
-        ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
+        ASSERT_TRUE(AppFixture::waitForPopulation());
         ASSERT_TRUE(waitFor(
             [] { return !controller->updateStatus()->isLoading() && controller->updateStatus()->failed(); }, 60000))
             << "the first update did not fail";
@@ -96,10 +81,7 @@ protected:
 
     static void TearDownTestSuite()
     {
-        delete app;
-        app = nullptr;
-        delete service;
-        service = nullptr;
+        tessaly::test::AppFixture::stop();
         delete files;
         files = nullptr;
     }
@@ -225,7 +207,6 @@ protected:
     static inline QQuickItem *list = nullptr;
     static inline AreaListController *controller = nullptr;
     static inline CaseFileImport *fileImport = nullptr;
-    static inline bool populationImported = false;
 };
 
 } // namespace

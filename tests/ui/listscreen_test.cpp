@@ -11,6 +11,7 @@
 #include "stats/searchusecase.h"
 #include "stats/sortorder.h"
 #include "store/container.h"
+#include "support/appfixture.h"
 #include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
@@ -63,43 +64,20 @@ class ListScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        tessaly::TessalyApp::setApplicationIdentity();
-        tessaly::TessalyApp::setUpLook();
-        tessaly::sampleservice::ServiceOptions options;
-        options.world.firstDate = "2021-05-20";
-        service = new tessaly::sampleservice::SampleService(options);
-        service->start();
-        QSettings settings;
-        settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
-                          QString::fromStdString(service->endpoint()));
-        settings.sync();
-        tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
-
-        app = new tessaly::TessalyApp(tessaly::store::Container::open(tessaly::store::Container::defaultLocation()));
-        QObject::connect(app, &tessaly::TessalyApp::startupTaskFinished, [] { populationImported = true; });
-        ASSERT_TRUE(app->load());
-        window = app->window();
-        window->resize(1000, 760);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        list = window->findChild<QQuickItem *>(QStringLiteral("areaList"));
-        ASSERT_NE(list, nullptr);
-        controller = list->property("controller").value<AreaListController *>();
-        ASSERT_NE(controller, nullptr);
+        using tessaly::test::AppFixture;
+        AppFixture::Options options;
+        options.service.world.firstDate = "2021-05-20";
+        options.windowSize = QSize(1000, 760);
+        ASSERT_TRUE(AppFixture::start(options));
+        std::tie(service, app, window, list, controller) = AppFixture::parts();
         QObject::connect(controller->searchUseCase(), &tessaly::stats::SearchUseCase::runFinished,
                          [] { ++runsFinished; });
-        ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
+        ASSERT_TRUE(AppFixture::waitForPopulation());
         ASSERT_TRUE(waitFor([] { return !controller->updateStatus()->isLoading() && showsRates(); }, 120000))
             << "the first update did not fill the list";
     }
 
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-        delete service;
-        service = nullptr;
-    }
+    static void TearDownTestSuite() { tessaly::test::AppFixture::stop(); }
 
     void TearDown() override
     {
@@ -212,7 +190,6 @@ protected:
     static inline QQuickWindow *window = nullptr;
     static inline QQuickItem *list = nullptr;
     static inline AreaListController *controller = nullptr;
-    static inline bool populationImported = false;
     static inline int runsFinished = 0;
 };
 

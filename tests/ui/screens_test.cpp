@@ -6,15 +6,14 @@
 
 #include "ages/ageoptions.h"
 #include "app/tessalyapp.h"
-#include "import/dataupdater.h"
 #include "import/errors.h"
 #include "series/ageheatmap.h"
 #include "series/comparison.h"
 #include "stats/searchusecase.h"
 #include "stats/sortorder.h"
 #include "store/container.h"
+#include "support/appfixture.h"
 #include "support/exportrun.h"
-#include "support/storesupport.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/ageheatmapchart.h"
@@ -37,7 +36,6 @@
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,29 +88,12 @@ class Screens : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        tessaly::TessalyApp::setApplicationIdentity();
-        tessaly::TessalyApp::setUpLook();
-        tessaly::sampleservice::ServiceOptions options;
-        options.world.firstDate = "2021-05-20";
-        service = new tessaly::sampleservice::SampleService(options);
-        service->start();
-        QSettings settings;
-        settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
-                          QString::fromStdString(service->endpoint()));
-        settings.sync();
-        // Each run starts from an empty store, which the first update fills from the beginning.
-        tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
-
-        app = new tessaly::TessalyApp(tessaly::store::Container::open(tessaly::store::Container::defaultLocation()));
-        QObject::connect(app, &tessaly::TessalyApp::startupTaskFinished, [] { populationImported = true; });
-        ASSERT_TRUE(app->load());
-        window = app->window();
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        list = window->findChild<QQuickItem *>(QStringLiteral("areaList"));
-        ASSERT_NE(list, nullptr);
-        controller = list->property("controller").value<AreaListController *>();
-        ASSERT_NE(controller, nullptr);
+        using tessaly::test::AppFixture;
+        // The store starts empty: the first update fills it from the beginning.
+        AppFixture::Options options;
+        options.service.world.firstDate = "2021-05-20";
+        ASSERT_TRUE(AppFixture::start(options));
+        std::tie(service, app, window, list, controller) = AppFixture::parts();
         QObject::connect(controller->searchUseCase(), &tessaly::stats::SearchUseCase::runFinished,
                          [] { ++runsFinished; });
         // The update ends by searching again; the list is complete once that search has finished.
@@ -120,7 +101,7 @@ protected:
         QObject::connect(
             controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, controller,
             [&finishedAtUpdateEnd] { finishedAtUpdateEnd = runsFinished; }, Qt::SingleShotConnection);
-        ASSERT_TRUE(waitFor([] { return populationImported; }, 120000)) << "the population import did not finish";
+        ASSERT_TRUE(AppFixture::waitForPopulation());
         ASSERT_TRUE(waitFor([&] { return finishedAtUpdateEnd && runsFinished > *finishedAtUpdateEnd; }, 120000))
             << "the first update and its search did not finish";
         // The population import and the first update overlap, in either order: whichever ends
@@ -129,13 +110,7 @@ protected:
         ASSERT_TRUE(waitFor([] { return showsRows(); })) << "the list shows no rows";
     }
 
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-        delete service;
-        service = nullptr;
-    }
+    static void TearDownTestSuite() { tessaly::test::AppFixture::stop(); }
 
     void TearDown() override
     {
@@ -270,7 +245,6 @@ protected:
     static inline QQuickWindow *window = nullptr;
     static inline QQuickItem *list = nullptr;
     static inline AreaListController *controller = nullptr;
-    static inline bool populationImported = false;
     static inline int runsFinished = 0;
 };
 

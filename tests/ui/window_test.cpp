@@ -6,11 +6,10 @@
 // Play, the help and the About box, and the shortcuts that work from every page.
 
 #include "app/tessalyapp.h"
-#include "import/dataupdater.h"
 #include "map/hexlayout.h"
 #include "stats/searchusecase.h"
 #include "store/container.h"
-#include "support/storesupport.h"
+#include "support/appfixture.h"
 #include "support/testsupport.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/arealistcontroller.h"
@@ -23,7 +22,6 @@
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,30 +47,14 @@ class Window : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        tessaly::TessalyApp::setApplicationIdentity();
-        tessaly::TessalyApp::setUpLook();
+        using tessaly::test::AppFixture;
         // Ctrl+Q closes the window; the suite goes on with it shown again.
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        tessaly::sampleservice::ServiceOptions options;
-        options.world.firstDate = "2021-05-20";
-        service = new tessaly::sampleservice::SampleService(options);
-        service->start();
-        QSettings settings;
-        settings.setValue(tessaly::importer::DataUpdater::caseDataEndpointKey,
-                          QString::fromStdString(service->endpoint()));
-        settings.sync();
-        tessaly::test::removeStoreFiles(tessaly::store::Container::defaultLocation());
-
-        app = new tessaly::TessalyApp(tessaly::store::Container::open(tessaly::store::Container::defaultLocation()));
-        ASSERT_TRUE(app->load());
-        window = app->window();
-        window->resize(1400, 900);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        list = window->findChild<QQuickItem *>(QStringLiteral("areaList"));
-        ASSERT_NE(list, nullptr);
-        controller = list->property("controller").value<AreaListController *>();
-        ASSERT_NE(controller, nullptr);
+        AppFixture::Options options;
+        options.service.world.firstDate = "2021-05-20";
+        options.windowSize = QSize(1400, 900);
+        ASSERT_TRUE(AppFixture::start(options));
+        std::tie(service, app, window, list, controller) = AppFixture::parts();
         ASSERT_TRUE(waitFor(
             [] {
                 const auto &shown = controller->areas()->rows();
@@ -90,13 +72,7 @@ protected:
         ASSERT_TRUE(waitFor([] { return !mapController->loading() && mapController->weekEndings().size() > 4; }));
     }
 
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-        delete service;
-        service = nullptr;
-    }
+    static void TearDownTestSuite() { tessaly::test::AppFixture::stop(); }
 
     void TearDown() override
     {

@@ -102,6 +102,11 @@ def raw(acc):
         return "[gone]"
 
 
+def described(acc):
+    """What is heard on reaching `acc`, then its raw role and states."""
+    return heard(acc) + "   " + raw(acc)
+
+
 def table_words(acc):
     if "Table" not in acc.get_interfaces():
         return ""
@@ -216,21 +221,26 @@ def find_app():
     return None
 
 
-def walk_tree(acc, depth=0, out=None, limit=40):
-    """Every element below `acc` that shows, a line each, in tree order."""
-    out = [] if out is None else out
+def children(acc):
+    """The children of `acc`, in order; none once it has gone."""
     try:
         count = acc.get_child_count()
     except GLib.Error:
-        return out
+        return
     for i in range(count):
         child = acc.get_child_at_index(i)
-        if child is None:
-            continue
+        if child is not None:
+            yield child
+
+
+def walk_tree(acc, depth=0, out=None, limit=40):
+    """Every element below `acc` that shows, a line each, in tree order."""
+    out = [] if out is None else out
+    for child in children(acc):
         states, _ = states_of(child)
         if not states.contains(S.SHOWING):
             continue
-        line = "  " * depth + "- " + heard(child) + "   " + raw(child)
+        line = "  " * depth + "- " + described(child)
         table = table_words(child)
         if table:
             line += "\n" + "  " * depth + "    " + table
@@ -247,6 +257,24 @@ def walk_tree(acc, depth=0, out=None, limit=40):
 def focus(acc):
     """Gives `acc` the keyboard focus, as a screen reader's "focus this" does."""
     Atspi.Component.grab_focus(acc)
+
+
+def settle(recorder, wait=0.3):
+    """Lets the events of what was just done arrive and drops them: the next step hears none."""
+    recorder.pump(wait)
+    recorder.take()
+
+
+def focus_on(recorder, acc, wait=0.3):
+    """Gives `acc` the focus before the next step, which hears nothing of the move."""
+    focus(acc)
+    settle(recorder, wait)
+
+
+def to_search_field(recorder, wait=0.3):
+    """Ctrl+F: the list screen's search field has the focus before the next step."""
+    keys("ctrl+f")
+    settle(recorder, wait)
 
 
 def keys(*names):
@@ -297,6 +325,18 @@ def step(recorder, label, *key_names, wait=0.6, text=None):
     sys.stdout.flush()
 
 
+def steps(recorder, *presses):
+    """Presses the key of each (label, key) pair in turn, printing what is heard from each."""
+    for label, key in presses:
+        step(recorder, label, key)
+
+
+def open_screen(app, recorder, label, key, title, presses, wait=1.5):
+    """Presses the `key` that opens a screen, then prints its elements and its Tab order."""
+    step(recorder, label, key, wait=wait)
+    screen(app, recorder, title, presses)
+
+
 def dump(app, title):
     section(title + ": the elements on screen")
     window = app.get_child_at_index(0)
@@ -312,20 +352,23 @@ def tab_walk(recorder, title, presses, key="Tab"):
         keys(key)
         recorder.pump(0.35)
         focused = [s for k, d, s, _ in recorder.take() if k == "object:state-changed:focused" and d]
-        heard_now = heard(focused[-1]) + "   " + raw(focused[-1]) if focused else "(no focus event)"
+        heard_now = described(focused[-1]) if focused else "(no focus event)"
         print("  %s -> %s" % (key, heard_now))
     sys.stdout.flush()
 
 
+def screen(app, recorder, title, presses):
+    """A screen's elements, then its Tab order over `presses` presses."""
+    dump(app, title)
+    tab_walk(recorder, title, presses)
+
+
+def show_table(table):
+    print("  table: " + heard(table) + "\n    " + table_words(table))
+
+
 def find(acc, predicate, depth=0):
-    try:
-        count = acc.get_child_count()
-    except GLib.Error:
-        return None
-    for i in range(count):
-        child = acc.get_child_at_index(i)
-        if child is None:
-            continue
+    for child in children(acc):
         if predicate(child):
             return child
         if depth < 40:
@@ -360,8 +403,7 @@ def main():
             break
     subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Tessaly", "windowfocus", "--sync"], check=False,
                    stdout=subprocess.DEVNULL)
-    recorder.pump(1.5)
-    recorder.take()
+    settle(recorder, 1.5)
 
     for scenario in SCENARIOS:
         scenario(app, recorder)
@@ -373,44 +415,39 @@ def is_cancel(acc):
 
 def first_start(app, recorder):
     """With the service out of reach: the failure as it is announced, and the ways on."""
-    dump(app, "First start, the download failed")
-    tab_walk(recorder, "First start, the download failed", 10)
+    screen(app, recorder, "First start, the download failed", 10)
 
 
 def list_screen(app, recorder):
-    dump(app, "List screen")
-    tab_walk(recorder, "List screen", 16)
+    screen(app, recorder, "List screen", 16)
     tab_walk(recorder, "List screen", 4, key="shift+Tab")
 
 
 def list_keys(app, recorder):
     section("List screen: keys in the list")
-    keys("ctrl+f")
-    recorder.pump(0.4)
-    recorder.take()
-    step(recorder, "Down from the search field", "Down")
-    step(recorder, "Down", "Down")
-    step(recorder, "Space checks the row", "space")
-    step(recorder, "Down", "Down")
-    step(recorder, "Space checks the row", "space")
-    step(recorder, "End", "End")
-    step(recorder, "Space checks the last row", "space")
-    step(recorder, "Home", "Home")
+    to_search_field(recorder, 0.4)
+    steps(
+        recorder,
+        ("Down from the search field", "Down"),
+        ("Down", "Down"),
+        ("Space checks the row", "space"),
+        ("Down", "Down"),
+        ("Space checks the row", "space"),
+        ("End", "End"),
+        ("Space checks the last row", "space"),
+        ("Home", "Home"),
+    )
     dump(app, "List screen with three checked")
     tab_walk(recorder, "List screen with three checked (from the list)", 6, key="shift+Tab")
 
 
 def sorting(app, recorder):
     section("List screen: sorting")
-    keys("ctrl+f")
-    recorder.pump(0.4)
-    recorder.take()
+    to_search_field(recorder, 0.4)
     headers = columns(app)
     print("  headers: " + " / ".join(heard(h) for h in headers))
     if headers:
-        focus(headers[0])
-        recorder.pump(0.4)
-        recorder.take()
+        focus_on(recorder, headers[0], 0.4)
         step(recorder, "Space on the first header", "space", wait=1.0)
         step(recorder, "Space again", "space", wait=1.0)
         print("  headers: " + " / ".join(heard(h) for h in columns(app)))
@@ -420,10 +457,7 @@ def columns(app):
     found = []
 
     def collect(acc, depth=0):
-        for i in range(acc.get_child_count()):
-            child = acc.get_child_at_index(i)
-            if child is None:
-                continue
+        for child in children(acc):
             if child.get_role() in (R.COLUMN_HEADER, R.TABLE_COLUMN_HEADER) and child.get_state_set().contains(S.SHOWING):
                 found.append(child)
             elif child.get_role() not in (R.TABLE, R.LIST) and depth < 30:
@@ -435,9 +469,7 @@ def columns(app):
 
 def search(app, recorder):
     section("List screen: search")
-    keys("ctrl+f")
-    recorder.pump(0.4)
-    recorder.take()
+    to_search_field(recorder, 0.4)
     step(recorder, "typed 'ply'", text="ply", wait=1.5)
     step(recorder, "typed 'zzz'", text="zzz", wait=1.5)
     step(recorder, "Escape empties the field", "Escape", wait=1.5)
@@ -449,16 +481,12 @@ def age_bands(app, recorder):
     if opener is None:
         print("  (no age band opener found)")
         return
-    print("  opener: " + heard(opener) + "   " + raw(opener))
-    focus(opener)
-    recorder.pump(0.4)
-    recorder.take()
+    print("  opener: " + described(opener))
+    focus_on(recorder, opener, 0.4)
     step(recorder, "Space opens the panel", "space")
     tab_walk(recorder, "Age panel", 4)
-    step(recorder, "Space on a band", "space")
-    step(recorder, "Space again", "space")
-    focus(opener)
-    recorder.pump(0.3)
+    steps(recorder, ("Space on a band", "space"), ("Space again", "space"))
+    focus_on(recorder, opener)
     step(recorder, "Space closes the panel", "space")
 
 
@@ -467,60 +495,39 @@ def statistics_page(app, recorder):
     if button is None:
         print("  (no statistics button)")
         return
-    focus(button)
-    recorder.pump(0.3)
-    recorder.take()
-    step(recorder, "Space on 'Change since previous week'", "space", wait=1.5)
-    dump(app, "Statistics page")
-    tab_walk(recorder, "Statistics page", 6)
+    focus_on(recorder, button)
+    open_screen(app, recorder, "Space on 'Change since previous week'", "space", "Statistics page", 6)
     step(recorder, "Escape goes back", "Escape", wait=1.0)
 
 
 def details(app, recorder):
-    keys("ctrl+f")
-    recorder.pump(0.3)
+    to_search_field(recorder)
     keys("Down")
-    recorder.pump(0.3)
-    recorder.take()
-    step(recorder, "Enter opens the details", "Return", wait=1.5)
-    dump(app, "Details screen")
-    tab_walk(recorder, "Details screen", 12)
+    settle(recorder)
+    open_screen(app, recorder, "Enter opens the details", "Return", "Details screen", 12)
     section("Details screen: the chart by keys")
     chart = find(app, lambda a: a.get_role() == R.CHART)
     if chart is not None:
-        focus(chart)
-        recorder.pump(0.3)
-        recorder.take()
+        focus_on(recorder, chart)
         print("  chart: " + heard(chart))
-        step(recorder, "Left", "Left")
-        step(recorder, "Left", "Left")
-        step(recorder, "End", "End")
+        steps(recorder, ("Left", "Left"), ("Left", "Left"), ("End", "End"))
     section("Details screen: the heat map")
     tab = named(app, "Rates by age band", R.PAGE_TAB)
     if tab is not None:
-        focus(tab)
-        recorder.pump(0.3)
-        recorder.take()
+        focus_on(recorder, tab)
         step(recorder, "Space on 'Rates by age band'", "space")
         dump(app, "Details screen, heat map")
         heat = find(app, lambda a: a.get_role() in (R.CHART, R.TABLE, R.IMAGE) and "age" in (a.get_name() or "").lower())
         if heat is not None:
-            focus(heat)
-            recorder.pump(0.3)
-            recorder.take()
-            step(recorder, "Right", "Right")
-            step(recorder, "Down", "Down")
+            focus_on(recorder, heat)
+            steps(recorder, ("Right", "Right"), ("Down", "Down"))
         step(recorder, "back to the series tab", "shift+Tab")
     section("Details screen: the daily table")
     table = find(app, lambda a: a.get_role() == R.TABLE and "Daily" in (a.get_name() or ""))
     if table is not None:
-        focus(table)
-        recorder.pump(0.4)
-        recorder.take()
-        print("  table: " + heard(table) + "\n    " + table_words(table))
-        step(recorder, "Down", "Down")
-        step(recorder, "Right", "Right")
-        step(recorder, "Page Down", "Next")
+        focus_on(recorder, table, 0.4)
+        show_table(table)
+        steps(recorder, ("Down", "Down"), ("Right", "Right"), ("Page Down", "Next"))
     step(recorder, "Escape goes back to the list", "Escape", wait=1.0)
 
 
@@ -529,89 +536,60 @@ def comparison(app, recorder):
     if compare is None:
         print("  (no Compare button)")
         return
-    focus(compare)
-    recorder.pump(0.3)
-    recorder.take()
-    step(recorder, "Space on Compare", "space", wait=1.5)
-    dump(app, "Comparison")
-    tab_walk(recorder, "Comparison", 10)
+    focus_on(recorder, compare)
+    open_screen(app, recorder, "Space on Compare", "space", "Comparison", 10)
     section("Comparison: chart and table by keys")
     chart = find(app, lambda a: a.get_role() == R.CHART)
     if chart is not None:
-        focus(chart)
-        recorder.pump(0.3)
-        recorder.take()
-        step(recorder, "Left on the chart", "Left")
-        step(recorder, "Left", "Left")
+        focus_on(recorder, chart)
+        steps(recorder, ("Left on the chart", "Left"), ("Left", "Left"))
     table = find(app, lambda a: a.get_role() == R.TABLE)
     if table is not None:
-        print("  table: " + heard(table) + "\n    " + table_words(table))
-        focus(table)
-        recorder.pump(0.3)
-        recorder.take()
-        step(recorder, "Down in the table", "Down")
-        step(recorder, "Right", "Right")
+        show_table(table)
+        focus_on(recorder, table)
+        steps(recorder, ("Down in the table", "Down"), ("Right", "Right"))
     step(recorder, "Escape goes back to the list", "Escape", wait=1.0)
 
 
 def map_screen(app, recorder):
-    keys("ctrl+f")
-    recorder.pump(0.3)
-    recorder.take()
+    to_search_field(recorder)
     step(recorder, "Ctrl+M", "ctrl+m", wait=1.5)
     dump(app, "Map")
-    step(recorder, "Right on the map", "Right")
-    step(recorder, "Down", "Down")
-    step(recorder, "Space checks the area", "space")
+    steps(recorder, ("Right on the map", "Right"), ("Down", "Down"), ("Space checks the area", "space"))
     tab_walk(recorder, "Map", 6)
     step(recorder, "Escape", "Escape", wait=1.0)
 
 
 def dialogs(app, recorder):
-    keys("ctrl+f")
-    recorder.pump(0.3)
-    recorder.take()
+    to_search_field(recorder)
     for title, key, presses in (("Preferences", "ctrl+comma", 10), ("Help", "F1", 4)):
-        step(recorder, "%s opens (%s)" % (title, key), key, wait=1.2)
-        dump(app, title)
-        tab_walk(recorder, title, presses)
+        open_screen(app, recorder, "%s opens (%s)" % (title, key), key, title, presses, wait=1.2)
         step(recorder, "Escape closes it", "Escape", wait=0.8)
     # About is reached from the menu.
     menu = named(app, "Menu", R.PUSH_BUTTON)
     if menu is not None:
-        focus(menu)
-        recorder.pump(0.3)
-        recorder.take()
+        focus_on(recorder, menu)
         step(recorder, "Space opens the menu", "space", wait=0.8)
         tab_walk(recorder, "Menu", 7, key="Down")
-        step(recorder, "Enter on the last entry", "Return", wait=1.0)
-        dump(app, "About")
-        tab_walk(recorder, "About", 4)
+        open_screen(app, recorder, "Enter on the last entry", "Return", "About", 4, wait=1.0)
         step(recorder, "Escape closes it", "Escape", wait=0.8)
 
 
 def import_screen(app, recorder):
-    keys("ctrl+f")
-    recorder.pump(0.3)
-    recorder.take()
-    step(recorder, "Ctrl+O opens the file dialog", "ctrl+o", wait=2.0)
-    dump(app, "Import: the file dialog")
-    tab_walk(recorder, "Import: the file dialog", 8)
+    to_search_field(recorder)
+    open_screen(app, recorder, "Ctrl+O opens the file dialog", "ctrl+o", "Import: the file dialog", 8, wait=2.0)
     step(recorder, "Escape closes it", "Escape", wait=0.8)
 
 
 def update(app, recorder):
-    keys("ctrl+f")
-    recorder.pump(0.3)
-    recorder.take()
+    to_search_field(recorder)
     button = find(app, lambda a: (a.get_name() or "") == "Update case data")
     if button is not None:
-        focus(button)
-        recorder.pump(0.3)
+        focus_on(recorder, button)
     step(recorder, "Space on Update", "space", wait=0.5)
     bar = find(app, lambda a: a.get_role() == R.PROGRESS_BAR)
     if bar is not None:
-        print("  progress bar: " + heard(bar) + "   " + raw(bar))
+        print("  progress bar: " + described(bar))
     step(recorder, "(the update runs)", wait=float(os.environ.get("WALK_UPDATE_WAIT", "6")))
     dump(app, "List after the update")
 

@@ -49,16 +49,13 @@ ToolBar {
             ToolTip.delay: 600
             onClicked: root.updateRequested()
         }
-        Label {
+        HeadingLabel {
             objectName: "title"
             text: root.title
             font.bold: true
             font.pointSize: Theme.headlineSize
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
-            Accessible.role: Accessible.Heading
-            // Qt Quick gives a control or label its own role again when a screen reader starts.
-            Accessible.onRoleChanged: Accessible.role = Accessible.Heading
             Layout.fillWidth: true
             ToolTip.text: root.titleTip
             ToolTip.visible: titleHover.hovered && root.titleTip !== ""

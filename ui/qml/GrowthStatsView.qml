@@ -32,13 +32,10 @@ Page {
         anchors.margins: Theme.margin
         spacing: Theme.spacing
 
-        Label {
+        HeadingLabel {
             objectName: "heading"
             text: root.heading
             font.pointSize: Theme.titleSize
-            Accessible.role: Accessible.Heading
-            // Qt Quick gives a control or label its own role again when a screen reader starts.
-            Accessible.onRoleChanged: Accessible.role = Accessible.Heading
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -110,12 +107,9 @@ Page {
                 width: details.availableWidth
                 spacing: Theme.spacing
 
-                Label {
+                HeadingLabel {
                     text: qsTr("Bucket counts")
                     font.pointSize: Theme.titleSize
-                    Accessible.role: Accessible.Heading
-                    // Qt Quick gives a control or label its own role again when a screen reader starts.
-                    Accessible.onRoleChanged: Accessible.role = Accessible.Heading
                     Layout.alignment: Qt.AlignHCenter
                 }
                 GrowthHistogram {
@@ -138,12 +132,9 @@ Page {
                 Item {
                     Layout.preferredHeight: Theme.margin
                 }
-                Label {
+                HeadingLabel {
                     text: qsTr("Quintiles")
                     font.pointSize: Theme.titleSize
-                    Accessible.role: Accessible.Heading
-                    // Qt Quick gives a control or label its own role again when a screen reader starts.
-                    Accessible.onRoleChanged: Accessible.role = Accessible.Heading
                     Layout.alignment: Qt.AlignHCenter
                 }
                 QuintilesView {

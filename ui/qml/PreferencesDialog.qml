@@ -41,23 +41,6 @@ Dialog {
         id: controller
     }
 
-    // A section's heading. A Label takes back its own role once a screen reader is on, so the
-    // heading is an item around it.
-    component Heading: Item {
-        property alias text: headingLabel.text
-        implicitWidth: headingLabel.implicitWidth
-        implicitHeight: headingLabel.implicitHeight
-        Accessible.role: Accessible.Heading
-        Accessible.name: headingLabel.text
-        Layout.fillWidth: true
-        Label {
-            id: headingLabel
-            width: parent.width
-            font.bold: true
-            Accessible.ignored: true
-        }
-    }
-
     // The OK button, which is off while the address cannot be used.
     function okButton() {
         return okButton
@@ -114,8 +97,10 @@ Dialog {
             width: scroll.availableWidth
             spacing: Theme.spacing
 
-            Heading {
+            HeadingLabel {
                 text: qsTr("Case service address")
+                font.bold: true
+                Layout.fillWidth: true
             }
             Label {
                 text: qsTr("Where updates download case data from. The public service was retired at the end of "
@@ -219,8 +204,10 @@ Dialog {
                 Layout.bottomMargin: Theme.spacing
             }
 
-            Heading {
+            HeadingLabel {
                 text: qsTr("Population")
+                font.bold: true
+                Layout.fillWidth: true
             }
             Label {
                 objectName: "populationInUse"

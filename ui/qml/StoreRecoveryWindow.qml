@@ -32,13 +32,10 @@ DesktopWindow {
         anchors.margins: Theme.margin * 1.5
         spacing: Theme.margin
 
-        Label {
+        HeadingLabel {
             text: qsTr("The case store cannot be opened")
             font.bold: true
             font.pointSize: Theme.subheadingSize
-            Accessible.role: Accessible.Heading
-            // Qt Quick gives a control or label its own role again when a screen reader starts.
-            Accessible.onRoleChanged: Accessible.role = Accessible.Heading
             Layout.fillWidth: true
         }
         Label {

@@ -3,7 +3,6 @@
 
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaly
 
@@ -18,13 +17,10 @@ ColumnLayout {
 
     spacing: 4
 
-    Label {
+    HeadingLabel {
         text: root.heading
         font.bold: true
         font.pointSize: Theme.headlineSize
-        Accessible.role: Accessible.Heading
-        // Qt Quick gives a control or label its own role again when a screen reader starts.
-        Accessible.onRoleChanged: Accessible.role = Accessible.Heading
         Layout.alignment: Qt.AlignHCenter
     }
     RowLayout {
