@@ -309,9 +309,17 @@ Connection::DamageHook Container::damageHook() const
 
 ObserverId Container::addDamageObserver(DamageObserver observer)
 {
-    std::lock_guard lock(m_observerMutex);
-    const ObserverId id = m_nextObserverId++;
-    m_damageObservers.emplace(id, std::move(observer));
+    ObserverId id;
+    std::optional<StoreError> found;
+    {
+        std::lock_guard lock(m_observerMutex);
+        id = m_nextObserverId++;
+        m_damageObservers.emplace(id, observer);
+        found = m_damage;
+    }
+    // Damage met before the observer came (by a worker that started first) is not missed.
+    if (found)
+        observer(*found);
     return id;
 }
 
@@ -323,11 +331,13 @@ void Container::removeDamageObserver(ObserverId id)
 
 void Container::reportDamage(const StoreError &error)
 {
-    if (m_damaged.exchange(true))
-        return;
     std::map<ObserverId, DamageObserver> observers;
     {
         std::lock_guard lock(m_observerMutex);
+        if (m_damage)
+            return;
+        m_damage = error;
+        m_damaged = true;
         observers = m_damageObservers;
     }
     for (auto &[id, observer] : observers)

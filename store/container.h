@@ -5,6 +5,7 @@
 
 #include "context.h"
 #include "importstate.h"
+#include "storeerror.h"
 #include "storenotifier.h"
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,7 +52,8 @@ public:
     void setReadOnlyReason(std::string reason) { m_readOnlyReason = std::move(reason); }
 
     // Called, on the failing thread, with the first error that finds the file damaged (not a
-    // database, or malformed pages), whenever and by whichever connection it is met.
+    // database, or malformed pages), whenever and by whichever connection it is met. An observer
+    // added after that is called at once, on the adding thread, with the same error.
     using DamageObserver = std::function<void(const StoreError &error)>;
     ObserverId addDamageObserver(DamageObserver observer);
     void removeDamageObserver(ObserverId id);
@@ -111,6 +114,8 @@ private:
     std::string m_readOnlyReason;
     std::atomic<bool> m_damaged{false};
     std::map<ObserverId, DamageObserver> m_damageObservers;
+    // The first error that found the file damaged; guarded by m_observerMutex.
+    std::optional<StoreError> m_damage;
     std::unique_ptr<Context> m_toolContext;
     StoreNotifier m_notifier;
     std::mutex m_observerMutex;

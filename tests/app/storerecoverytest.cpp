@@ -228,6 +228,12 @@ TEST(StoreRecovery, DamageFoundWhileRunningIsHandedOnForRecovery)
     ASSERT_TRUE(app.storeDamage());
     EXPECT_TRUE(store::isDamage(*app.storeDamage())) << app.storeDamage()->what();
     EXPECT_TRUE(opened.container->isDamaged());
+
+    // Damage met before the program listens (by a worker that started first) is handed on too.
+    TessalyApp later(opened.container);
+    EXPECT_TRUE(test::waitFor([&] { return later.storeDamage().has_value(); }, 10000));
+    ASSERT_TRUE(later.storeDamage());
+    EXPECT_EQ(std::string(later.storeDamage()->what()), std::string(app.storeDamage()->what()));
 }
 
 // tessaly-export says plainly that the store is damaged and fails with its own exit code.
