@@ -153,6 +153,20 @@ void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::Sa
         }
         urls.append(QUrl::fromLocalFile(path));
     }
+
+    // The import dialog, with a file named and one that is not there refused.
+    QObject *importDialog = list->findChild<QObject *>(QStringLiteral("caseDataDialog"));
+    require(importDialog, "the import dialog");
+    QMetaObject::invokeMethod(importDialog, "open");
+    require(waitFor([&] { return importDialog->property("opened").toBool(); }), "the open import dialog");
+    QQuickItem *fileField = g_window->activeFocusItem();
+    require(fileField && fileField->objectName() == QStringLiteral("openFileName"), "the file field");
+    fileField->setProperty("text", QStringLiteral("cases-2021-09.csv"));
+    QMetaObject::invokeMethod(importDialog, "accept");
+    shoot(folder, QStringLiteral("24-import-dialog.png"));
+    QMetaObject::invokeMethod(importDialog, "close");
+    require(waitFor([&] { return !importDialog->property("opened").toBool(); }), "the closed import dialog");
+
     fileImport->importFiles(urls);
     require(waitFor([&] { return fileImport->bytesRead() > 0 || !fileImport->running(); }, 120000) &&
                 fileImport->running(),
