@@ -408,9 +408,9 @@ TEST_F(FileImportScreens, AFileThatIsNotCaseDataOrHasABadLineShowsTheFailure)
 
 TEST_F(FileImportScreens, TheMenuAndCtrlOOpenTheFileDialogOnlyWhileNothingRuns)
 {
-    // The dialog is made the first time it opens.
-    const auto caseDialog = [] { return list->findChild<QObject *>(QStringLiteral("caseDataDialog")); };
-    const auto dialogShown = [caseDialog] { return caseDialog() && caseDialog()->property("visible").toBool(); };
+    QObject *caseDialog = list->findChild<QObject *>(QStringLiteral("caseDataDialog"));
+    ASSERT_NE(caseDialog, nullptr);
+    const auto dialogShown = [caseDialog] { return caseDialog->property("visible").toBool(); };
 
     // The menu holds the four entries, each enabled while nothing runs.
     click(shown(QStringLiteral("mainMenuButton")));
@@ -424,12 +424,12 @@ TEST_F(FileImportScreens, TheMenuAndCtrlOOpenTheFileDialogOnlyWhileNothingRuns)
     }
     click(list->findChild<QQuickItem *>(QStringLiteral("importCaseDataItem")));
     ASSERT_TRUE(waitFor(dialogShown));
-    QMetaObject::invokeMethod(caseDialog(), "reject");
+    QMetaObject::invokeMethod(caseDialog, "reject");
     ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
 
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(waitFor(dialogShown));
-    QMetaObject::invokeMethod(caseDialog(), "reject");
+    QMetaObject::invokeMethod(caseDialog, "reject");
     ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
 
     // While a file import waits for its turn to write, neither the key nor the entry opens it.

@@ -3,6 +3,7 @@
 
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Dialogs
 import Tessaly
 
 // The file dialogs that choose case-data files and a population file, handing the choice to
@@ -11,23 +12,11 @@ Item {
     id: root
     required property CaseFileImport fileImport
 
-    // The dialogs themselves are made the first time one opens (their file, not named here as a
-    // type, so that the window's first frame does not load the dialogs' module).
-    property var choosers: null
-    function madeChoosers() {
-        if (!root.choosers) {
-            const component = Qt.createComponent("FileImportChoosers.qml")
-            root.choosers = component.createObject(root, { owner: root })
-            if (!root.choosers)
-                console.error(component.errorString())
-        }
-        return root.choosers
-    }
     function chooseCaseData() {
-        root.madeChoosers()?.caseData.open()
+        caseDataDialog.open()
     }
     function choosePopulation() {
-        root.madeChoosers()?.population.open()
+        populationDialog.open()
     }
     // What accepting the case-data dialog does.
     function caseDataChosen(files) {
@@ -35,5 +24,27 @@ Item {
     }
     function populationChosen(file) {
         return root.fileImport.loadPopulation(file)
+    }
+
+    FileDialog {
+        id: caseDataDialog
+        objectName: "caseDataDialog"
+        title: qsTr("Import case data")
+        fileMode: FileDialog.OpenFiles
+        currentFolder: root.fileImport.startFolder
+        acceptLabel: qsTr("Import")
+        nameFilters: [qsTr("Case data (*.csv *.csv.gz *.gz)"), qsTr("CSV files (*.csv)"),
+            qsTr("Compressed files (*.gz)"), qsTr("All files (*)")]
+        onAccepted: root.caseDataChosen(selectedFiles)
+    }
+    FileDialog {
+        id: populationDialog
+        objectName: "populationDialog"
+        title: qsTr("Load a population file")
+        fileMode: FileDialog.OpenFile
+        currentFolder: root.fileImport.startFolder
+        acceptLabel: qsTr("Load")
+        nameFilters: [qsTr("CSV files (*.csv)"), qsTr("All files (*)")]
+        onAccepted: root.populationChosen(selectedFile)
     }
 }
