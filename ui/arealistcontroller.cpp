@@ -6,6 +6,7 @@
 #include "stats/searchusecase.h"
 #include "ui/appservices.h"
 #include "ui/numberformat.h"
+#include "ui/preferencescontroller.h"
 
 #include <utility>
 
@@ -90,6 +91,11 @@ void AreaListController::start(AppServices &services)
     Q_EMIT ageOptionsChanged();
     Q_EMIT statsHeadingChanged();
     Q_EMIT titleChanged();
+}
+
+QVariantList AreaListController::preferencesShortcuts()
+{
+    return PreferencesController::shortcuts();
 }
 
 QString AreaListController::title() const

@@ -15,6 +15,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -53,6 +54,9 @@ class AreaListController : public QObject, public QQmlParserStatus {
     // The sort order as the header shows it: a Column and whether its order is reversed.
     Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortOrderChanged)
     Q_PROPERTY(bool sortReverse READ sortReverse NOTIFY sortOrderChanged)
+    // The keys that open the Preferences from the list, for its shortcut while the dialog is not
+    // made yet.
+    Q_PROPERTY(QVariantList preferencesShortcuts READ preferencesShortcuts CONSTANT)
 
 public:
     // The header columns, in header order.
@@ -86,6 +90,7 @@ public:
     bool sortReverse() const { return sortOrder().reverse; }
     StatsTexts growthStats() const { return m_growthStats; }
     QString statsNote() const { return m_statsNote; }
+    static QVariantList preferencesShortcuts();
 
     // A header was pressed: changes the sort order by the header rule.
     Q_INVOKABLE void selectSortColumn(int column);

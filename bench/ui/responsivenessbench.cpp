@@ -422,7 +422,15 @@ int main(int argc, char **argv)
     // The compare screen of five areas, its chart showing every day of each.
     const QPointer<tessaly::ui::SeriesChart> detailsChart(chart);
     navigate(*window, "showList");
-    require(waitFor([&] { return !detailsChart || !detailsChart->isVisible(); }), "the list again");
+    // The navigator opens a page only from a settled stack: wait for the move back to end, not
+    // only for the details to be hidden, or the comparison below is never opened.
+    auto *stack = window->findChild<QQuickItem *>(QStringLiteral("stack"));
+    require(stack != nullptr, "the page stack");
+    require(waitFor([&] {
+                return (!detailsChart || !detailsChart->isVisible()) && stack->property("depth").toInt() == 1 &&
+                       !stack->property("busy").toBool();
+            }),
+            "the list again");
     for (int row = 0; row < 5; ++row)
         controller->checked()->toggle(controller->areas()->codeAt(row));
     navigate(*window, "openComparison", controller->checked()->codes());

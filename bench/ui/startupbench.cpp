@@ -4,7 +4,7 @@
 // Time from starting the process to the first rendered frame of the area list, against the same
 // for a program that opens an empty Qt Quick Controls window (bench_ui_emptywindow), both started
 // the same way in the same run. The store holds the sample world's data from an earlier start, as
-// on a user's second start. Prints the medians and the ratio (the target is at most 2), and the
+// on a user's second start. Prints the medians and the ratio (the target is at most 1.5), and the
 // same for the first frame that shows the filled area list.
 //
 // The benchmark runs itself as a child process: "app" is one start of the application, timed to
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     std::printf("start to first frame, empty QML window:         %7.1f ms (median of %d starts)\n", emptyMs, kStarts);
     std::printf("start to first frame, area list:                %7.1f ms (median of %d starts)\n", listMs, kStarts);
     std::printf("start to first frame with the filled area list: %7.1f ms (median of %d starts)\n", filledMs, kStarts);
-    std::printf("ratio area list / empty window: %.2f (target: at most 2)\n", listMs / emptyMs);
-    std::printf("ratio filled area list / empty window: %.2f\n", filledMs / emptyMs);
+    std::printf("ratio area list / empty window: %.2f (target: at most 1.5)\n", listMs / emptyMs);
+    std::printf("ratio filled area list / empty window: %.2f (target: at most 1.5)\n", filledMs / emptyMs);
     return EXIT_SUCCESS;
 }

@@ -397,6 +397,7 @@ TEST_F(FileImportScreens, TheMenuAndCtrlOOpenTheFileDialogOnlyWhileNothingRuns)
     // The menu holds the four entries, each enabled while nothing runs.
     click(shown(QStringLiteral("mainMenuButton")));
     QObject *menu = list->findChild<QObject *>(QStringLiteral("mainMenu"));
+    ASSERT_NE(menu, nullptr) << "the menu is made when its button opens it";
     ASSERT_TRUE(waitFor([menu] { return menu->property("opened").toBool(); }));
     for (const char *name : {"importCaseDataItem", "loadPopulationItem", "bundledPopulationItem", "preferencesItem"}) {
         auto *entry = list->findChild<QQuickItem *>(QString::fromLatin1(name));

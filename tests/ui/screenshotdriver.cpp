@@ -132,9 +132,12 @@ void shootFileImportScreens(const QDir &folder, const tessaly::sampleservice::Sa
     shoot(folder, QStringLiteral("11-first-start-actions.png"));
 
     // The list's menu, open.
+    // The menu is made the first time its button opens it.
+    QObject *menuButton = list->findChild<QObject *>(QStringLiteral("mainMenuButton"));
+    require(menuButton, "the list's menu button");
+    QMetaObject::invokeMethod(menuButton, "openMenu");
     QObject *menu = list->findChild<QObject *>(QStringLiteral("mainMenu"));
     require(menu, "the list's menu");
-    QMetaObject::invokeMethod(menu, "open");
     require(waitFor([&] { return menu->property("opened").toBool(); }), "the open menu");
     shoot(folder, QStringLiteral("14-list-menu.png"));
     QMetaObject::invokeMethod(menu, "close");

@@ -85,8 +85,8 @@ Page {
         sequence: "Ctrl+M"
         enabled: root.StackView.status === StackView.Active
         onActivated: {
-            if (root.wide && mapLoader.item)
-                (mapLoader.item as MapView).map.forceActiveFocus()
+            if (root.wide && root.mapItem)
+                root.mapItem.map.forceActiveFocus()
             else
                 root.navigator.openMap(root.selectedAreaCode)
         }
@@ -97,16 +97,25 @@ Page {
         objectName: "fileImportDialogs"
         fileImport: fileImport
     }
-    PreferencesDialog {
-        id: preferencesDialog
-        parent: Overlay.overlay
+    // The Preferences and the export dialog are made the first time they open, so that the first
+    // frame does not wait for them.
+    function make(file: string, properties: var): QtObject {
+        const component = Qt.createComponent(file)
+        const made = component.createObject(root, properties)
+        if (!made)
+            console.error(component.errorString())
+        return made
     }
+    property Dialog preferencesDialog: null
+    readonly property bool preferencesOpen: root.preferencesDialog?.visible ?? false
     function importCaseData() {
         if (root.importIdle)
             importDialogs.chooseCaseData()
     }
     function openPreferences() {
-        preferencesDialog.open()
+        if (!root.preferencesDialog)
+            root.preferencesDialog = root.make("PreferencesDialog.qml", { parent: Overlay.overlay }) as Dialog
+        root.preferencesDialog?.open()
     }
     Shortcut {
         sequence: "Ctrl+O"
@@ -114,27 +123,30 @@ Page {
         onActivated: root.importCaseData()
     }
     Shortcut {
-        sequences: preferencesDialog.controller.shortcuts
-        enabled: root.StackView.status === StackView.Active && !preferencesDialog.visible
+        sequences: controller.preferencesShortcuts
+        enabled: root.StackView.status === StackView.Active && !root.preferencesOpen
         onActivated: root.openPreferences()
     }
     Shortcut {
         sequence: "Escape"
-        enabled: fileImport.running && root.StackView.status === StackView.Active && !preferencesDialog.visible
+        enabled: fileImport.running && root.StackView.status === StackView.Active && !root.preferencesOpen
         onActivated: fileImport.cancel()
     }
 
-    CsvExportDialog {
-        id: exportDialog
-        title: qsTr("Export the area list as CSV")
-        onFileChosen: file => {
-            const error = controller.listExport.exportCsv(file)
-            if (error !== "")
-                exportDialog.showError(error)
-        }
-    }
+    property var exportDialog: null
     function exportList() {
-        exportDialog.open(controller.listExport.suggestedExportFile())
+        if (!root.exportDialog) {
+            const dialog = root.make("CsvExportDialog.qml", { title: qsTr("Export the area list as CSV") })
+            if (!dialog)
+                return
+            dialog.fileChosen.connect(file => {
+                const error = controller.listExport.exportCsv(file)
+                if (error !== "")
+                    dialog.showError(error)
+            })
+            root.exportDialog = dialog
+        }
+        root.exportDialog.open(controller.listExport.suggestedExportFile())
     }
     Shortcut {
         sequence: "Ctrl+E"
@@ -152,7 +164,7 @@ Page {
     Shortcut {
         sequence: "Escape"
         enabled: controller.updateStatus.hasProgress && !fileImport.running && root.StackView.status === StackView.Active
-                 && !preferencesDialog.visible
+                 && !root.preferencesOpen
         onActivated: controller.updateStatus.cancelUpdate()
     }
 
@@ -417,31 +429,35 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             // Made from its file: an inline component of this page cannot be made by a Loader
-            // under the layout.
+            // under the layout. The map's type is not named in this file, so that a window too
+            // narrow for it does not load it for the first frame.
             source: "MapView.qml"
         }
         Connections {
-            target: mapLoader.item as MapView
+            target: root.mapItem
             function onOpenRequested(areaCode: string) {
                 root.navigator.openDetails(areaCode)
             }
             function onSelectedAreaCodeChanged() {
-                root.selectArea((mapLoader.item as MapView).selectedAreaCode)
+                root.selectArea(root.mapItem.selectedAreaCode)
             }
         }
         Binding {
-            target: mapLoader.item as MapView
+            target: root.mapItem
             property: "listController"
             value: controller
             when: mapLoader.item !== null
         }
         Binding {
-            target: mapLoader.item as MapView
+            target: root.mapItem
             property: "selectedAreaCode"
             value: root.selectedAreaCode
             when: mapLoader.item !== null
         }
     }
+
+    // The map beside the list, while the window is wide enough for it.
+    readonly property var mapItem: mapLoader.item
 
     // The list's chosen row and the map's chosen hexagon show the same area, on the map beside the
     // list and on the map's own page.

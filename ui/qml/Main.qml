@@ -58,17 +58,32 @@ DesktopWindow {
     }
     Shortcut {
         sequence: "F1"
-        enabled: !helpDialog.visible
+        enabled: !(window.helpDialog?.visible ?? false)
         onActivated: window.showHelp()
     }
 
+    // The help and the About box are made the first time they open: the first frame does not
+    // wait for them.
+    property Dialog helpDialog: null
+    property Dialog aboutDialog: null
+    function makeDialog(file: string): Dialog {
+        const component = Qt.createComponent(file)
+        const dialog = component.createObject(Overlay.overlay) as Dialog
+        if (!dialog)
+            console.error(component.errorString())
+        return dialog
+    }
     function showHelp() {
-        aboutDialog.close()
-        helpDialog.open()
+        window.aboutDialog?.close()
+        if (!window.helpDialog)
+            window.helpDialog = window.makeDialog("HelpDialog.qml")
+        window.helpDialog?.open()
     }
     function showAbout() {
-        helpDialog.close()
-        aboutDialog.open()
+        window.helpDialog?.close()
+        if (!window.aboutDialog)
+            window.aboutDialog = window.makeDialog("AboutDialog.qml")
+        window.aboutDialog?.open()
     }
     Connections {
         target: AppCommands
@@ -78,13 +93,5 @@ DesktopWindow {
         function onAboutRequested() {
             window.showAbout()
         }
-    }
-    HelpDialog {
-        id: helpDialog
-        parent: Overlay.overlay
-    }
-    AboutDialog {
-        id: aboutDialog
-        parent: Overlay.overlay
     }
 }

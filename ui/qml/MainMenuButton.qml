@@ -4,12 +4,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tessaly
 
-// The toolbar's overflow menu: importing case data and population files, the preferences, the
-// help and the About box. The screen that places it keeps the shortcuts (the window keeps F1);
-// the entries show them.
+// The button of the toolbar's overflow menu (MainMenu): importing case data and population files,
+// the preferences, the help and the About box. The screen that places it keeps the shortcuts (the
+// window keeps F1); the entries show them.
 ToolButton {
     id: root
     // Whether files can be imported now (not while an update or another import runs).
@@ -27,88 +26,21 @@ ToolButton {
     ToolTip.text: qsTr("Menu")
     ToolTip.visible: hovered
     ToolTip.delay: 500
-    onClicked: menu.visible ? menu.close() : menu.open()
-    Keys.onDownPressed: menu.open()
+    onClicked: root.menu?.visible ? root.menu.close() : root.openMenu()
+    Keys.onDownPressed: root.openMenu()
 
-    // An entry with its shortcut at the trailing edge.
-    component Entry: MenuItem {
-        id: entry
-        property string shortcutText: ""
-        contentItem: RowLayout {
-            spacing: 2 * Theme.spacing
-            Label {
-                text: entry.text
-                color: entry.enabled ? Theme.text : entry.palette.disabled.text
-                Layout.fillWidth: true
-            }
-            Label {
-                text: entry.shortcutText
-                visible: text !== ""
-                color: entry.enabled ? Theme.text : entry.palette.disabled.text
-                opacity: 0.7
+    // The menu is made the first time it opens, so that the window's first frame does not wait
+    // for it.
+    property Menu menu: null
+    function openMenu() {
+        if (!root.menu) {
+            const component = Qt.createComponent("MainMenu.qml")
+            root.menu = component.createObject(root, { button: root }) as Menu
+            if (!root.menu) {
+                console.error(component.errorString())
+                return
             }
         }
-    }
-
-    Menu {
-        id: menu
-        objectName: "mainMenu"
-        y: root.height
-        x: root.width - width
-        // A popup takes the application's palette rather than the window's: the desktop's colours,
-        // dark schemes included, as the window has them.
-        palette.window: Theme.palette.window
-        palette.base: Theme.palette.base
-        palette.text: Theme.text
-        palette.windowText: Theme.text
-        palette.buttonText: Theme.text
-        palette.highlight: Theme.accent
-        palette.highlightedText: Theme.accentText
-        palette.mid: Theme.palette.mid
-        palette.light: Theme.palette.light
-        palette.dark: Theme.palette.dark
-        // Wide enough for the longest entry with its shortcut (Qt 6.4 does not size a menu to them).
-        width: Math.max(280, 2 * Theme.margin + bundledEntry.implicitWidth)
-
-        Entry {
-            objectName: "importCaseDataItem"
-            text: qsTr("Import case data…")
-            shortcutText: qsTr("Ctrl+O")
-            enabled: root.importEnabled
-            onTriggered: root.importCaseData()
-        }
-        MenuSeparator {}
-        Entry {
-            objectName: "loadPopulationItem"
-            text: qsTr("Load population file…")
-            enabled: root.populationEnabled
-            onTriggered: root.loadPopulation()
-        }
-        Entry {
-            id: bundledEntry
-            objectName: "bundledPopulationItem"
-            text: qsTr("Use the bundled population")
-            enabled: root.populationEnabled
-            onTriggered: root.useBundledPopulation()
-        }
-        MenuSeparator {}
-        Entry {
-            objectName: "preferencesItem"
-            text: qsTr("Preferences…")
-            shortcutText: qsTr("Ctrl+,")
-            onTriggered: root.openPreferences()
-        }
-        MenuSeparator {}
-        Entry {
-            objectName: "helpItem"
-            text: qsTr("Help")
-            shortcutText: qsTr("F1")
-            onTriggered: AppCommands.helpRequested()
-        }
-        Entry {
-            objectName: "aboutItem"
-            text: qsTr("About Tessaly")
-            onTriggered: AppCommands.aboutRequested()
-        }
+        root.menu.open()
     }
 }

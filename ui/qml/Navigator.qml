@@ -26,17 +26,33 @@ QtObject {
     }
     // The list hands over the area it shows; the page reads any other from the store.
     function openArea(code: string, heatMap: bool) {
-        if (code !== "")
-            root.push(detailsPage, { areaCode: code, area: root.listController.areas.areaValue(code), showHeatMap: heatMap })
+        if (code !== "") {
+            root.push("AreaDetailsView.qml", {
+                objectName: "areaDetailsView",
+                areaCode: code,
+                area: root.listController.areas.areaValue(code),
+                showHeatMap: heatMap,
+                ageOptions: Qt.binding(() => root.listController.ageOptions)
+            })
+        }
     }
     // The comparison of the areas with `codes`, in that order; nothing with no codes.
     function openComparison(codes) {
-        if (codes.length > 0)
-            root.push(comparePage, { areaCodes: codes })
+        if (codes.length > 0) {
+            root.push("CompareView.qml", {
+                objectName: "compareView",
+                areaCodes: codes,
+                ageOptions: Qt.binding(() => root.listController.ageOptions)
+            })
+        }
     }
     // The growth statistics of the listed areas.
     function openGrowth() {
-        root.push(growthPage, {})
+        root.push("GrowthStatsView.qml", {
+            objectName: "growthStatsView",
+            heading: Qt.binding(() => root.listController.statsHeading),
+            stats: Qt.binding(() => root.listController.growthStats)
+        })
     }
     // The map's page chose an area: the list chooses its row too.
     signal mapAreaSelected(string areaCode)
@@ -44,7 +60,15 @@ QtObject {
     // The map as a page of its own, for windows too narrow to show it beside the list, with the
     // hexagon of `selectedAreaCode` (the list's chosen row) chosen.
     function openMap(selectedAreaCode: string) {
-        root.push(mapPage, { selectedAreaCode: selectedAreaCode })
+        const page = root.push("MapPage.qml", {
+            objectName: "mapPage",
+            listController: root.listController,
+            selectedAreaCode: selectedAreaCode
+        })
+        if (page) {
+            page.selectedAreaCodeChanged.connect(() => root.mapAreaSelected(page.selectedAreaCode))
+            page.openRequested.connect(code => root.openDetails(code))
+        }
     }
     // Back to the list from any depth.
     function showList() {
@@ -58,42 +82,16 @@ QtObject {
     }
 
     // A page is opened only from a settled stack: a second click or Enter during the move does not
-    // open the page twice.
-    function push(page: Component, properties: var) {
-        if (!root.stack.busy)
-            root.stack.push(page, properties)
-    }
-
-    readonly property Component growthPage: Component {
-        GrowthStatsView {
-            objectName: "growthStatsView"
-            heading: root.listController.statsHeading
-            stats: root.listController.growthStats
-            onBack: root.back()
-        }
-    }
-    readonly property Component comparePage: Component {
-        CompareView {
-            objectName: "compareView"
-            ageOptions: root.listController.ageOptions
-            onBack: root.back()
-        }
-    }
-    readonly property Component mapPage: Component {
-        MapPage {
-            id: mapPageItem
-            objectName: "mapPage"
-            listController: root.listController
-            onSelectedAreaCodeChanged: root.mapAreaSelected(mapPageItem.selectedAreaCode)
-            onBack: root.back()
-            onOpenRequested: code => root.openDetails(code)
-        }
-    }
-    readonly property Component detailsPage: Component {
-        AreaDetailsView {
-            objectName: "areaDetailsView"
-            ageOptions: root.listController.ageOptions
-            onBack: root.back()
-        }
+    // open the page twice. Each page is made from its file the first time it opens, so that the
+    // first frame of the list does not wait for the pages above it. Returns the page, or null.
+    function push(file: string, properties: var): Item {
+        if (root.stack.busy)
+            return null
+        const page = root.stack.push(file, properties)
+        if (page)
+            page.back.connect(root.back)
+        else
+            console.error("Could not open", file)
+        return page
     }
 }
