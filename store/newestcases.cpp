@@ -63,7 +63,8 @@ NewestCaseReader::NewestCaseReader(Context &context, const std::vector<std::stri
     // Through the index, each band's rows are stepped and merged: for any number of bands that
     // reads no other band's rows, and is faster than the key's order even for all of them.
     if (!m_ages.empty()) {
-        sqlite3_stmt *exists = connection.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1");
+        sqlite3_stmt *exists =
+            connection.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1");
         sqlite3_bind_text(exists, 1, schema::kCasesByBandIndex, -1, SQLITE_STATIC);
         const int rc = sqlite3_step(exists);
         m_byBand = rc == SQLITE_ROW && sqlite3_column_int(exists, 0) != 0;
@@ -121,9 +122,9 @@ void NewestCaseReader::read(const std::string &areaCode, std::size_t limit, Rows
         sqlite3_bind_text(statement, 1, areaCode.data(), int(areaCode.size()), SQLITE_STATIC);
     try {
         if (m_byBand)
-            readMerged(areaCode, limit, rows);
+            readMerged(limit, rows);
         else
-            readInKeyOrder(areaCode, limit, rows);
+            readInKeyOrder(limit, rows);
     } catch (...) {
         for (auto *statement : m_statements)
             sqlite3_reset(statement);
@@ -133,7 +134,7 @@ void NewestCaseReader::read(const std::string &areaCode, std::size_t limit, Rows
         sqlite3_reset(statement);
 }
 
-void NewestCaseReader::readInKeyOrder(const std::string &, std::size_t limit, Rows &rows)
+void NewestCaseReader::readInKeyOrder(std::size_t limit, Rows &rows)
 {
     sqlite3_stmt *statement = m_statements.front();
     // No limit reads every row, as a fetch without one does.
@@ -153,7 +154,7 @@ void NewestCaseReader::readInKeyOrder(const std::string &, std::size_t limit, Ro
         m_context.m_connection->fail("fetching", rc);
 }
 
-void NewestCaseReader::readMerged(const std::string &, std::size_t limit, Rows &rows)
+void NewestCaseReader::readMerged(std::size_t limit, Rows &rows)
 {
     const std::size_t wanted = limit ? limit : std::numeric_limits<std::size_t>::max();
     const auto step = [&](sqlite3_stmt *statement) {

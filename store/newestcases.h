@@ -41,8 +41,8 @@ public:
     bool readsByBand() const { return m_byBand; }
 
 private:
-    void readMerged(const std::string &areaCode, std::size_t limit, Rows &rows);
-    void readInKeyOrder(const std::string &areaCode, std::size_t limit, Rows &rows);
+    void readMerged(std::size_t limit, Rows &rows);
+    void readInKeyOrder(std::size_t limit, Rows &rows);
 
     Context &m_context;
     std::vector<std::string> m_ages; // distinct, in descending text order

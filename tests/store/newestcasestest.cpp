@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tessaly developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/container.h"
 #include "store/newestcases.h"
+#include "store/container.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +92,16 @@ TEST(NewestCaseReader, ReadsWhatAFetchWithTheSameOrderAndLimitReads)
     const auto container = Container::open(dir.file());
     fill(*container);
     const std::vector<std::vector<std::string>> selections = {
-        {"00_04"}, {"05_09"}, {"10_14"}, {"90+"}, {"15_19"}, {"05_09", "00_04"}, {"00_04", "05_09", "10_14", "90+"},
-        {"10_14", "15_19"}, {"10_14", "10_14", "00_04"}, {"90+", "05_09"},
+        {"00_04"},
+        {"05_09"},
+        {"10_14"},
+        {"90+"},
+        {"15_19"},
+        {"05_09", "00_04"},
+        {"00_04", "05_09", "10_14", "90+"},
+        {"10_14", "15_19"},
+        {"10_14", "10_14", "00_04"},
+        {"90+", "05_09"},
     };
     const std::vector<std::size_t> limits = {0, 1, 2, 7, 30, 62, 124, 248, 1000};
     for (const bool indexed : {false, true}) {
@@ -128,7 +136,9 @@ namespace {
 std::vector<AreaAgeDateCases> allRows(Context &context)
 {
     return context.fetch<AreaAgeDateCases>(
-        {{}, {{&AreaAgeDateCases::areaCode, true}, {&AreaAgeDateCases::date, true}, {&AreaAgeDateCases::age, true}}, 0});
+        {{},
+         {{&AreaAgeDateCases::areaCode, true}, {&AreaAgeDateCases::date, true}, {&AreaAgeDateCases::age, true}},
+         0});
 }
 
 } // namespace
