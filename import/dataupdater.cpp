@@ -97,6 +97,7 @@ void DataUpdater::stop()
     if (isMainThread())
         m_main->stopped = true;
     m_stop.request_stop();
+    stopIndexBuild();
     m_job.join();
     m_populationJob.join();
 }
@@ -288,6 +289,35 @@ void DataUpdater::update()
         throw UpdateCancelled();
 }
 
+std::stop_token DataUpdater::beginIndexBuild()
+{
+    std::lock_guard lock(m_cancelMutex);
+    m_indexStop = std::stop_source();
+    if (m_stop.stop_requested())
+        m_indexStop.request_stop();
+    return m_indexStop.get_token();
+}
+
+void DataUpdater::stopIndexBuild()
+{
+    std::lock_guard lock(m_cancelMutex);
+    if (m_indexStop.stop_possible())
+        m_indexStop.request_stop();
+}
+
+void DataUpdater::buildIndexes(std::stop_token stop)
+{
+    // Built after the import rather than kept up to date by its inserts, which it would slow; the
+    // reads that use it work without it meanwhile.
+    try {
+        const auto container = m_controller.container();
+        if (!container->isReadOnly() && !container->hasCasesByBandIndex() && container->buildCasesByBandIndex(stop))
+            container->checkpoint();
+    } catch (const std::exception &error) {
+        logLine(std::string("Building the index of case rows by band failed: ") + error.what());
+    }
+}
+
 void DataUpdater::cancel()
 {
     std::lock_guard lock(m_cancelMutex);
@@ -427,13 +457,19 @@ void DataUpdater::startUpdate(std::function<void(const UpdateOutcome &)> done)
         std::lock_guard lock(m_cancelMutex);
         m_updateStop = std::stop_source();
     }
+    stopIndexBuild();
     m_job.start([this, main = m_main, done = std::move(done)] {
         UpdateOutcome outcome = runUpdate();
+        // Only an update that reached the end of the data has written what the index covers.
+        const bool complete = m_options.buildIndexesAfterImport && outcome.succeeded() && !outcome.moreDataWaiting;
+        const std::stop_token indexStop = complete ? beginIndexBuild() : std::stop_token();
         postToMainThread([main, done, outcome] {
             main->updating = false;
             if (done)
                 done(outcome);
         });
+        if (complete)
+            buildIndexes(indexStop);
     });
 }
 
@@ -654,13 +690,18 @@ void DataUpdater::startFileImport(std::vector<std::filesystem::path> files,
         std::lock_guard lock(m_cancelMutex);
         m_updateStop = std::stop_source();
     }
+    stopIndexBuild();
     m_job.start([this, main = m_main, files = std::move(files), done = std::move(done)] {
         FileImportOutcome outcome = runFileImport(files);
+        const bool complete = m_options.buildIndexesAfterImport && outcome.succeeded();
+        const std::stop_token indexStop = complete ? beginIndexBuild() : std::stop_token();
         postToMainThread([main, done, outcome] {
             main->updating = false;
             if (done)
                 done(outcome);
         });
+        if (complete)
+            buildIndexes(indexStop);
     });
 }
 

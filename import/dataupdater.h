@@ -51,6 +51,10 @@ struct DataUpdaterOptions {
     // Today's date, which bounds the dates of case rows (tomorrow at the latest); the system
     // clock's local date when null.
     std::function<QDate()> today = {};
+    // After an update that reaches the end of the data, or a file import, build the store's
+    // index of case rows by band if it lacks it (on the job thread, after the end is announced;
+    // the next update, file import or stop() interrupts it). The application sets it.
+    bool buildIndexesAfterImport = false;
 };
 
 // Which population the store holds: the bundled file's, or a file loaded at run time.
@@ -199,6 +203,14 @@ private:
     void queuePopulationJob(std::function<void()> work);
     void startNextPopulationJob();
     void importPages(UpdateOutcome &outcome);
+    // After a complete import, on the job thread: the stop of the index build that follows it
+    // (see buildIndexes()). Made before the import's end is announced, so that whatever the
+    // announcement starts next can stop the build.
+    std::stop_token beginIndexBuild();
+    // Builds the store's index of case rows by area and band if it lacks it, unless `stop` ends
+    // it first (the next complete import builds it then). Failures are logged, never thrown.
+    void buildIndexes(std::stop_token stop);
+    void stopIndexBuild();
     bool updateStopped() const { return m_updateToken.stop_requested(); }
 
     store::StoreHandle m_controller;
@@ -212,6 +224,9 @@ private:
     // The running update's own stop: cancel() or stop() requests it. Guarded by m_cancelMutex.
     std::mutex m_cancelMutex;
     std::stop_source m_updateStop{std::nostopstate};
+    // The stop of the index build after an import: the next update or file import, and stop(),
+    // request it. Guarded by m_cancelMutex.
+    std::stop_source m_indexStop{std::nostopstate};
     // Its token, read by the update's thread only.
     std::stop_token m_updateToken;
     UpdateJob m_job;

@@ -6,6 +6,7 @@
 #include "stats/weeklyrates.h"
 #include "store/connection.h"
 #include "store/context.h"
+#include "store/newestcases.h"
 
 #include <algorithm>
 #include <span>
@@ -13,7 +14,6 @@
 
 namespace tessaly::stats {
 
-using store::AreaAgeDateCases;
 using store::AreaAgeDemographics;
 using store::AreaCodeName;
 using store::Predicate;
@@ -88,32 +88,20 @@ std::optional<std::vector<std::optional<std::string>>> rateEachArea(store::Conte
 {
     std::vector<std::optional<std::string>> newestDates;
     newestDates.reserve(areas.size());
-    using Where = Predicate<AreaAgeDateCases>;
-    const Where agePredicate = Where::in(&AreaAgeDateCases::age, ages);
-    Query<AreaAgeDateCases> query;
-    // Newest first; the age order only settles ties within one date, which the key serves as well.
-    query.order = {{&AreaAgeDateCases::date, false}, {&AreaAgeDateCases::age, false}};
-    // Two weeks for the rate and growth; the trend's eight weeks of daily seven-day sums reach
-    // six days further back.
+    // Newest first, and by age within a date; two weeks for the rate and growth, and the trend's
+    // eight weeks of daily seven-day sums reach six days further back.
     const std::size_t rateRows = 14 * ages.size();
-    query.limit = std::max(rateRows, (trendDays + 6) * ages.size());
-
-    std::vector<std::int32_t> cases;
+    const std::size_t limit = std::max(rateRows, (trendDays + 6) * ages.size());
+    store::NewestCaseReader reader(context, ages);
+    store::NewestCaseReader::Rows rows;
     for (auto &area : areas) {
         if (stop.stop_requested())
             return std::nullopt;
-        query.where = Where::equals(&AreaAgeDateCases::areaCode, area.id) && agePredicate;
-        const auto records = context.fetch(query);
-        cases.clear();
-        for (const auto &record : records)
-            cases.push_back(record.cases);
-        if (!records.empty() && !records.front().date.empty())
-            newestDates.push_back(records.front().date);
-        else
-            newestDates.emplace_back();
-        const std::span<const std::int32_t> rows(cases);
-        area = withWeeklyRates(std::move(area), rows.first(std::min(rows.size(), rateRows)), ages);
-        area.rateTrend = rateTrend(rows, ages.size(), area.population(ages));
+        reader.read(area.id, limit, rows);
+        newestDates.push_back(std::move(rows.newestDate));
+        const std::span<const std::int32_t> cases(rows.cases);
+        area = withWeeklyRates(std::move(area), cases.first(std::min(cases.size(), rateRows)), ages);
+        area.rateTrend = rateTrend(cases, ages.size(), area.population(ages));
     }
     return newestDates;
 }

@@ -218,6 +218,58 @@ std::optional<std::string> Container::newestStoredCaseDate() const
     return date;
 }
 
+namespace {
+
+bool hasIndex(Connection &connection, const char *name)
+{
+    sqlite3_stmt *statement =
+        connection.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(statement);
+    const bool found = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) != 0;
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW)
+        connection.fail("looking for an index", rc);
+    return found;
+}
+
+} // namespace
+
+bool Container::hasCasesByBandIndex() const
+{
+    return hasIndex(*openConnection(), schema::kCasesByBandIndex);
+}
+
+bool Container::buildCasesByBandIndex(std::stop_token stop)
+{
+    if (isReadOnly())
+        return false;
+    auto connection = openConnection();
+    if (hasIndex(*connection, schema::kCasesByBandIndex))
+        return true;
+    if (stop.stop_requested())
+        return false;
+    const WriteTurn turn = takeWriteTurn();
+    // SQLite asks every few thousand steps whether to go on; a stop makes the statement fail as
+    // interrupted, and the transaction is rolled back.
+    sqlite3_progress_handler(
+        connection->handle(), 4096,
+        [](void *token) { return static_cast<std::stop_token *>(token)->stop_requested() ? 1 : 0; }, &stop);
+    connection->exec("BEGIN IMMEDIATE");
+    try {
+        connection->exec(schema::createCasesByBandIndex().c_str());
+        connection->exec("COMMIT");
+    } catch (const StoreError &) {
+        sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_progress_handler(connection->handle(), 0, nullptr, nullptr);
+        if (stop.stop_requested())
+            return false;
+        throw;
+    }
+    sqlite3_progress_handler(connection->handle(), 0, nullptr, nullptr);
+    return true;
+}
+
 Container::Container(std::filesystem::path path, OpenMode mode) : m_path(std::move(path)), m_mode(mode) {}
 
 Container::~Container() = default;

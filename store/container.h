@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -89,6 +90,14 @@ public:
     void setImportState(const ImportState &state);
     // The newest well-formed case date stored, if any; reads the whole case table.
     std::optional<std::string> newestStoredCaseDate() const;
+
+    // Whether the store has the case table's index by area and band (see schema.h).
+    bool hasCasesByBandIndex() const;
+    // Builds that index unless the store has it, in one transaction, waiting for the write turn.
+    // Meant for the end of an import: it reads the whole case table. A stop requested meanwhile
+    // abandons it, leaving the store as it was. Returns whether the store has the index afterwards
+    // (never for a read-only store). Throws StoreError for any other failure.
+    bool buildCasesByBandIndex(std::stop_token stop = {});
 
     using ChangeObserver = std::function<void(RecordType type, const Context *origin)>;
     ObserverId addChangeObserver(ChangeObserver observer);

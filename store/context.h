@@ -167,6 +167,7 @@ private:
     Context(Container &container, std::unique_ptr<Connection> connection);
 
     friend class BatchWriter;
+    friend class NewestCaseReader;
     std::size_t count(RecordType type, const QueryParts &query);
     // Announces a commit of `type` now, or at the commit of the open transaction.
     void changed(RecordType type);

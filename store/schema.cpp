@@ -83,6 +83,13 @@ ALTER TABLE AreaAgeDateCasesCompact RENAME TO AreaAgeDateCases;
     return statements;
 }
 
+const std::string &createCasesByBandIndex()
+{
+    static const std::string statement = std::string("CREATE INDEX IF NOT EXISTS ") + kCasesByBandIndex +
+                                         " ON AreaAgeDateCases (areaCode, age, date DESC, cases)";
+    return statement;
+}
+
 bool dateKey(std::string_view date, long long &key)
 {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-')

@@ -31,6 +31,13 @@ constexpr int kLayoutVersion = 1;
 // current one, in place; run inside a transaction on a connection with the store's functions.
 const std::string &migrationFromLayout0();
 
+// The index that lists each area's case rows band by band, newest first, with their counts: what
+// a rate over a few bands reads, without stepping over the other bands' rows. It is built once a
+// complete import has written the table (keeping it up to date during a first import would slow
+// every insert), so a store may lack it and every read must work without it.
+constexpr const char *kCasesByBandIndex = "AreaAgeDateCasesByBand";
+const std::string &createCasesByBandIndex();
+
 // Dates are kept compactly: a date in the form yyyy-MM-dd becomes the integer yyyyMMdd, whose order
 // is the text's order; any other text is kept as it stands (and sorts after every such integer).
 // Returns whether `date` has the compact form, and its integer.

@@ -18,11 +18,19 @@ namespace tessaly::ui {
 namespace {
 // The dynamic property of a QML engine that holds the services provided to it.
 constexpr const char *engineProperty = "tessalyAppServices";
+
+std::unique_ptr<importer::DataUpdater> makeUpdater(const store::StoreHandle &controller)
+{
+    importer::DataUpdaterOptions options;
+    // The rates of a few bands read the case rows through it once an import is complete.
+    options.buildIndexesAfterImport = true;
+    return std::make_unique<importer::DataUpdater>(controller, std::move(options));
+}
 } // namespace
 
 AppServices::AppServices(store::StoreHandle controller, std::unique_ptr<importer::DataUpdater> updater, QObject *parent)
     : QObject(parent), m_controller(std::move(controller)),
-      m_updater(updater ? std::move(updater) : std::make_unique<importer::DataUpdater>(m_controller)),
+      m_updater(updater ? std::move(updater) : makeUpdater(m_controller)),
       m_worker(std::make_unique<store::DatabaseWorker>(m_controller.container())),
       m_ageOptions(std::make_unique<ages::AgeOptions>()), m_search(std::make_unique<stats::SearchUseCase>(*m_worker)),
       m_weekHistory(std::make_unique<stats::WeekHistoryService>(*m_worker))

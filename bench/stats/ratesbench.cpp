@@ -138,6 +138,11 @@ int main(int argc, char **argv)
     tessaly::store::StoreHandle controller(tessaly::store::Container::open(folder / "Tessaly.sqlite"));
     if (!filled)
         tessaly::test::fillFromSampleService(controller, world, folder);
+    // The app builds its index of case rows by area and band once an import is complete.
+    const auto indexStarted = Clock::now();
+    const bool indexed = controller.container()->buildCasesByBandIndex();
+    std::printf("index by area and band: %s, %.0f ms\n", indexed ? "present" : "MISSING",
+                ms(Clock::now() - indexStarted));
     const auto context = controller.container()->newBackgroundContext();
     std::printf("store: %s to %s, %zu case records\n", world.firstDate.c_str(), world.lastDate.c_str(),
                 context->count<tessaly::store::AreaAgeDateCases>());
@@ -157,6 +162,9 @@ int main(int argc, char **argv)
     bool withinTargets = true;
     const std::vector<std::pair<const char *, std::vector<std::string>>> selections = {
         {"one band 10_14", {"10_14"}},
+        {"four bands 00_04 to 15_19", {"00_04", "05_09", "10_14", "15_19"}},
+        {"nine bands 20_24 to 60_64",
+         {"20_24", "25_29", "30_34", "35_39", "40_44", "45_49", "50_54", "55_59", "60_64"}},
         {"all 19 bands", tessaly::sampleservice::World::fiveYearBands()},
     };
     std::optional<tessaly::stats::AreaRates> kept;

@@ -39,6 +39,8 @@ struct Layout {
     int ids;         // 1: binds (area id, yyyymmdd, label); 2: (area code, yyyymmdd, label); 0: texts
     bool sortedPage; // writes each page of 6,000 rows in key order (area, date, label)
     bool dateDescending = std::string_view(create).find("date DESC") != std::string_view::npos;
+    // Run once every record is written, timed on its own (an index built after the import).
+    const char *afterImport = nullptr;
 };
 
 void check(int rc, sqlite3 *db)
@@ -143,6 +145,11 @@ int main(int argc, char **argv)
          "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
          "age DESC)) WITHOUT ROWID; CREATE INDEX cb ON c (areaCode, age, date DESC, cases)",
          "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true},
+        {"the store's, page sorted, then index (areaCode, age, date DESC, cases)",
+         "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, date DESC, "
+         "age DESC)) WITHOUT ROWID",
+         "INSERT INTO c VALUES (?1, ?3, ?2, ?4) ON CONFLICT DO UPDATE SET cases = excluded.cases", 2, true, true,
+         "CREATE INDEX cb ON c (areaCode, age, date DESC, cases)"},
         {"(areaCode text, age text, yyyymmdd DESC) WITHOUT ROWID, page sorted",
          "CREATE TABLE c (areaCode TEXT, date INTEGER, age TEXT, cases INTEGER, PRIMARY KEY (areaCode, age, date "
          "DESC)) WITHOUT ROWID",
@@ -209,6 +216,12 @@ int main(int argc, char **argv)
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         sqlite3_finalize(insert);
+        double afterSeconds = 0;
+        if (layout.afterImport) {
+            const auto started = Clock::now();
+            check(sqlite3_exec(db, layout.afterImport, nullptr, nullptr, nullptr), db);
+            afterSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+        }
         check(sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), db);
         sqlite3_close(db);
         const double rate = double(records.size()) / seconds;
@@ -216,6 +229,9 @@ int main(int argc, char **argv)
             baseRate = rate;
         std::printf("%-62s %5.1f bytes/record  %8.0f records/s  (ratio to baseline %.2f)\n", layout.name,
                     double(fs::file_size(file)) / double(records.size()), rate, rate / baseRate);
+        if (layout.afterImport)
+            std::printf("%-62s %5.2f s after the import's %.2f s (%.2f of it)\n", "  then", afterSeconds, seconds,
+                        afterSeconds / seconds);
         fs::remove(file);
     }
     fs::remove_all(dir);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using tessaly::stats::AreaRates;
 using tessaly::stats::RatedAreas;
 using tessaly::test::StatsStore;
@@ -78,4 +80,43 @@ TEST(AreaRates, AStopRequestEndsTheComputationWithoutResult)
     std::stop_source stop;
     stop.request_stop();
     context->run([&] { EXPECT_FALSE(tessaly::stats::computeAreaRates(*context, {"10_14"}, stop.get_token())); });
+}
+
+// The rates read through the store's index by band are those read in its key's order, for bands
+// with gaps, bands that end on other dates and a band without rows.
+TEST(AreaRates, TheIndexByBandChangesNoFigure)
+{
+    StatsStore store;
+    fill(store);
+    std::vector<tessaly::store::AreaAgeDateCases> gappy;
+    const QDate newest(2021, 11, 30);
+    for (const char *code : {"E1", "E2", "E3"})
+        for (int day = 0; day < 90; ++day)
+            if (day % 4 != 1 && (day < 20 || day > 30))
+                gappy.push_back({"00_04", code, day % 9, StatsStore::dateText(newest.addDays(-day))});
+    store.write(gappy);
+    for (const char *code : {"E1", "E2", "E3", "E4", "E5", "E7", "E8"})
+        store.populations(code, {{"00_04", 70000}, {"15_19", 80000}});
+
+    const std::vector<std::vector<std::string>> selections = {
+        {"00_04"}, {"15_19"}, {"00_04", "10_14"}, {"05_09", "10_14", "00_04"}, {"15_19", "05_09"}};
+    std::vector<AreaRates> inKeyOrder;
+    auto context = store.container()->newBackgroundContext();
+    for (const auto &ages : selections)
+        inKeyOrder.push_back(*context->run([&] { return tessaly::stats::computeAreaRates(*context, ages); }));
+    ASSERT_TRUE(store.container()->buildCasesByBandIndex());
+    for (std::size_t i = 0; i < selections.size(); ++i) {
+        const auto byBand = context->run([&] { return tessaly::stats::computeAreaRates(*context, selections[i]); });
+        ASSERT_TRUE(byBand);
+        ASSERT_EQ(byBand->areas.size(), inKeyOrder[i].areas.size());
+        for (std::size_t a = 0; a < byBand->areas.size(); ++a) {
+            const auto &[got, want] = std::tie(byBand->areas[a], inKeyOrder[i].areas[a]);
+            const std::string label = want.area.id + " with " + std::to_string(selections[i].size()) + " bands";
+            EXPECT_EQ(got.area, want.area) << label;
+            EXPECT_EQ(got.newestDate, want.newestDate) << label;
+        }
+    }
+    // The fixture reaches the cases that matter: rates from gappy rows, and none without rows.
+    EXPECT_TRUE(inKeyOrder[0].areas[1].area.lastWeekCaseRate);
+    EXPECT_FALSE(inKeyOrder[1].areas[0].area.lastWeekCaseRate);
 }

@@ -125,6 +125,12 @@ int run(const ImportOptions &options, std::ostream &out, std::ostream &err)
     out.flush();
     if (outcome.error)
         return failed(outcome.error);
+    // What the app does after an import: the index its rates read, built once the rows are in.
+    try {
+        container->buildCasesByBandIndex();
+    } catch (...) {
+        return failed(std::current_exception());
+    }
     return out ? Success : ImportFailed;
 }
 
