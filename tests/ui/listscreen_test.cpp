@@ -289,9 +289,10 @@ TEST_F(ListScreen, ResortedRowsEndInTheirPlacesOnABusyMachine)
 {
     struct Case {
         const char *what;
-        int firstFrameMs;    // how long the first frame after the click is held up
-        int stallMs;         // how long each later turn of the event loop is held up
-        bool relayoutMidway; // the list lays its rows out again during the move
+        int firstFrameMs;             // how long the first frame after the click is held up
+        int stallMs;                  // how long each later turn of the event loop is held up
+        bool relayoutMidway;          // the list lays its rows out again during the move
+        bool followChosenRow = false; // the chosen row moves far, and the list scrolls after it
     };
     const Case cases[] = {
         {"the first frame after the move's time", 400, 0, false},
@@ -299,13 +300,26 @@ TEST_F(ListScreen, ResortedRowsEndInTheirPlacesOnABusyMachine)
         {"slow frames", 0, 120, false},
         {"slow frames and a relayout", 0, 120, true},
         {"a late first frame, then slow ones", 350, 90, true},
+        {"the chosen row moves out of view", 0, 0, false, true},
+        {"the chosen row moves out of view on a busy machine", 300, 90, false, true},
     };
     const QColor separator = item("rowsBackground")->property("color").value<QColor>();
     const char *headers[] = {"growthHeader", "nameHeader"};
     int headerIndex = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        click(item(headers[headerIndex++ % 2]));
+        view()->setProperty("currentIndex", c.followChosenRow ? 0 : -1);
+        QMetaObject::invokeMethod(view(), "positionViewAtBeginning");
+        const QString chosen = c.followChosenRow ? controller->areas()->codeAt(0) : QString();
+        if (c.followChosenRow) {
+            // By keyboard: the list had the focus, the header takes it and Space sorts.
+            view()->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+            QTest::keyClick(window, Qt::Key_Space);
+            ++headerIndex;
+        } else {
+            click(item(headers[headerIndex++ % 2]));
+        }
         ASSERT_TRUE(list->property("sortAnimating").toBool());
         QThread::msleep(c.firstFrameMs);
         QCoreApplication::processEvents();
@@ -330,12 +344,23 @@ TEST_F(ListScreen, ResortedRowsEndInTheirPlacesOnABusyMachine)
         const qreal rowStep = listRow(0) ? listRow(0)->height() + rows->property("spacing").toReal() : 0;
         ASSERT_GT(rowStep, 0);
         const qreal originY = rows->property("originY").toReal();
-        for (int row = 0; row < 12; ++row) {
+        const qreal contentY = rows->property("contentY").toReal();
+        const int count = controller->areas()->rowCount();
+        // Every row in view is there, in its place.
+        const int first = int((contentY - originY) / rowStep);
+        const int last = std::min(count - 1, int((contentY - originY + rows->height() - 1) / rowStep));
+        ASSERT_GT(last, first + 8);
+        for (int row = first; row <= last; ++row) {
             QQuickItem *shown = listRow(row);
-            ASSERT_NE(shown, nullptr) << "row " << row;
+            ASSERT_NE(shown, nullptr) << "row " << row << " is missing from the view";
             EXPECT_NEAR(shown->y() - originY, row * rowStep, 0.5) << "row " << row << " is out of its place";
         }
-        EXPECT_NEAR(rows->property("contentY").toReal(), originY, 0.5) << "the list stays at its top";
+        if (c.followChosenRow) {
+            const int current = rows->property("currentIndex").toInt();
+            EXPECT_EQ(controller->areas()->codeAt(current), chosen) << "the chosen row stays chosen";
+        } else {
+            EXPECT_NEAR(contentY, originY, 0.5) << "the list stays at its top";
+        }
         EXPECT_LE(separatorBlockHeight(window, rows, separator), 1) << "in the resting list";
     }
 }
