@@ -365,6 +365,49 @@ TEST_F(ListScreen, ResortedRowsEndInTheirPlacesOnABusyMachine)
     }
 }
 
+// A re-sort by keyboard with a chosen row that lands just below the view: the list scrolls after it
+// while the rows move, and at rest every row in view is there, in its place.
+TEST_F(ListScreen, AResortThatScrollsAfterTheChosenRowLeavesNoHole)
+{
+    const auto &rows = controller->areas()->rows();
+    std::vector<std::pair<double, int>> byGrowth;
+    for (int i = 0; i < int(rows.size()); ++i)
+        byGrowth.push_back({rows[i].lastWeekCaseGrowth.value_or(-1e9), i});
+    std::stable_sort(byGrowth.begin(), byGrowth.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    int chosenRow = -1;
+    for (int rank = 18; rank < 60 && chosenRow < 0; ++rank) {
+        if (byGrowth[std::size_t(rank)].second < 10)
+            chosenRow = byGrowth[std::size_t(rank)].second;
+    }
+    ASSERT_GE(chosenRow, 0) << "no row in view that sorts just below it";
+    const QString chosen = controller->areas()->codeAt(chosenRow);
+    view()->setProperty("currentIndex", chosenRow);
+    view()->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusName(), "growthHeader");
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([] {
+        window->grabWindow();
+        return !list->property("sortAnimating").toBool();
+    }));
+    window->grabWindow();
+
+    QQuickItem *rowsView = view();
+    const qreal rowStep = listRow(0) ? listRow(0)->height() + rowsView->property("spacing").toReal()
+                                     : (listRow(rowsView->property("currentIndex").toInt())->height() + 1);
+    const qreal originY = rowsView->property("originY").toReal();
+    const qreal contentY = rowsView->property("contentY").toReal();
+    const int first = int((contentY - originY) / rowStep);
+    const int last = int((contentY - originY + rowsView->height() - 1) / rowStep);
+    for (int row = first; row <= last; ++row) {
+        QQuickItem *shown = listRow(row);
+        ASSERT_NE(shown, nullptr) << "row " << row << " is missing from the view";
+        EXPECT_NEAR(shown->y() - originY, row * rowStep, 0.5) << "row " << row;
+    }
+    EXPECT_EQ(controller->areas()->codeAt(rowsView->property("currentIndex").toInt()), chosen);
+    EXPECT_LE(separatorBlockHeight(window, rowsView, item("rowsBackground")->property("color").value<QColor>()), 1);
+}
+
 TEST_F(ListScreen, TheMoveIsSkippedWhileAnUpdateRuns)
 {
     service->setFaults({tessaly::sampleservice::Fault{tessaly::sampleservice::Fault::Kind::Slow, 0}});

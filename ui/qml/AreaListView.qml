@@ -506,6 +506,8 @@ Page {
                 list.forceLayout()
                 list.placeRows()
             }
+            if (!list.rowsConsistent())
+                list.rebuildRows()
         }
     }
 

@@ -50,6 +50,27 @@ ListView {
         }
         return true
     }
+    // Whether each row in view is shown by the item made for it. A move during which the view
+    // scrolls after the chosen row can leave the list's record of which item shows which row off by
+    // a few rows, and a hole where a row should be.
+    function rowsConsistent(): bool {
+        const first = Math.max(0, list.indexAt(0, list.contentY))
+        for (let index = first; index < Math.min(list.count, first + Math.ceil(list.height / 20) + 2); ++index) {
+            const row = list.itemAtIndex(index) as AreaRow
+            if (row && row.index !== index)
+                return false
+        }
+        return true
+    }
+    // Makes the rows again, keeping the chosen row and the place in the list.
+    function rebuildRows() {
+        const current = list.currentIndex
+        const top = list.contentY
+        list.model = null
+        list.model = Qt.binding(() => list.areas)
+        list.currentIndex = current
+        list.contentY = top
+    }
     // Puts every row the list holds in its place at once.
     function placeRows() {
         for (let index = 0; index < list.count; ++index) {
