@@ -9,10 +9,14 @@
 //
 // The benchmark runs itself as a child process: "app" is one start of the application, timed to
 // its first frame; "filled" is one start timed to the first frame whose area list has rows;
-// "prepare" fills the store once from the sample service.
+// "prepare" fills the store once from the sample service and waits for the index the app builds
+// after a complete update, as a store is once the app has run to the end of its first update.
+// The filled list is timed once more on the same store without that index: a first run quit
+// before the index was made.
 
 #include "app/tessalyapp.h"
 #include "store/container.h"
+#include "store/schema.h"
 #include "tools/sampleservice/sampleservice.h"
 #include "ui/arealistcontroller.h"
 
@@ -24,6 +28,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,9 +78,36 @@ int runApp(int argc, char **argv, bool prepare, bool filled = false)
     }
     auto *list = tessaly.window()->findChild<QQuickItem *>(QStringLiteral("areaList"));
     auto *controller = list->property("controller").value<tessaly::ui::AreaListController *>();
-    QObject::connect(controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, &app,
-                     [](bool ok) { QCoreApplication::exit(ok ? EXIT_SUCCESS : EXIT_FAILURE); });
+    auto container = ::tessaly::store::Container::open(::tessaly::store::Container::defaultLocation(),
+                                                       ::tessaly::store::Container::OpenMode::ReadOnly);
+    QTimer indexWait;
+    QObject::connect(&indexWait, &QTimer::timeout, &app, [&container] {
+        if (container->hasCasesByBandIndex())
+            QCoreApplication::exit(EXIT_SUCCESS);
+    });
+    QObject::connect(controller->updateStatus(), &tessaly::ui::UpdateStatus::finished, &app, [&indexWait](bool ok) {
+        if (!ok)
+            QCoreApplication::exit(EXIT_FAILURE);
+        indexWait.start(100);
+    });
     return app.exec();
+}
+
+// Removes the index the app builds after a complete update, and prints a time for start().
+int dropIndex(int argc, char **argv)
+{
+    tessaly::TessalyApp::setApplicationIdentity();
+    QCoreApplication app(argc, argv);
+    sqlite3 *db = nullptr;
+    const std::string path = ::tessaly::store::Container::defaultLocation().string();
+    const std::string statement = std::string("DROP INDEX ") + ::tessaly::store::schema::kCasesByBandIndex;
+    const bool dropped = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                         sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!dropped)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    std::printf("%lld\n", nowNs());
+    return dropped ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 double median(std::vector<double> values)
@@ -89,6 +123,8 @@ int main(int argc, char **argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "app" || mode == "prepare" || mode == "filled")
         return runApp(argc, argv, mode == "prepare", mode == "filled");
+    if (mode == "dropindex")
+        return dropIndex(argc, argv);
 
     QCoreApplication app(argc, argv);
     const QString emptyWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_ui_emptywindow");
@@ -144,12 +180,19 @@ int main(int argc, char **argv)
         list.push_back(start(self, {QStringLiteral("app")}));
         filledList.push_back(start(self, {QStringLiteral("filled")}));
     }
+    // The same store as a first run cut short leaves it: without the index.
+    start(self, {QStringLiteral("dropindex")});
+    std::vector<double> withoutIndex;
+    for (int i = 0; i < kStarts; ++i)
+        withoutIndex.push_back(start(self, {QStringLiteral("filled")}));
     const double emptyMs = median(empty);
     const double listMs = median(list);
     const double filledMs = median(filledList);
     std::printf("start to first frame, empty QML window:         %7.1f ms (median of %d starts)\n", emptyMs, kStarts);
     std::printf("start to first frame, area list:                %7.1f ms (median of %d starts)\n", listMs, kStarts);
     std::printf("start to first frame with the filled area list: %7.1f ms (median of %d starts)\n", filledMs, kStarts);
+    std::printf("the same without the index of rows by band:     %7.1f ms (median of %d starts)\n",
+                median(withoutIndex), kStarts);
     std::printf("ratio area list / empty window: %.2f (target: at most 1.5)\n", listMs / emptyMs);
     std::printf("ratio filled area list / empty window: %.2f (target: at most 1.5)\n", filledMs / emptyMs);
     return EXIT_SUCCESS;

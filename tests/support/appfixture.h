@@ -25,6 +25,28 @@
 
 namespace tessaly::test {
 
+// Has `window` lay out and draw what changed, and waits until it has, as it would have before a
+// user could click what it shows. An idle window draws nothing by itself.
+inline bool drawFrame(QQuickWindow *window, int timeoutMs = 2000)
+{
+    bool drawn = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    const bool ok = waitFor([&drawn] { return drawn; }, timeoutMs);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+// Clicks the middle of `target` where the window draws it once it has drawn what changed.
+inline void clickItem(QQuickWindow *window, QQuickItem *target)
+{
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(drawFrame(window)) << "the window drew no frame";
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
 // The whole application offscreen, as the window suites run it: the sample case service on
 // loopback, the settings pointing at it, a store in the default place that starts empty, and the
 // window shown and active. There is one per test program, as the application keeps its settings

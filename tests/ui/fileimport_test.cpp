@@ -110,12 +110,7 @@ protected:
     }
     static QQuickItem *shown(const QString &name) { return item(window->contentItem(), name); }
 
-    static void click(QQuickItem *target)
-    {
-        ASSERT_NE(target, nullptr);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    static void click(QQuickItem *target) { tessaly::test::clickItem(window, target); }
 
     // Types `text` into the item with the focus, key by key.
     static void typeText(const std::string &text)
@@ -501,6 +496,33 @@ TEST_F(FileImportScreens, TheImportDialogTakesATypedPathByKeyboard)
     QSignalSpy finished(fileImport, &CaseFileImport::importFinished);
     typeAndEnter(file.toLocalFile());
     ASSERT_TRUE(waitFor([&] { return !dialogShown(); }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }, 60000));
+    EXPECT_TRUE(finished.first().first().toBool()) << importMessage().toStdString();
+}
+
+// "Browse…" offers the desktop's own chooser, made the first time it is asked for, for several
+// files of the import's kinds; what it hands back is imported as a typed name would be.
+TEST_F(FileImportScreens, BrowseOffersTheDesktopsOwnChooser)
+{
+    QObject *caseDialog = list->findChild<QObject *>(QStringLiteral("caseDataDialog"));
+    ASSERT_NE(caseDialog, nullptr);
+    EXPECT_EQ(caseDialog->property("fileChooser").value<QObject *>(), nullptr) << "made before it is asked for";
+    QMetaObject::invokeMethod(caseDialog, "open");
+    ASSERT_TRUE(waitFor([caseDialog] { return caseDialog->property("opened").toBool(); }));
+    click(shown(QStringLiteral("openBrowse")));
+    QObject *chooser = caseDialog->property("fileChooser").value<QObject *>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->property("title").toString(), QStringLiteral("Import case data"));
+    EXPECT_EQ(chooser->property("fileMode").toInt(), 1) << "several files";
+    EXPECT_TRUE(chooser->property("nameFilters").toStringList().join('|').contains(QStringLiteral("*.csv.gz")));
+    EXPECT_TRUE(waitFor([chooser] { return chooser->property("visible").toBool(); }));
+    QMetaObject::invokeMethod(chooser, "reject");
+    EXPECT_TRUE(waitFor([chooser] { return !chooser->property("visible").toBool(); }));
+
+    QSignalSpy finished(fileImport, &CaseFileImport::importFinished);
+    const QUrl file = writeFile(QStringLiteral("browsed.csv"), pages(1, 1));
+    QMetaObject::invokeMethod(caseDialog, "desktopChose", Q_ARG(QVariant, QVariant::fromValue(QVariantList{file})));
+    ASSERT_TRUE(waitFor([caseDialog] { return !caseDialog->property("opened").toBool(); }));
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }, 60000));
     EXPECT_TRUE(finished.first().first().toBool()) << importMessage().toStdString();
 }

@@ -158,12 +158,7 @@ protected:
         return count;
     }
 
-    static void click(QQuickItem *target)
-    {
-        ASSERT_NE(target, nullptr);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    static void click(QQuickItem *target) { tessaly::test::clickItem(window, target); }
 
     static QAccessibleInterface *accessible(QObject *object)
     {
@@ -421,6 +416,22 @@ TEST_F(ListScreen, TheMoveIsSkippedWhileAnUpdateRuns)
 
 // On a wide window the header and rows keep a readable width, centred; the figures stay near
 // the names.
+// Once the update has ended and nothing moves, the window draws nothing: a hidden progress bar
+// that ran on had it drawn sixty times a second, costing the CPU and holding each keystroke's
+// results back a frame.
+TEST_F(ListScreen, AnIdleWindowDrawsNoFrames)
+{
+    ASSERT_FALSE(controller->updateStatus()->isLoading());
+    QTest::qWait(300);
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
+    QTest::qWait(1000);
+    QObject::disconnect(counting);
+    // A text cursor blinking in a focused field draws two a second.
+    EXPECT_LE(frames, 4) << "frames drawn in a second with nothing moving";
+}
+
 TEST_F(ListScreen, RowsKeepAReadableWidthOnWideWindows)
 {
     struct Case {

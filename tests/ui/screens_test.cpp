@@ -185,12 +185,7 @@ protected:
         return nullptr;
     }
 
-    static void click(QQuickItem *target)
-    {
-        ASSERT_NE(target, nullptr);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    static void click(QQuickItem *target) { tessaly::test::clickItem(window, target); }
 
     // The delegate that shows row `row` of the area list, or null while it is not made.
     static QQuickItem *listRow(int row)

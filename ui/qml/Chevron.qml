@@ -3,37 +3,42 @@
 
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Tessaly
 
 // A chevron pointing up or down, drawn in a colour of the palette (an icon file could not follow
-// a dark colour scheme).
-Shape {
+// a dark colour scheme): two round-ended strokes meeting at the tip, from a quarter of the width to
+// its middle and on to three quarters.
+Item {
     id: root
     property bool up: false
     property color color: Theme.accentForeground
 
     implicitWidth: 16
     implicitHeight: 16
-    // Smooth edges on a shape this small.
-    layer.enabled: true
-    layer.samples: 4
 
-    ShapePath {
-        strokeColor: root.color
-        strokeWidth: root.width / 24 * 2.5
-        fillColor: "transparent"
-        capStyle: ShapePath.RoundCap
-        joinStyle: ShapePath.RoundJoin
-        startX: root.width * 0.25
-        startY: root.height * (root.up ? 0.625 : 0.375)
-        PathLine {
-            x: root.width * 0.5
-            y: root.height * (root.up ? 0.375 : 0.625)
-        }
-        PathLine {
-            x: root.width * 0.75
-            y: root.height * (root.up ? 0.625 : 0.375)
-        }
+    readonly property real stroke: root.width / 24 * 2.5
+    // Each stroke spans a quarter of the width and a quarter of the height, plus its round ends.
+    readonly property real strokeLength: Math.hypot(root.width * 0.25, root.height * 0.25) + root.stroke
+    readonly property real tilt: Math.atan2(root.height, root.width) * 180 / Math.PI
+
+    Rectangle {
+        width: root.strokeLength
+        height: root.stroke
+        radius: height / 2
+        color: root.color
+        antialiasing: true
+        x: root.width * 0.375 - width / 2
+        y: root.height * 0.5 - height / 2
+        rotation: root.up ? -root.tilt : root.tilt
+    }
+    Rectangle {
+        width: root.strokeLength
+        height: root.stroke
+        radius: height / 2
+        color: root.color
+        antialiasing: true
+        x: root.width * 0.625 - width / 2
+        y: root.height * 0.5 - height / 2
+        rotation: root.up ? root.tilt : -root.tilt
     }
 }

@@ -4,7 +4,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tessaly
 
@@ -121,7 +120,7 @@ Item {
                     objectName: "openBrowse"
                     text: qsTr("Browse…")
                     Accessible.name: text
-                    onClicked: fileDialog.open()
+                    onClicked: root.browse()
                 }
             }
             AlertText {
@@ -157,17 +156,23 @@ Item {
         }
     }
 
-    // The desktop's own file chooser, for those who would rather pick the files.
-    FileDialog {
-        id: fileDialog
-        title: root.title
-        fileMode: root.multiple ? FileDialog.OpenFiles : FileDialog.OpenFile
-        currentFolder: root.folder
-        acceptLabel: root.acceptLabel
-        nameFilters: root.nameFilters
-        onAccepted: {
-            errorLabel.text = ""
-            root.filesChosen(root.multiple ? selectedFiles : [selectedFile])
+    // The desktop's own file chooser, for those who would rather pick the files; made the first time
+    // it is asked for, so that the first frame does not load the platform's dialogs.
+    property QtObject fileChooser: null
+    function browse() {
+        if (!root.fileChooser) {
+            const component = Qt.createComponent("DesktopFileChooser.qml")
+            root.fileChooser = component.createObject(root, { chooser: root })
+            if (!root.fileChooser) {
+                console.error(component.errorString())
+                return
+            }
         }
+        root.fileChooser.open()
+    }
+    // What the desktop's chooser hands back.
+    function desktopChose(files) {
+        errorLabel.text = ""
+        root.filesChosen(files)
     }
 }

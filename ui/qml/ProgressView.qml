@@ -67,7 +67,9 @@ RowLayout {
                 radius: 10
                 color: Theme.accent
                 XAnimator on x {
-                    running: bar.indeterminate && bar.width > 0
+                    // Only while shown: a hidden bar that ran on would have the window drawn 60 times a
+                    // second for nothing.
+                    running: bar.indeterminate && bar.visible && bar.width > 0
                     loops: Animation.Infinite
                     from: -Math.max(20, bar.width / 4)
                     to: bar.width
