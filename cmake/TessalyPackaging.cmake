@@ -20,14 +20,15 @@ string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# Library dependencies come from the binaries themselves. What Qt loads at run time by name is
-# invisible to that: the QML modules the screens import (and those they import in turn), the
-# platform plugins that open a window, and the SVG image plugin for the icons.
+# Library dependencies come from the binaries themselves. What is loaded at run time by name is
+# invisible to that: libcurl (loaded when the first transfer starts), the QML modules the screens
+# import (and those they import in turn), the platform plugins that open a window, and the SVG
+# image plugin for the icons.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-shapes, qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, \
 qml6-module-qtqml-models, qml6-module-qtquick-dialogs, qml6-module-qt-labs-folderlistmodel, \
-qt6-qpa-plugins, libqt6svg6")
+qt6-qpa-plugins, libqt6svg6, libcurl4 (>= 7.85)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 include(CPack)

@@ -3,14 +3,12 @@
 
 #include "http.h"
 
+#include "curllibrary.h"
 #include "errors.h"
-
-#include <curl/curl.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <deque>
-#include <mutex>
 #include <utility>
 
 namespace tessaly::importer {
@@ -18,12 +16,6 @@ namespace tessaly::importer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string durationText(std::chrono::milliseconds duration)
 {
@@ -177,23 +169,20 @@ struct HttpClient::Impl {
     void checkStatus() const
     {
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        CurlLibrary::get().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200 || status > 299)
             throw HttpStatusError(status, *url);
     }
 };
 
-HttpClient::HttpClient() : m_impl(std::make_unique<Impl>())
-{
-    initCurlOnce();
-}
+HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient()
 {
     if (m_impl->curl)
-        curl_easy_cleanup(m_impl->curl);
+        CurlLibrary::get().easyCleanup(m_impl->curl);
     if (m_impl->multi)
-        curl_multi_cleanup(m_impl->multi);
+        CurlLibrary::get().multiCleanup(m_impl->multi);
 }
 
 void HttpClient::setStopToken(std::stop_token stop)
@@ -211,14 +200,15 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     using Cause = TransportError::Cause;
     checkEndpointAllowed(url);
     Impl &d = *m_impl;
+    const CurlLibrary &lib = CurlLibrary::get();
     if (!d.curl) {
-        d.curl = curl_easy_init();
-        d.multi = curl_multi_init();
+        d.curl = lib.easyInit();
+        d.multi = lib.multiInit();
         if (!d.curl || !d.multi)
             throw TransportError("Cannot start an HTTP transfer for " + url);
     }
     CURL *curl = d.curl;
-    curl_easy_reset(curl);
+    lib.easyReset(curl);
     d.reader = LineReader();
     d.sink = &sink;
     d.sinkError = nullptr;
@@ -226,24 +216,24 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     d.statusChecked = false;
     d.errorBuffer[0] = '\0';
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     // A redirect is an answer like any other non-2xx one: an error, never followed.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // No overall limit (a full page may take a while); a server that never answers, or stops
     // sending, is given up by the limits checked below.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // A page runs to megabytes: reading it in larger pieces than curl's default 16 KiB takes fewer
     // calls into the system and fewer waits for the next piece.
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &d);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::write);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, d.errorBuffer);
+    lib.easySetopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    lib.easySetopt(curl, CURLOPT_HEADERFUNCTION, &Impl::header);
+    lib.easySetopt(curl, CURLOPT_HEADERDATA, &d);
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, &Impl::write);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &d);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, d.errorBuffer);
 
     // Driven through a multi handle that is polled briefly, so that a stop, or a service gone
     // silent or slow, is noticed within a fraction of a second even while nothing arrives.
@@ -251,31 +241,31 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
     bool stopped = false;
     std::string givenUp;
     d.startTransfer();
-    curl_multi_add_handle(d.multi, curl);
+    lib.multiAddHandle(d.multi, curl);
     for (int running = 1; running;) {
         if (d.stop.stop_requested()) {
             stopped = true;
             break;
         }
-        CURLMcode mc = curl_multi_perform(d.multi, &running);
+        CURLMcode mc = lib.multiPerform(d.multi, &running);
         if (mc == CURLM_OK && running) {
             givenUp = d.pastLimits();
             if (!givenUp.empty())
                 break;
-            mc = curl_multi_poll(d.multi, nullptr, 0, 50, nullptr);
+            mc = lib.multiPoll(d.multi, nullptr, 0, 50, nullptr);
         }
         if (mc != CURLM_OK) {
             rc = CURLE_RECV_ERROR;
-            std::snprintf(d.errorBuffer, CURL_ERROR_SIZE, "%s", curl_multi_strerror(mc));
+            std::snprintf(d.errorBuffer, CURL_ERROR_SIZE, "%s", lib.multiStrerror(mc));
             break;
         }
     }
     int queued = 0;
-    while (CURLMsg *message = curl_multi_info_read(d.multi, &queued)) {
+    while (CURLMsg *message = lib.multiInfoRead(d.multi, &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
             rc = message->data.result;
     }
-    curl_multi_remove_handle(d.multi, curl);
+    lib.multiRemoveHandle(d.multi, curl);
     d.sink = nullptr;
     if (stopped)
         throw TransportError("The request for " + url + " was stopped", Cause::Stopped);
@@ -286,8 +276,8 @@ void HttpClient::getLines(const std::string &url, const LineSink &sink)
                              d.received == 0 ? Cause::TimedOut : Cause::StoppedSending);
     if (rc != CURLE_OK) {
         long osErrno = 0;
-        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
-        std::string message = d.errorBuffer[0] ? d.errorBuffer : curl_easy_strerror(rc);
+        lib.easyGetinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+        std::string message = d.errorBuffer[0] ? d.errorBuffer : lib.easyStrerror(rc);
         throw TransportError("The request for " + url + " failed: " + message, causeOf(rc, osErrno));
     }
     // An empty body reaches no write callback, so its status is checked here.
