@@ -17,8 +17,7 @@ namespace {
 // The soname of the libcurl ABI the program is built against.
 constexpr const char *kLibraryName = "libcurl.so.4";
 
-template<typename Function>
-void resolve(void *library, const char *name, Function &function)
+template <typename Function> void resolve(void *library, const char *name, Function &function)
 {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     if (!function)
