@@ -42,10 +42,13 @@ ListView {
         return list.originY + row.index * (row.height + list.spacing)
     }
     // Whether every row the list holds stands in its place, none of them still on its way.
+    // Only the rows the list holds are looked at, not every index of the model: this runs on each
+    // frame while a move ends.
     function rowsInPlace(): bool {
-        for (let index = 0; index < list.count; ++index) {
-            const row = list.itemAtIndex(index) as AreaRow
-            if (row && Math.abs(row.y - rowPlace(row)) > 0.5)
+        const held = list.contentItem.children
+        for (let i = 0; i < held.length; ++i) {
+            const row = held[i] as AreaRow
+            if (row && row.index >= 0 && Math.abs(row.y - rowPlace(row)) > 0.5)
                 return false
         }
         return true
@@ -73,9 +76,10 @@ ListView {
     }
     // Puts every row the list holds in its place at once.
     function placeRows() {
-        for (let index = 0; index < list.count; ++index) {
-            const row = list.itemAtIndex(index) as AreaRow
-            if (row)
+        const held = list.contentItem.children
+        for (let i = 0; i < held.length; ++i) {
+            const row = held[i] as AreaRow
+            if (row && row.index >= 0)
                 row.y = rowPlace(row)
         }
     }
