@@ -13,8 +13,14 @@ namespace tessaly::importer {
 // One piece of work on a thread of its own, joined by its owner. start() may be called again once
 // the previous work has finished; the destructor waits for running work. The work must never wait
 // for the thread that joins it.
+//
+// The thread runs at a lower priority than the one that starts it (a nice value kBackgroundNice
+// higher): an import or an index build takes what the window leaves, so on a machine of few cores
+// the window is not held back a frame whenever the import's and its own work meet.
 class UpdateJob {
 public:
+    static constexpr int kBackgroundNice = 5;
+
     UpdateJob() = default;
     ~UpdateJob();
     UpdateJob(const UpdateJob &) = delete;

@@ -6,6 +6,7 @@
 #include "import/dataupdater.h"
 #include "import/http.h"
 #include "import/printable.h"
+#include "import/updatejob.h"
 #include "store/container.h"
 #include "store/storenotifier.h"
 #include "support/testsupport.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -1117,6 +1120,24 @@ TEST_F(Update, AReadOnlyStoreSaysItCannotWrite)
     EXPECT_TRUE(service->requests().empty());
     EXPECT_NE(describe(outcome.error).find("cannot write"), std::string::npos) << describe(outcome.error);
     EXPECT_THROW(std::rethrow_exception(outcome.error), store::StoreError);
+}
+
+// An import, a population load and an index build take what the window leaves: their thread runs
+// at a lower priority than the thread that starts them.
+TEST(UpdateJob, RunsItsWorkAtALowerPriority)
+{
+    const auto threadNice = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
+    const int own = threadNice();
+    const int expected = std::min(own + tessaly::importer::UpdateJob::kBackgroundNice, 19);
+    // Each start makes a thread of its own, each at the same lower priority.
+    std::vector<int> seen;
+    tessaly::importer::UpdateJob job;
+    for (int run = 0; run < 2; ++run) {
+        job.start([&] { seen.push_back(threadNice()); });
+        job.join();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{expected, expected}));
+    EXPECT_EQ(threadNice(), own) << "the thread that starts the work keeps its own";
 }
 
 TEST(Settings, DefaultEndpointAndDate)
