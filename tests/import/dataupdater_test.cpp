@@ -233,6 +233,31 @@ TEST_F(Update, StoredDateFiltersEveryPageAndAdvances)
     EXPECT_EQ(service->requests()[0].param("filters"), "areaType=ltla;date>2021-08-04");
 }
 
+// The index of case rows by band is built after an update that reaches the end of the data, not
+// after one that stops with more data waiting, and only when the application asks for it.
+TEST_F(Update, BuildsTheIndexOfRowsByBandAfterAnUpdateReachesTheEnd)
+{
+    start(smallWorld(2)); // 48 full pages: the first update stops after 29
+    DataUpdaterOptions options{QString::fromStdString((dir.path() / "indexing.ini").string()), {}, &log};
+    options.buildIndexesAfterImport = true;
+    updater = std::make_unique<DataUpdater>(controller, options);
+    updater->setCaseDataEndpoint(service->endpoint());
+    const auto container = controller.container();
+
+    const UpdateOutcome first = runUpdateOutcome();
+    ASSERT_FALSE(first.error) << describe(first.error);
+    ASSERT_TRUE(first.moreDataWaiting);
+    // Time for a build that should not start to end.
+    test::waitFor([] { return false; }, 300);
+    EXPECT_FALSE(container->hasCasesByBandIndex()) << "built over a part of the data";
+
+    const UpdateOutcome second = runUpdateOutcome();
+    ASSERT_FALSE(second.error) << describe(second.error);
+    ASSERT_FALSE(second.moreDataWaiting);
+    EXPECT_TRUE(test::waitFor([&] { return container->hasCasesByBandIndex(); }, 20000));
+    EXPECT_EQ(storedCases(), expectedCases());
+}
+
 TEST_F(Update, PageOneWithDataAndAnEmptyPageTwo)
 {
     start(smallWorld(200));
