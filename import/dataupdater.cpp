@@ -32,6 +32,8 @@ struct DataUpdater::MainThreadState {
     bool populationRunning = false;
     // stop() has run: queued population work no longer starts.
     bool stopped = false;
+    // Population work stopped an index build, to be made again once that work has ended.
+    bool rebuildIndex = false;
 
     // Every change of the set that changes its size moves a present progress along.
     void areaCodesChanged(std::size_t oldSize)
@@ -292,6 +294,9 @@ void DataUpdater::update()
 std::stop_token DataUpdater::beginIndexBuild()
 {
     std::lock_guard lock(m_cancelMutex);
+    // From here until buildIndexes() ends; set before the import's end is announced, so that
+    // population work queued in answer to it stops the build.
+    m_indexBuilding = true;
     m_indexStop = std::stop_source();
     if (m_stop.stop_requested())
         m_indexStop.request_stop();
@@ -316,6 +321,20 @@ void DataUpdater::buildIndexes(std::stop_token stop)
     } catch (const std::exception &error) {
         logLine(std::string("Building the index of case rows by band failed: ") + error.what());
     }
+    m_indexBuilding = false;
+}
+
+void DataUpdater::resumeIndexBuild()
+{
+    const auto main = m_main;
+    // An update or a file import builds it when it ends, if it reaches the end of the data.
+    if (!main->rebuildIndex || main->stopped || main->updating)
+        return;
+    main->rebuildIndex = false;
+    // Nothing else runs on the job thread now but the stopped build, which ends at once.
+    m_job.join();
+    const std::stop_token stop = beginIndexBuild();
+    m_job.start([this, stop] { buildIndexes(stop); });
 }
 
 void DataUpdater::cancel()
@@ -523,6 +542,12 @@ void DataUpdater::startBundledPopulationRestore(std::function<void(std::exceptio
 
 void DataUpdater::queuePopulationJob(std::function<void()> work)
 {
+    // An index build holds the store's write turn for seconds: the population is stored first, and
+    // the build starts again afterwards.
+    if (m_indexBuilding) {
+        stopIndexBuild();
+        m_main->rebuildIndex = true;
+    }
     m_main->populationQueue.push_back(std::move(work));
     if (!m_main->populationRunning)
         startNextPopulationJob();
@@ -533,6 +558,7 @@ void DataUpdater::startNextPopulationJob()
     const auto main = m_main;
     if (main->stopped || main->populationQueue.empty()) {
         main->populationRunning = false;
+        resumeIndexBuild();
         return;
     }
     std::function<void()> work = std::move(main->populationQueue.front());

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -211,6 +212,9 @@ private:
     // it first (the next complete import builds it then). Failures are logged, never thrown.
     void buildIndexes(std::stop_token stop);
     void stopIndexBuild();
+    // On the main thread, once no population work is left: builds the index again on the job
+    // thread if a population load stopped its build and nothing else runs there.
+    void resumeIndexBuild();
     bool updateStopped() const { return m_updateToken.stop_requested(); }
 
     store::StoreHandle m_controller;
@@ -227,6 +231,8 @@ private:
     // The stop of the index build after an import: the next update or file import, and stop(),
     // request it. Guarded by m_cancelMutex.
     std::stop_source m_indexStop{std::nostopstate};
+    // True from beginIndexBuild() until buildIndexes() ends.
+    std::atomic<bool> m_indexBuilding{false};
     // Its token, read by the update's thread only.
     std::stop_token m_updateToken;
     UpdateJob m_job;

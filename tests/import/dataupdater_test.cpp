@@ -258,6 +258,48 @@ TEST_F(Update, BuildsTheIndexOfRowsByBandAfterAnUpdateReachesTheEnd)
     EXPECT_EQ(storedCases(), expectedCases());
 }
 
+// A population loaded while the index is being built does not wait for the build, which holds the
+// store's write turn for seconds on a full store: the build stops, and is made again afterwards.
+TEST_F(Update, APopulationLoadDoesNotWaitForTheIndexBuild)
+{
+    start();
+    {
+        // Enough older rows that building the index takes a while: 200 areas, 210 days, 19 bands.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        const char *fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 797999) "
+                           "INSERT INTO AreaAgeDateCases (areaCode, date, age, cases) "
+                           "SELECT printf('X%05d', i / 3990), 19000000 + i % 3990 / 19, printf('%02d', i % 19), i % 7 "
+                           "FROM n";
+        EXPECT_EQ(sqlite3_exec(db, fill, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    DataUpdaterOptions options{QString::fromStdString((dir.path() / "indexing.ini").string()), {}, &log};
+    options.buildIndexesAfterImport = true;
+    updater = std::make_unique<DataUpdater>(controller, options);
+    updater->setCaseDataEndpoint(service->endpoint());
+    const auto container = controller.container();
+
+    bool populationDone = false;
+    bool indexAtPopulationDone = true;
+    std::exception_ptr populationError;
+    updater->startUpdate([&](const UpdateOutcome &outcome) {
+        EXPECT_FALSE(outcome.error) << describe(outcome.error);
+        // The build starts as the update ends: the population is asked for while it runs.
+        updater->startBundledPopulationRestore([&](std::exception_ptr error) {
+            populationError = error;
+            indexAtPopulationDone = container->hasCasesByBandIndex();
+            populationDone = true;
+        });
+    });
+    ASSERT_TRUE(test::waitFor([&] { return populationDone; }, 120000));
+    EXPECT_FALSE(populationError) << describe(populationError);
+    EXPECT_FALSE(indexAtPopulationDone) << "the population waited for the index build";
+    EXPECT_TRUE(test::waitFor([&] { return container->hasCasesByBandIndex(); }, 120000))
+        << "the index was not made again";
+}
+
 TEST_F(Update, PageOneWithDataAndAnEmptyPageTwo)
 {
     start(smallWorld(200));
