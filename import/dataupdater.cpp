@@ -331,6 +331,12 @@ void DataUpdater::resumeIndexBuild()
     if (!main->rebuildIndex || main->stopped || main->updating)
         return;
     main->rebuildIndex = false;
+    {
+        // An update that ended meanwhile may have started a build of its own.
+        std::lock_guard lock(m_cancelMutex);
+        if (m_indexBuilding && m_indexStop.stop_possible() && !m_indexStop.stop_requested())
+            return;
+    }
     // Nothing else runs on the job thread now but the stopped build, which ends at once.
     m_job.join();
     const std::stop_token stop = beginIndexBuild();
