@@ -634,6 +634,39 @@ TEST_F(ListScreen, SmallWindowsStillShowTheList)
     }
 }
 
+// The scene height of the middle of a text item's lines, wherever its vertical alignment puts them.
+static qreal textMiddle(QQuickItem *text)
+{
+    const qreal height = text->height();
+    const qreal content = text->property("contentHeight").toReal();
+    const int alignment = text->property("verticalAlignment").toInt();
+    const qreal top = alignment == Qt::AlignVCenter  ? (height - content) / 2
+                      : alignment == Qt::AlignBottom ? height - content
+                                                     : 0;
+    return text->mapToScene(QPointF(0, top + content / 2)).y();
+}
+
+// The column headings share one middle line, in a full window and in a low one where they wrap to
+// two lines: the heading of the rate lines, which is not a button, sat lower than the others.
+TEST_F(ListScreen, TheColumnHeadingsShareOneMiddleLine)
+{
+    for (const QSize size : {QSize(1000, 800), QSize(800, 500)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        window->resize(size);
+        ASSERT_TRUE(waitFor([&] {
+            window->grabWindow();
+            return list->size() == QSizeF(size);
+        }));
+        QQuickItem *trend = item("trendHeader");
+        ASSERT_NE(trend, nullptr);
+        EXPECT_GE(trend->property("lineCount").toInt(), 2) << "the heading should wrap in its column";
+        const qreal middle = textMiddle(item(item("rateHeader"), QStringLiteral("headerText")));
+        for (QQuickItem *heading : {trend, item(item("growthHeader"), QStringLiteral("headerText")),
+                                    item(item("nameHeader"), QStringLiteral("headerText"))})
+            EXPECT_NEAR(textMiddle(heading), middle, 1.0) << heading->objectName().toStdString();
+    }
+}
+
 // A row is heard with its name, its place among all rows and its figures, and it reports its own
 // check when Space checks it.
 TEST_F(ListAccess, RowsSayWhereTheyAreAndTheirCheck)

@@ -46,6 +46,10 @@ RowLayout {
         font.pointSize: Theme.headlineSize
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
+        // As high as the headings beside it and centred in that height, as their texts are:
+        // wrapped to two lines, it would otherwise sit lower than they do.
+        verticalAlignment: Text.AlignVCenter
+        Layout.preferredHeight: Math.max(implicitHeight, rateHeader.implicitHeight, growthHeader.implicitHeight)
         Layout.preferredWidth: Theme.trendColumnWidth
         Accessible.role: Accessible.ColumnHeader
         // Qt Quick gives a control or label its own role again when a screen reader starts.
@@ -59,6 +63,7 @@ RowLayout {
         }
     }
     HeaderButton {
+        id: rateHeader
         objectName: "rateHeader"
         text: qsTr("Last week cases / 100,000")
         sorted: root.sortColumn === AreaListController.RateColumn
@@ -70,6 +75,7 @@ RowLayout {
         onClicked: root.sortRequested(AreaListController.RateColumn)
     }
     HeaderButton {
+        id: growthHeader
         objectName: "growthHeader"
         text: qsTr("%age growth in last week")
         spokenText: qsTr("Percentage growth in last week")
