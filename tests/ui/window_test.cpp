@@ -398,3 +398,40 @@ TEST_F(Window, OnAWideWindowTheFiguresStayNearTheNames)
     window->resize(1400, 900);
     ASSERT_TRUE(waitFor([] { return window->width() == 1400; }));
 }
+
+// Narrowed below the width for the map, the window drops the map beside the list without a script
+// error, the list keeps its chosen row, and widened again it shows the map on the same area.
+TEST_F(Window, NarrowingTheWindowDropsTheMapWithoutAnError)
+{
+    const QString chosen = controller->areas()->codeAt(2);
+    QMetaObject::invokeMethod(list, "selectArea", Q_ARG(QString, chosen));
+    ASSERT_EQ(map->selectedAreaCode(), chosen);
+
+    static QStringList scriptErrors;
+    scriptErrors.clear();
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (message.contains(QStringLiteral("Error")))
+            scriptErrors << message;
+        previous(type, context, message);
+    });
+    window->resize(1000, 900);
+    const bool mapGone = waitFor([] {
+        window->grabWindow();
+        return window->width() == 1000 && !list->findChild<QQuickItem *>(QStringLiteral("mapView"));
+    });
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(mapGone) << "the map stays beside a narrow list";
+    EXPECT_TRUE(scriptErrors.isEmpty()) << scriptErrors.join('\n').toStdString();
+    EXPECT_EQ(listSelection(), chosen);
+
+    // The suite goes on with the map beside the list again.
+    window->resize(1400, 900);
+    ASSERT_TRUE(waitFor([] {
+        mapView = list->findChild<QQuickItem *>(QStringLiteral("mapView"));
+        map = mapView ? mapView->findChild<HexMap *>(QStringLiteral("hexMap")) : nullptr;
+        mapController = mapView ? mapView->property("controller").value<MapController *>() : nullptr;
+        return window->width() == 1400 && map && mapController && !mapController->loading();
+    }));
+    EXPECT_EQ(map->selectedAreaCode(), chosen);
+}

@@ -6,6 +6,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaly
+import "FirstUse.js" as FirstUse
 
 // The main screen: the areas with their weekly rate and growth, the growth summary, the age
 // choice, the search field and the case-data update.
@@ -97,15 +98,7 @@ Page {
         objectName: "fileImportDialogs"
         fileImport: fileImport
     }
-    // The Preferences and the export dialog are made the first time they open, so that the first
-    // frame does not wait for them.
-    function make(file: string, properties: var): QtObject {
-        const component = Qt.createComponent(file)
-        const made = component.createObject(root, properties)
-        if (!made)
-            console.error(component.errorString())
-        return made
-    }
+    // The Preferences and the export dialog are made the first time they open.
     property Dialog preferencesDialog: null
     readonly property bool preferencesOpen: root.preferencesDialog?.visible ?? false
     function importCaseData() {
@@ -114,7 +107,7 @@ Page {
     }
     function openPreferences() {
         if (!root.preferencesDialog)
-            root.preferencesDialog = root.make("PreferencesDialog.qml", { parent: Overlay.overlay }) as Dialog
+            root.preferencesDialog = FirstUse.make("PreferencesDialog.qml", root, { parent: Overlay.overlay }) as Dialog
         root.preferencesDialog?.open()
     }
     Shortcut {
@@ -136,7 +129,7 @@ Page {
     property var exportDialog: null
     function exportList() {
         if (!root.exportDialog) {
-            const dialog = root.make("CsvExportDialog.qml", { title: qsTr("Export the area list as CSV") })
+            const dialog = FirstUse.make("CsvExportDialog.qml", root, { title: qsTr("Export the area list as CSV") })
             if (!dialog)
                 return
             dialog.fileChosen.connect(file => {
@@ -439,7 +432,9 @@ Page {
                 root.navigator.openDetails(areaCode)
             }
             function onSelectedAreaCodeChanged() {
-                root.selectArea(root.mapItem.selectedAreaCode)
+                // Also heard as the map goes, when the window becomes too narrow for it.
+                if (root.mapItem)
+                    root.selectArea(root.mapItem.selectedAreaCode)
             }
         }
         Binding {

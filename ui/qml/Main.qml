@@ -5,6 +5,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tessaly
+import "FirstUse.js" as FirstUse
 
 // The one window: a stack of pages over the area list.
 DesktopWindow {
@@ -66,23 +67,16 @@ DesktopWindow {
     // wait for them.
     property Dialog helpDialog: null
     property Dialog aboutDialog: null
-    function makeDialog(file: string): Dialog {
-        const component = Qt.createComponent(file)
-        const dialog = component.createObject(Overlay.overlay) as Dialog
-        if (!dialog)
-            console.error(component.errorString())
-        return dialog
-    }
     function showHelp() {
         window.aboutDialog?.close()
         if (!window.helpDialog)
-            window.helpDialog = window.makeDialog("HelpDialog.qml")
+            window.helpDialog = FirstUse.make("HelpDialog.qml", Overlay.overlay) as Dialog
         window.helpDialog?.open()
     }
     function showAbout() {
         window.helpDialog?.close()
         if (!window.aboutDialog)
-            window.aboutDialog = window.makeDialog("AboutDialog.qml")
+            window.aboutDialog = FirstUse.make("AboutDialog.qml", Overlay.overlay) as Dialog
         window.aboutDialog?.open()
     }
     Connections {

@@ -5,6 +5,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tessaly
+import "FirstUse.js" as FirstUse
 
 // The button of the toolbar's overflow menu (MainMenu): importing case data and population files,
 // the preferences, the help and the About box. The screen that places it keeps the shortcuts (the
@@ -34,12 +35,9 @@ ToolButton {
     property Menu menu: null
     function openMenu() {
         if (!root.menu) {
-            const component = Qt.createComponent("MainMenu.qml")
-            root.menu = component.createObject(root, { button: root }) as Menu
-            if (!root.menu) {
-                console.error(component.errorString())
+            root.menu = FirstUse.make("MainMenu.qml", root, { button: root }) as Menu
+            if (!root.menu)
                 return
-            }
         }
         root.menu.open()
     }

@@ -6,6 +6,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaly
+import "FirstUse.js" as FirstUse
 
 // Asks for one file to open, or several, by keyboard as well as by mouse: the file field has the
 // focus and Enter opens. A name is taken in the folder shown, an absolute path as typed; several
@@ -157,16 +158,14 @@ Item {
     }
 
     // The desktop's own file chooser, for those who would rather pick the files; made the first time
-    // it is asked for, so that the first frame does not load the platform's dialogs.
-    property QtObject fileChooser: null
+    // it is asked for, so that the first frame does not load the platform's dialogs. Not typed as
+    // the chooser, which would load it with this file.
+    property var fileChooser: null
     function browse() {
         if (!root.fileChooser) {
-            const component = Qt.createComponent("DesktopFileChooser.qml")
-            root.fileChooser = component.createObject(root, { chooser: root })
-            if (!root.fileChooser) {
-                console.error(component.errorString())
+            root.fileChooser = FirstUse.make("DesktopFileChooser.qml", root, { chooser: root })
+            if (!root.fileChooser)
                 return
-            }
         }
         root.fileChooser.open()
     }
