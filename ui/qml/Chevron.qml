@@ -21,24 +21,19 @@ Item {
     readonly property real strokeLength: Math.hypot(root.width * 0.25, root.height * 0.25) + root.stroke
     readonly property real tilt: Math.atan2(root.height, root.width) * 180 / Math.PI
 
-    Rectangle {
-        width: root.strokeLength
-        height: root.stroke
-        radius: height / 2
-        color: root.color
-        antialiasing: true
-        x: root.width * 0.375 - width / 2
-        y: root.height * 0.5 - height / 2
-        rotation: root.up ? -root.tilt : root.tilt
-    }
-    Rectangle {
-        width: root.strokeLength
-        height: root.stroke
-        radius: height / 2
-        color: root.color
-        antialiasing: true
-        x: root.width * 0.625 - width / 2
-        y: root.height * 0.5 - height / 2
-        rotation: root.up ? root.tilt : -root.tilt
+    // The left stroke, then the right one: each tilts the other way.
+    Repeater {
+        model: [-1, 1]
+        Rectangle {
+            required property int modelData
+            width: root.strokeLength
+            height: root.stroke
+            radius: height / 2
+            color: root.color
+            antialiasing: true
+            x: root.width * (0.5 + modelData * 0.125) - width / 2
+            y: root.height * 0.5 - height / 2
+            rotation: (root.up ? 1 : -1) * modelData * root.tilt
+        }
     }
 }
