@@ -7,7 +7,11 @@
 //    and against the one-frame budget of 16 ms at 60 Hz. A stall is measured twice: as the wall
 //    time between two turns of the event loop (which also counts time the thread waited for a
 //    CPU while the importer, the sample service and anything else on the machine ran), and as the
-//    UI thread's own CPU time in one turn (the work it did itself);
+//    UI thread's own CPU time in one turn (the work it did itself). The monitor's timer keeps the
+//    UI thread turning without a pause, so the thread never sleeps as the application's does and
+//    loses the head start a waking thread gets over busy ones. With --paced, the import is
+//    watched as a window is instead: a timer ticks at 60 Hz and the bench prints how late the
+//    latest tick came, during the import and over the same length of idle time;
 //  - the time from a keystroke in the search field, typed at a fast typist's pace, to the swap of
 //    the first frame that can show its run's results, over the full sample world, against the
 //    search run alone (a SearchUseCase on the same store, no screen, given each keystroke's text
@@ -121,6 +125,63 @@ private:
     qint64 m_longestCpuNs = 0;
 };
 
+// Watches the UI thread as a window's frames would: a precise timer ticks every 60 Hz frame and
+// each tick notes how late it came, and the thread's own CPU time since the tick before. Between
+// ticks the thread sleeps, as the application's does.
+class TickMonitor {
+public:
+    TickMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            m_latestNs = std::max(m_latestNs, now - m_lastNs - qint64(m_timer.interval()) * 1000000);
+            m_longestCpuNs = std::max(m_longestCpuNs, cpu - m_lastCpuNs);
+            m_lastNs = now;
+            m_lastCpuNs = cpu;
+        });
+    }
+    void start()
+    {
+        m_latestNs = m_longestCpuNs = 0;
+        m_clock.start();
+        m_lastNs = 0;
+        m_lastCpuNs = threadCpuNs();
+        m_timer.start();
+    }
+    // The latest tick's lateness, and the most CPU time the thread used between two ticks.
+    Stall stop()
+    {
+        m_timer.stop();
+        return {double(m_latestNs) / 1e6, double(m_longestCpuNs) / 1e6};
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_lastCpuNs = 0;
+    qint64 m_latestNs = 0;
+    qint64 m_longestCpuNs = 0;
+};
+
+// Runs the event loop as the application's own loop runs, sleeping until the next event, until
+// a condition holds; it is looked at every 50 ms.
+bool waitSleeping(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer look;
+    look.start(50);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -179,6 +240,7 @@ int main(int argc, char **argv)
     tessaly::TessalyApp::setApplicationIdentity();
     QGuiApplication app(argc, argv);
     tessaly::TessalyApp::setUpLook();
+    const bool paced = QCoreApplication::arguments().contains(QStringLiteral("--paced"));
 
     tessaly::sampleservice::SampleService service;
     service.start();
@@ -202,19 +264,36 @@ int main(int argc, char **argv)
     require(waitFor([&] { return controller->updateStatus()->isLoading(); }, 60000), "the first update to start");
     QElapsedTimer importClock;
     importClock.start();
-    monitor.start();
-    require(waitFor([&] { return !controller->updateStatus()->isLoading(); }, 900000), "the first update to end");
-    const Stall importStall = monitor.stop();
+    const auto importEnded = [&] { return !controller->updateStatus()->isLoading(); };
+    TickMonitor ticks;
+    Stall importStall;
+    if (paced) {
+        ticks.start();
+        require(waitSleeping(importEnded, 900000), "the first update to end");
+        importStall = ticks.stop();
+    } else {
+        monitor.start();
+        require(waitFor(importEnded, 900000), "the first update to end");
+        importStall = monitor.stop();
+    }
     const double importMs = double(importClock.elapsed());
     require(waitFor([&] { return controller->growthStats().count == QString::number(service.world().areas().size()); }),
             "the search after the update");
 
-    // Idle baseline: the same loop turning for as long as the import took, at most 5 s.
-    monitor.start();
+    // Idle baseline: the same watch for as long as the import took, at most 5 s.
     QElapsedTimer idle;
     idle.start();
-    waitFor([&] { return idle.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
-    const Stall idleStall = monitor.stop();
+    const auto idleOver = [&] { return idle.elapsed() >= std::min<qint64>(qint64(importMs), 5000); };
+    Stall idleStall;
+    if (paced) {
+        ticks.start();
+        waitSleeping(idleOver, 10000);
+        idleStall = ticks.stop();
+    } else {
+        monitor.start();
+        waitFor(idleOver, 10000);
+        idleStall = monitor.stop();
+    }
 
     // Keystrokes in the search field, each timed to the first frame after its search finished.
     window->requestActivate();
@@ -313,16 +392,27 @@ int main(int argc, char **argv)
 
     // The figures so far are printed now, so that a later stage that fails does not lose them.
     std::fprintf(stderr, "full import: %.0f ms over %zu areas\n", importMs, service.world().areas().size());
-    std::fprintf(stderr,
-                 "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
-                 "against the 60 Hz frame budget of %.1f ms: %.2f\n",
-                 importStall.wallMs, idleStall.wallMs, importStall.wallMs / std::max(idleStall.wallMs, 0.001),
-                 kFrameBudgetMs, importStall.wallMs / kFrameBudgetMs);
-    std::fprintf(stderr,
-                 "longest UI-thread stall during the import, own CPU time: %6.1f ms (idle %.1f ms, ratio %.2f); "
-                 "against the frame budget: %.2f\n",
-                 importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / std::max(idleStall.cpuMs, 0.001),
-                 importStall.cpuMs / kFrameBudgetMs);
+    if (paced) {
+        std::fprintf(stderr,
+                     "latest 60 Hz tick during the import: %6.1f ms late (idle %.1f ms); against the frame budget of "
+                     "%.1f ms: %.2f\n",
+                     importStall.wallMs, idleStall.wallMs, kFrameBudgetMs, importStall.wallMs / kFrameBudgetMs);
+        std::fprintf(stderr,
+                     "most UI-thread CPU time between two ticks during the import: %6.1f ms (idle %.1f ms); against "
+                     "the frame budget: %.2f\n",
+                     importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / kFrameBudgetMs);
+    } else {
+        std::fprintf(stderr,
+                     "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                     "against the 60 Hz frame budget of %.1f ms: %.2f\n",
+                     importStall.wallMs, idleStall.wallMs, importStall.wallMs / std::max(idleStall.wallMs, 0.001),
+                     kFrameBudgetMs, importStall.wallMs / kFrameBudgetMs);
+        std::fprintf(stderr,
+                     "longest UI-thread stall during the import, own CPU time: %6.1f ms (idle %.1f ms, ratio %.2f); "
+                     "against the frame budget: %.2f\n",
+                     importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / std::max(idleStall.cpuMs, 0.001),
+                     importStall.cpuMs / kFrameBudgetMs);
+    }
     std::fprintf(stderr, "keystroke to re-rendered list: median %6.1f ms, max %6.1f ms (%zu keystrokes)\n",
                  median(keystrokeMs), *std::max_element(keystrokeMs.begin(), keystrokeMs.end()), keystrokeMs.size());
     std::fprintf(stderr, "  of which keystroke to the run's end in the window: median %6.1f ms\n", median(runDoneMs));
