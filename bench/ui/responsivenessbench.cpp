@@ -86,54 +86,20 @@ struct Stall {
     double cpuMs = 0;  // longest CPU time the UI thread spent in one turn
 };
 
-// Measures the longest gap between two turns of the UI thread's event loop: a zero-interval
-// timer fires on every turn, so a gap is time the thread spent on one piece of work.
+// Watches the UI thread's event loop with a timer and notes, for each timeout, how late it came
+// and the thread's own CPU time since the timeout before. With no interval the timer fires on
+// every turn, so the lateness is the time the thread spent on one piece of work; with the 60 Hz
+// interval it ticks as a window's frames would, and the thread sleeps between ticks as the
+// application's does.
 class StallMonitor {
 public:
-    StallMonitor()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            m_longestNs = std::max(m_longestNs, now - m_lastNs);
-            m_longestCpuNs = std::max(m_longestCpuNs, cpu - m_lastCpuNs);
-            m_lastNs = now;
-            m_lastCpuNs = cpu;
-        });
-    }
-    void start()
-    {
-        m_longestNs = m_longestCpuNs = 0;
-        m_clock.start();
-        m_lastNs = 0;
-        m_lastCpuNs = threadCpuNs();
-        m_timer.start();
-    }
-    Stall stop()
-    {
-        m_timer.stop();
-        return {double(m_longestNs) / 1e6, double(m_longestCpuNs) / 1e6};
-    }
+    static constexpr int kEveryTurn = 0;
+    static constexpr int kEveryFrame = 16;
 
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    qint64 m_lastCpuNs = 0;
-    qint64 m_longestNs = 0;
-    qint64 m_longestCpuNs = 0;
-};
-
-// Watches the UI thread as a window's frames would: a precise timer ticks every 60 Hz frame and
-// each tick notes how late it came, and the thread's own CPU time since the tick before. Between
-// ticks the thread sleeps, as the application's does.
-class TickMonitor {
-public:
-    TickMonitor()
+    explicit StallMonitor(int intervalMs = kEveryTurn)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(16);
+        m_timer.setInterval(intervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 cpu = threadCpuNs();
@@ -151,7 +117,7 @@ public:
         m_lastCpuNs = threadCpuNs();
         m_timer.start();
     }
-    // The latest tick's lateness, and the most CPU time the thread used between two ticks.
+    // The latest timeout's lateness, and the most CPU time the thread used between two timeouts.
     Stall stop()
     {
         m_timer.stop();
@@ -265,7 +231,7 @@ int main(int argc, char **argv)
     QElapsedTimer importClock;
     importClock.start();
     const auto importEnded = [&] { return !controller->updateStatus()->isLoading(); };
-    TickMonitor ticks;
+    StallMonitor ticks(StallMonitor::kEveryFrame);
     Stall importStall;
     if (paced) {
         ticks.start();
