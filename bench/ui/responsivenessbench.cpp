@@ -230,18 +230,13 @@ int main(int argc, char **argv)
     require(waitFor([&] { return controller->updateStatus()->isLoading(); }, 60000), "the first update to start");
     QElapsedTimer importClock;
     importClock.start();
-    const auto importEnded = [&] { return !controller->updateStatus()->isLoading(); };
+    // Paced, the import is watched by 60 Hz ticks with the thread sleeping between them.
     StallMonitor ticks(StallMonitor::kEveryFrame);
-    Stall importStall;
-    if (paced) {
-        ticks.start();
-        require(waitSleeping(importEnded, 900000), "the first update to end");
-        importStall = ticks.stop();
-    } else {
-        monitor.start();
-        require(waitFor(importEnded, 900000), "the first update to end");
-        importStall = monitor.stop();
-    }
+    StallMonitor &watch = paced ? ticks : monitor;
+    const auto waitWatching = paced ? &waitSleeping : &waitFor;
+    watch.start();
+    require(waitWatching([&] { return !controller->updateStatus()->isLoading(); }, 900000), "the first update to end");
+    const Stall importStall = watch.stop();
     const double importMs = double(importClock.elapsed());
     require(waitFor([&] { return controller->growthStats().count == QString::number(service.world().areas().size()); }),
             "the search after the update");
@@ -249,17 +244,9 @@ int main(int argc, char **argv)
     // Idle baseline: the same watch for as long as the import took, at most 5 s.
     QElapsedTimer idle;
     idle.start();
-    const auto idleOver = [&] { return idle.elapsed() >= std::min<qint64>(qint64(importMs), 5000); };
-    Stall idleStall;
-    if (paced) {
-        ticks.start();
-        waitSleeping(idleOver, 10000);
-        idleStall = ticks.stop();
-    } else {
-        monitor.start();
-        waitFor(idleOver, 10000);
-        idleStall = monitor.stop();
-    }
+    watch.start();
+    waitWatching([&] { return idle.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
+    const Stall idleStall = watch.stop();
 
     // Keystrokes in the search field, each timed to the first frame after its search finished.
     window->requestActivate();
