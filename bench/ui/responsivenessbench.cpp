@@ -11,7 +11,8 @@
 //    UI thread turning without a pause, so the thread never sleeps as the application's does and
 //    loses the head start a waking thread gets over busy ones. With --paced, the import is
 //    watched as a window is instead: a timer ticks at 60 Hz and the bench prints how late the
-//    latest tick came, during the import and over the same length of idle time;
+//    latest tick came, during the import, over the same length of idle time, and with a bare Qt
+//    Quick window that only sweeps a bar as the progress bar does;
 //  - the time from a keystroke in the search field, typed at a fast typist's pace, to the swap of
 //    the first frame that can show its run's results, over the full sample world, against the
 //    search run alone (a SearchUseCase on the same store, no screen, given each keystroke's text
@@ -43,6 +44,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -58,6 +61,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -248,6 +252,35 @@ int main(int argc, char **argv)
     waitWatching([&] { return idle.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
     const Stall idleStall = watch.stop();
 
+    // Paced, one more baseline: a bare Qt Quick window of the same size whose only content is a
+    // bar sweeping as the update's progress bar does, watched the same way for as long. Each frame
+    // of an animating window makes the UI thread wait at the sync for the render thread, which
+    // draws at most once per 60 Hz interval; this is the lateness that costs a window that does
+    // nothing else.
+    Stall bareStall;
+    if (paced) {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "Window {\n"
+                          "    Rectangle {\n"
+                          "        y: 10; width: 250; height: 20; radius: 10; color: \"steelblue\"\n"
+                          "        XAnimator on x { from: -250; to: 1000; duration: 1600; loops: Animation.Infinite }\n"
+                          "    }\n"
+                          "}\n",
+                          QUrl());
+        const std::unique_ptr<QQuickWindow> bare(qobject_cast<QQuickWindow *>(component.create()));
+        require(bare != nullptr, "the bare window");
+        bare->resize(window->size());
+        bare->show();
+        require(waitFor([&] { return bare->isExposed(); }), "the bare window to show");
+        QElapsedTimer watched;
+        watched.start();
+        watch.start();
+        waitWatching([&] { return watched.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
+        bareStall = watch.stop();
+    }
+
     // Keystrokes in the search field, each timed to the first frame after its search finished.
     window->requestActivate();
     require(QTest::qWaitForWindowActive(window), "the window to become active");
@@ -354,6 +387,10 @@ int main(int argc, char **argv)
                      "most UI-thread CPU time between two ticks during the import: %6.1f ms (idle %.1f ms); against "
                      "the frame budget: %.2f\n",
                      importStall.cpuMs, idleStall.cpuMs, importStall.cpuMs / kFrameBudgetMs);
+        std::fprintf(stderr,
+                     "latest 60 Hz tick with a bare window that only sweeps a bar: %6.1f ms late; ratio import / bare "
+                     "%.2f\n",
+                     bareStall.wallMs, importStall.wallMs / std::max(bareStall.wallMs, 0.001));
     } else {
         std::fprintf(stderr,
                      "longest UI-thread stall during the import, wall time: %6.1f ms (idle %.1f ms, ratio %.2f); "
