@@ -137,21 +137,6 @@ private:
     qint64 m_longestCpuNs = 0;
 };
 
-// Runs the event loop as the application's own loop runs, sleeping until the next event, until
-// a condition holds; it is looked at every 50 ms.
-bool waitSleeping(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer look;
-    look.start(50);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -159,19 +144,26 @@ double median(std::vector<double> values)
 }
 
 // Runs the event loop until a condition holds, as the application's own loop runs: woken by each
-// event as it arrives, and at least every millisecond to look at the condition again. Waiting
+// event as it arrives, and at least every `lookEveryMs` to look at the condition again. Waiting
 // with pauses between turns would deliver each event the bench times up to a pause late.
-bool waitInLoop(const std::function<bool()> &condition, int timeoutMs = 20000)
+bool waitInLoop(const std::function<bool()> &condition, int timeoutMs = 20000, int lookEveryMs = 1)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;
-    tick.start(1);
+    QTimer look;
+    look.start(lookEveryMs);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// The same, with the thread sleeping until the next event as an idle window's does: the condition
+// is looked at every 50 ms only.
+bool waitSleeping(const std::function<bool()> &condition, int timeoutMs)
+{
+    return waitInLoop(condition, timeoutMs, 50);
 }
 
 void require(bool ok, const char *what)
@@ -246,17 +238,18 @@ int main(int argc, char **argv)
             "the search after the update");
 
     // Idle baseline: the same watch for as long as the import took, at most 5 s.
-    QElapsedTimer idle;
-    idle.start();
-    watch.start();
-    waitWatching([&] { return idle.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
-    const Stall idleStall = watch.stop();
+    const auto watchAsLongAsTheImport = [&] {
+        QElapsedTimer watched;
+        watched.start();
+        watch.start();
+        waitWatching([&] { return watched.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
+        return watch.stop();
+    };
+    const Stall idleStall = watchAsLongAsTheImport();
 
     // Paced, one more baseline: a bare Qt Quick window of the same size whose only content is a
-    // bar sweeping as the update's progress bar does, watched the same way for as long. Each frame
-    // of an animating window makes the UI thread wait at the sync for the render thread, which
-    // draws at most once per 60 Hz interval; this is the lateness that costs a window that does
-    // nothing else.
+    // bar sweeping as the update's progress bar does, watched the same way for as long: what a
+    // window's frames alone cost the tick, each one synchronised with the render thread.
     Stall bareStall;
     if (paced) {
         QQmlEngine engine;
@@ -274,11 +267,7 @@ int main(int argc, char **argv)
         bare->resize(window->size());
         bare->show();
         require(waitFor([&] { return bare->isExposed(); }), "the bare window to show");
-        QElapsedTimer watched;
-        watched.start();
-        watch.start();
-        waitWatching([&] { return watched.elapsed() >= std::min<qint64>(qint64(importMs), 5000); }, 10000);
-        bareStall = watch.stop();
+        bareStall = watchAsLongAsTheImport();
     }
 
     // Keystrokes in the search field, each timed to the first frame after its search finished.
